@@ -1,0 +1,107 @@
+// One game of Life: a bounded rectangle of cells in two generation buffers,
+// its counters and population history, and an optional 8-bit bitmap mirror.
+//
+// Cell encoding (CellState, one byte per cell): 0 alive; 1 ... 24 dead for that
+// many generations; 25 empty (never alive, or dead for 25 generations or more).
+// Cell (x, y) of a generation is m_current[y][x] / m_next[y][x], y from the top.
+//
+// The drawing passes (DrawAll ...) are defined by the renderer and ReadRows /
+// WriteRows by the pattern files; they are declared here because they are
+// members, and link only into programs that use those layers.
+#pragma once
+
+#include "platform/dib.h"
+#include "platform/geometry.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class CRenderTarget;
+class CD2DSolidColorBrush;
+class CJsonNode;
+class CArchive;
+
+using CellState = std::uint8_t;
+
+constexpr CellState kCellAlive = 0;
+constexpr CellState kCellLastFading = 24;
+constexpr CellState kCellEmpty = 25;
+// A cell that ages from this state or later raises the fading flag.
+constexpr CellState kCellFadingFlagFrom = 12;
+
+// Grey level of dead state k (1 ... 24): 180 for a fresh death up to 255.
+constexpr int CellShade(int k)
+{
+    return 180 + ((k - 1) * 75) / 23;
+}
+
+class CPlayfield
+{
+public:
+    // Builds a playfield of width x height empty cells, with a bitmap mirror
+    // when withBitmap is set and both sizes are non-zero.
+    // Throws std::length_error("vector too long") for a negative cell count or
+    // height, std::bad_alloc ("bad allocation") when the mirror or the arrays
+    // cannot be had; nothing of a partly built playfield survives.
+    CPlayfield(int width, int height, bool withBitmap);
+    ~CPlayfield();
+    CPlayfield(const CPlayfield&) = delete;
+    CPlayfield& operator=(const CPlayfield&) = delete;
+
+    // Makes `count` random draws (0 means cells / 8, negative none) of a row,
+    // then a column, and sets each drawn cell of m_current (and its mirror
+    // pixel) alive; then counts and records the population.
+    void Seed(int count);
+    // m_nPopulation = the number of state-0 cells of m_current.
+    void CountPopulation();
+    // Computes the next generation into m_next, counts it, advances the
+    // generation counter, appends the population to the history; returns the
+    // fading flag (some cell aged from state 12 or later).
+    bool Step();
+    // Exchanges the two row tables; no cell is copied.
+    void SwapGenerations();
+    // Copies every non-empty cell of m_next into the bitmap mirror.
+    void UpdateBitmap();
+
+    // The border probe: true when (x, y) lies inside and m_current holds 0.
+    [[nodiscard]] bool IsAliveAt(int x, int y) const;
+    // Live cells among the eight neighbours of (x, y); outside counts dead.
+    [[nodiscard]] int CountNeighbours(int x, int y) const;
+    // The rule for cell (x, y) of m_current with n live neighbours; counts a
+    // live result into m_nPopulation and raises `fading` when it ages a state
+    // of 12 or more.
+    CellState NextState(int x, int y, int n, bool& fading);
+
+    // Renderer (defined in render/). Brushes are indexed by CellState 0 ... 24.
+    void DrawAll(CRenderTarget& target, CRect client, CD2DSolidColorBrush* const* brushes,
+                 int radius, bool antialias) const;
+    void DrawChanges(CRenderTarget& target, CRect client, CD2DSolidColorBrush* const* brushes,
+                     int radius, bool antialias) const;
+    void DrawChangesAround(CRenderTarget& target, CRect client, CD2DSolidColorBrush* const* brushes,
+                           int radius, bool antialias, CRect chart) const;
+    void DrawBitmap(CRenderTarget& target, CRect client, bool antialias);
+
+    // Pattern files (defined in patterns/). ReadRows throws std::runtime_error
+    // with the user's text; WriteRows stores the width piece to the data closing.
+    void ReadRows(const CJsonNode& root);
+    void WriteRows(CArchive& ar) const;
+
+    // Fields, in the order of the data model. Other layers read them directly.
+    std::uint32_t m_nMaxPopulation = 0;
+    std::vector<std::uint32_t> m_history;
+    std::int32_t m_nWidth = 0;
+    std::int32_t m_nHeight = 0;
+    std::int32_t m_nCellCount = 0;
+    bool m_bHasBitmap = false;
+    std::uint32_t m_nPopulation = 0;
+    std::int32_t m_nGeneration = 0;
+    std::vector<CellState> m_cellsA;
+    std::vector<CellState> m_cellsB;
+    std::vector<CellState*> m_current;
+    std::vector<CellState*> m_next;
+    HBITMAP m_hBitmap = nullptr;
+    std::vector<BYTE*> m_bitmapRows;
+    std::array<BYTE, kBitmapInfoSize> m_bitmapInfo{};
+    BYTE* m_pBitmapBits = nullptr;
+};

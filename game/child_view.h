@@ -1,0 +1,135 @@
+// The window in which the game runs and the object that owns it: the current
+// playfield, the user options, the drawing resources, the generation timer
+// (id 0) and the one-shot restart timer (id 1), the step cycle and the
+// stagnation policy, and the game and pattern commands.
+//
+// Painting: the view keeps a backing image of its client area in device pixels
+// (the surface of its render target). A full redraw (OnDraw2D) repaints the
+// whole image when the view was invalidated or resized; an incremental frame
+// (StepAndDraw) paints into it and asks for one repaint, which only blits.
+#pragma once
+
+#include "core/playfield.h"
+#include "platform/cmd_ui.h"
+#include "platform/geometry.h"
+
+#include <QBasicTimer>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+
+class CArchive;
+class CRenderTarget;
+class CImageRenderTarget;
+class CD2DSolidColorBrush;
+class CD2DTextFormat;
+
+// XORs every whole 32-bit little-endian word of data[0 .. length) with the
+// options mask; the last length % 4 bytes stay. Its own inverse.
+void ScrambleBlob(BYTE* data, UINT length);
+
+// Chart rectangle of a client rectangle: 30 pixels from the left, right and
+// bottom edges, a quarter of the height the margins leave.
+CRect ChartRectFromClient(const CRect& client);
+
+class CChildView : public QWidget
+{
+public:
+    explicit CChildView(QWidget* parent = nullptr);
+    ~CChildView() override;
+    CChildView(const CChildView&) = delete;
+    CChildView& operator=(const CChildView&) = delete;
+
+    // Window creation: loads the options, starts a new game and runs it.
+    // Returns 0 (-1 would fail the creation).
+    int OnCreate();
+
+    // Commands and their update handlers. OnCmdMsg carries out command `id`
+    // when the view handles it and returns whether it did; OnUpdateCmdUI fills
+    // `ui` when the view has an update handler for ui.m_nID and says so.
+    bool OnCmdMsg(unsigned id);
+    bool OnUpdateCmdUI(CCmdUI& ui);
+
+    void NewGame();
+    void ToggleRun();
+    void StepAndDraw();
+    // Timer tick: 0 the generation timer, 1 the restart timer.
+    void OnTimer(int timerId);
+    void OnUpdateGeneration(CCmdUI* pCmdUI);
+    void OnUpdatePopulation(CCmdUI* pCmdUI);
+    void OnUpdateRunStop(CCmdUI* pCmdUI);
+    void OnUpdateSingleStep(CCmdUI* pCmdUI);
+
+    // User options record and its stored form.
+    void SerializeOptions(CArchive& ar);
+    void LoadOptions();
+    void SaveOptions();
+
+    // Pattern files.
+    void OnFileOpen();
+    void OnFileSaveAs();
+    // Loads the pattern file at `path`; reports content problems itself.
+    // Throws CFileException when the file cannot be opened or mapped.
+    void LoadPattern(const QString& path);
+
+    // Options dialog command.
+    void OnOptions();
+
+    // Drawing (defined by the renderer and the chart).
+    void CreateDrawingResources();
+    void CreateTextFormats(CRenderTarget& target);
+    void DrawChart(CRenderTarget& target, CRect chart);
+    // The full redraw into the render target: clears and draws the whole game.
+    void OnDraw2D();
+    // Invalidates the whole client area (the next paint is a full redraw).
+    void OnRepaintRequest();
+
+    // The client rectangle in device pixels.
+    [[nodiscard]] CRect GetClientRect() const;
+    [[nodiscard]] CRenderTarget& GetRenderTarget();
+
+    // View flags; set by the frame before the window is created.
+    int m_nViewFlags = 0;
+    std::unique_ptr<CPlayfield> m_pPlayfield;
+    // User options and run state, in the order of the data model.
+    std::int32_t m_nWidth = 60;
+    std::int32_t m_nHeight = 40;
+    bool m_bRunning = false;
+    bool m_bRestartPending = false;
+    std::int32_t m_nDensity = 1;
+    std::int32_t m_nStagnationMode = 0;
+    bool m_bAntialias = true;
+    std::uint8_t m_nXZoom = 2;
+    bool m_bDrawGrid = true;
+    bool m_bDrawAxisValues = true;
+    std::int32_t m_nRestartDelay = 500;
+    std::int32_t m_nCellRadius = 6;
+    std::int32_t m_nInterval = 400;
+    std::uint64_t m_nNextStatusTick = 0;
+    bool m_bDrawAsBitmap = false;
+    std::int32_t m_nFontSize = 10;
+    QString m_strFilePath;
+    CD2DSolidColorBrush* m_pCellBrushes[25] = {};
+    CD2DSolidColorBrush* m_pChartFrameBrush = nullptr;
+    CD2DSolidColorBrush* m_pChartBackBrush = nullptr;
+    CD2DSolidColorBrush* m_pChartAxisBrush = nullptr;
+    CD2DSolidColorBrush* m_pChartCurveBrush = nullptr;
+    CD2DSolidColorBrush* m_pChartGridBrush = nullptr;
+    CD2DSolidColorBrush* m_pChartTextBrush = nullptr;
+    CD2DTextFormat* m_pXLabelFormat = nullptr;
+    CD2DTextFormat* m_pYLabelFormat = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    // The window render target over the backing image.
+    std::unique_ptr<CImageRenderTarget> m_pRenderTarget;
+    QBasicTimer m_timers[2];
+    // A full redraw is due at the next paint (invalidated or resized).
+    bool m_bFullRedrawPending = true;
+};

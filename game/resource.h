@@ -1,0 +1,36 @@
+// Command, pane and resource identifiers shared by the view, the frame and the
+// command table.
+#pragma once
+
+constexpr unsigned ID_SEPARATOR = 0;
+constexpr unsigned IDR_MAINFRAME = 128;
+constexpr unsigned IDD_ABOUTBOX = 100;
+constexpr unsigned IDD_OPTIONS = 310;
+
+constexpr unsigned ID_FILE_NEW = 57600;
+constexpr unsigned ID_FILE_OPEN = 57601;
+constexpr unsigned ID_FILE_SAVE_AS = 57604;
+constexpr unsigned ID_APP_EXIT = 57665;
+constexpr unsigned ID_APP_ABOUT = 57664;
+constexpr unsigned ID_EDIT_UNDO = 57643;
+constexpr unsigned ID_EDIT_CUT = 57635;
+constexpr unsigned ID_EDIT_COPY = 57634;
+constexpr unsigned ID_EDIT_PASTE = 57637;
+constexpr unsigned ID_NEXT_PANE = 57680;
+constexpr unsigned ID_PREV_PANE = 57681;
+constexpr unsigned ID_VIEW_TOOLBAR = 59392;
+constexpr unsigned ID_VIEW_STATUS_BAR = 59393;
+
+constexpr unsigned ID_GAME_OPTIONS = 32772;
+constexpr unsigned ID_GAME_RUNSTOP = 32773;
+constexpr unsigned ID_GAME_SINGLESTEP = 32774;
+constexpr unsigned ID_VIEW_FULLSCREEN = 32788;
+constexpr unsigned ID_INDICATOR_GENERATION = 32789;
+constexpr unsigned ID_INDICATOR_POPULATION = 32790;
+constexpr unsigned ID_VIEW_POPULATIONCHART = 32791;
+
+// View flags (CChildView::m_nViewFlags, stored as "View").
+constexpr int kViewFlagToolBar = 1;
+constexpr int kViewFlagStatusBar = 2;
+constexpr int kViewFlagChart = 4;
+constexpr int kDefaultViewFlags = 3;

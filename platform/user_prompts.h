@@ -1,0 +1,39 @@
+// The one place that shows the user a message or asks for a file: warning
+// boxes, the open / save file choice, and the reports of the framework's file
+// and memory exceptions. The program installs a Qt implementation; tests
+// install a scripted one, so no test ever blocks on a modal window.
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+struct CFileDialogSpec
+{
+    bool bOpen = true;            // open dialog (else save)
+    QString strDefaultExt;        // appended to a name typed without one, e.g. "gameoflife"
+    QString strInitialName;       // initial file name or full path; may be empty
+    QString strFilter;            // the framework's form: "Text (*.t)|*.t|All Files (*.*)|*.*||"
+    bool bFileMustExist = false;  // OFN_FILEMUSTEXIST
+    bool bOverwritePrompt = false; // OFN_OVERWRITEPROMPT
+};
+
+class CUserPrompts
+{
+public:
+    virtual ~CUserPrompts() = default;
+
+    // A modal message box with the warning icon and the application's title.
+    virtual void ShowWarning(QWidget* owner, const QString& text) = 0;
+    // A modal file dialog; the chosen full path, or nothing when cancelled.
+    virtual std::optional<QString> ChooseFile(QWidget* owner, const CFileDialogSpec& spec) = 0;
+    // The framework's standard report of an exception that left a handler.
+    virtual void ReportError(QWidget* owner, const QString& text) = 0;
+
+    // The prompts in use (the Qt ones unless a test installed others).
+    static CUserPrompts& Current();
+    // Installs `prompts` (not owned) or, with null, the Qt implementation.
+    static void Install(CUserPrompts* prompts);
+};
