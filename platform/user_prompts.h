@@ -28,7 +28,7 @@ public:
     // A modal message box with the warning icon and the application's title.
     virtual void ShowWarning(QWidget* owner, const QString& text) = 0;
     // A modal file dialog; the chosen full path, or nothing when cancelled.
-    virtual std::optional<QString> ChooseFile(QWidget* owner, const CFileDialogSpec& spec) = 0;
+    virtual std::optional<QString> ChooseFile(QWidget* owner, const CFileDialogSpec& dialog) = 0;
     // The framework's standard report of an exception that left a handler.
     virtual void ReportError(QWidget* owner, const QString& text) = 0;
 
