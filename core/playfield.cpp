@@ -1,1 +1,187 @@
-// Being written.
+#include "core/playfield.h"
+
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <random>
+#include <stdexcept>
+#include <utility>
+
+namespace
+{
+
+CRandomSource& TestRandomSource()
+{
+    static CRandomSource source;
+    return source;
+}
+
+} // namespace
+
+const char* CBadAllocation::what() const noexcept
+{
+    return "bad allocation";
+}
+
+void SetRandomSourceForTesting(CRandomSource source)
+{
+    TestRandomSource() = std::move(source);
+}
+
+std::uint32_t DrawUniform(const CRandomSource& next, std::uint32_t bound)
+{
+    // 2^32 mod bound draws at the top of the range would make the low values
+    // more likely than the others; those draws are thrown away.
+    const std::uint32_t surplus = (0u - bound) % bound;
+    const std::uint32_t last = std::numeric_limits<std::uint32_t>::max() - surplus;
+    for (;;)
+    {
+        const std::uint32_t r = next();
+        if (r <= last)
+            return r % bound;
+    }
+}
+
+CPlayfield::CPlayfield(int width, int height, bool withBitmap)
+    : m_nWidth(width), m_nHeight(height), m_bHasBitmap(withBitmap)
+{
+    // The product is formed wide: a count that does not fit 32 bits would wrap
+    // to a small or negative size, and the rows would then reach past the
+    // buffers. Such sizes are refused like negative ones.
+    const long long cells = static_cast<long long>(width) * height;
+    if (height < 0 || cells < 0 || cells > std::numeric_limits<std::int32_t>::max())
+        throw std::length_error("vector too long");
+    m_nCellCount = static_cast<std::int32_t>(cells);
+
+    try
+    {
+        m_cellsA.assign(static_cast<std::size_t>(cells), kCellEmpty);
+        m_cellsB.assign(static_cast<std::size_t>(cells), kCellEmpty);
+        m_current.resize(static_cast<std::size_t>(height));
+        m_next.resize(static_cast<std::size_t>(height));
+        // With no cells (a width of 0 or less) every row starts at offset 0.
+        const std::size_t rowLength = width > 0 ? static_cast<std::size_t>(width) : 0;
+        for (int y = 0; y < height; ++y)
+        {
+            m_current[y] = m_cellsA.data() + y * rowLength;
+            m_next[y] = m_cellsB.data() + y * rowLength;
+        }
+
+        if (withBitmap && width != 0 && height != 0)
+        {
+            // BITMAPINFOHEADER, little-endian; the fields not set stay 0.
+            auto put32 = [this](int offset, std::uint32_t value)
+            {
+                for (int i = 0; i < 4; ++i)
+                    m_bitmapInfo[offset + i] = static_cast<BYTE>(value >> (8 * i));
+            };
+            put32(0, kBitmapInfoHeaderSize);
+            put32(4, static_cast<std::uint32_t>(width));
+            put32(8, static_cast<std::uint32_t>(height)); // positive: bottom-up rows
+            m_bitmapInfo[12] = 1;                         // biPlanes
+            m_bitmapInfo[14] = 8;                         // biBitCount
+            BYTE* palette = m_bitmapInfo.data() + kBitmapInfoHeaderSize;
+            palette[2] = 255; // entry 0: red (blue, green, red, reserved)
+            for (int k = 1; k <= kCellLastFading; ++k)
+            {
+                const auto shade = static_cast<BYTE>(CellShade(k));
+                palette[4 * k + 0] = shade;
+                palette[4 * k + 1] = shade;
+                palette[4 * k + 2] = shade;
+            }
+
+            void* bits = nullptr;
+            m_hBitmap =
+                CreateDIBSection(nullptr, m_bitmapInfo.data(), DIB_RGB_COLORS, &bits, nullptr, 0);
+            if (m_hBitmap == nullptr)
+                throw CBadAllocation();
+            m_pBitmapBits = static_cast<BYTE*>(bits);
+
+            m_bitmapRows.resize(static_cast<std::size_t>(height));
+            const std::size_t stride = (static_cast<std::size_t>(width) + 3) / 4 * 4;
+            for (int y = 0; y < height; ++y)
+            {
+                m_bitmapRows[y] = m_pBitmapBits + static_cast<std::size_t>(height - 1 - y) * stride;
+                std::memset(m_bitmapRows[y], kCellLastFading, static_cast<std::size_t>(width));
+            }
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        // The destructor does not run for a constructor that throws: release
+        // the mirror here; the arrays release themselves.
+        if (m_hBitmap != nullptr)
+            DeleteObject(m_hBitmap);
+        throw CBadAllocation();
+    }
+}
+
+CPlayfield::~CPlayfield()
+{
+    if (m_hBitmap != nullptr)
+        DeleteObject(m_hBitmap);
+}
+
+void CPlayfield::Seed(int count)
+{
+    if (count == 0)
+        count = m_nCellCount / 8;
+    if (m_nCellCount > 0 && count > 0)
+    {
+        std::optional<std::random_device> device;
+        CRandomSource next = TestRandomSource();
+        if (!next)
+        {
+            device.emplace();
+            next = [&device] { return static_cast<std::uint32_t>((*device)()); };
+        }
+        const auto rows = static_cast<std::uint32_t>(m_nHeight);
+        const auto columns = static_cast<std::uint32_t>(m_nWidth);
+        for (int i = 0; i < count; ++i)
+        {
+            const std::uint32_t y = DrawUniform(next, rows);
+            const std::uint32_t x = DrawUniform(next, columns);
+            m_current[y][x] = kCellAlive;
+            if (m_hBitmap != nullptr)
+                m_bitmapRows[y][x] = kCellAlive;
+        }
+    }
+    CountPopulation();
+    if (m_nPopulation > m_nMaxPopulation)
+        m_nMaxPopulation = m_nPopulation;
+    m_history.push_back(m_nPopulation);
+}
+
+void CPlayfield::CountPopulation()
+{
+    std::uint32_t population = 0;
+    if (m_nWidth > 0)
+    {
+        for (int y = 0; y < m_nHeight; ++y)
+        {
+            const CellState* row = m_current[y];
+            for (int x = 0; x < m_nWidth; ++x)
+                population += row[x] == kCellAlive;
+        }
+    }
+    m_nPopulation = population;
+}
+
+void CPlayfield::SwapGenerations()
+{
+    m_current.swap(m_next);
+}
+
+void CPlayfield::UpdateBitmap()
+{
+    if (m_hBitmap == nullptr)
+        return;
+    for (int y = 0; y < m_nHeight; ++y)
+    {
+        const CellState* cells = m_next[y];
+        BYTE* pixels = m_bitmapRows[y];
+        // An empty cell keeps the pixel's last state, so the mirror never holds 25.
+        for (int x = 0; x < m_nWidth; ++x)
+            pixels[x] = cells[x] == kCellEmpty ? pixels[x] : cells[x];
+    }
+}

@@ -15,6 +15,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <new>
 #include <vector>
 
 class CRenderTarget;
@@ -35,6 +37,25 @@ constexpr int CellShade(int k)
 {
     return 180 + ((k - 1) * 75) / 23;
 }
+
+// The allocation failure a playfield reports: a std::bad_alloc whose what() is
+// the text the user is shown, "bad allocation".
+class CBadAllocation : public std::bad_alloc
+{
+public:
+    [[nodiscard]] const char* what() const noexcept override;
+};
+
+// Where Seed's random numbers come from: 32 random bits per call. By default a
+// std::random_device; tests install a scripted source (an empty function
+// restores the default).
+using CRandomSource = std::function<std::uint32_t()>;
+void SetRandomSourceForTesting(CRandomSource source);
+
+// A value uniformly drawn from 0 ... bound - 1 (bound >= 1) from the 32-bit
+// draws of `next`: draws in the short last stretch of the 32-bit range are
+// rejected and drawn again, so that every value is equally likely.
+std::uint32_t DrawUniform(const CRandomSource& next, std::uint32_t bound);
 
 class CPlayfield
 {
