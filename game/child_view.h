@@ -86,9 +86,26 @@ public:
     // Invalidates the whole client area (the next paint is a full redraw).
     void OnRepaintRequest();
 
-    // The client rectangle in device pixels.
+    // The client rectangle in device pixels; empty while the view is hidden,
+    // minimised or has no area.
     [[nodiscard]] CRect GetClientRect() const;
     [[nodiscard]] CRenderTarget& GetRenderTarget();
+    // The window render target over the backing image.
+    [[nodiscard]] CImageRenderTarget& GetImageRenderTarget() { return *m_pRenderTarget; }
+
+    // Window timers 0 (generation) and 1 (restart). SetTimer arms `id` with a
+    // period of `elapseMs`, restarting it when it runs; KillTimer stops it.
+    void SetTimer(int id, int elapseMs);
+    void KillTimer(int id);
+    // Whether timer `id` is armed, its period and the tick-clock time of its
+    // last arming (for the step cycle's readers and the tests).
+    [[nodiscard]] bool IsTimerActive(int id) const;
+    [[nodiscard]] int GetTimerPeriod(int id) const;
+    [[nodiscard]] std::uint64_t GetTimerArmedTick(int id) const;
+
+    // Tests: draw on `target` (not owned) instead of the window render target,
+    // or on the window render target again with null.
+    void SetRenderTargetForTesting(CRenderTarget* target) { m_pTestRenderTarget = target; }
 
     // View flags; set by the frame before the window is created.
     int m_nViewFlags = 0;
@@ -130,6 +147,9 @@ private:
     // The window render target over the backing image.
     std::unique_ptr<CImageRenderTarget> m_pRenderTarget;
     QBasicTimer m_timers[2];
+    int m_nTimerPeriod[2] = {};
+    std::uint64_t m_nTimerArmedTick[2] = {};
+    CRenderTarget* m_pTestRenderTarget = nullptr;
     // A full redraw is due at the next paint (invalidated or resized).
     bool m_bFullRedrawPending = true;
 };
