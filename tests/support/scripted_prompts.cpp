@@ -1,0 +1,50 @@
+#include "support/scripted_prompts.h"
+
+CScriptedPrompts::CScriptedPrompts()
+{
+    CUserPrompts::Install(this);
+}
+
+CScriptedPrompts::~CScriptedPrompts()
+{
+    CUserPrompts::Install(nullptr);
+}
+
+void CScriptedPrompts::QueueFileChoice(const QString& path)
+{
+    m_fileAnswers.push_back({true, path});
+}
+
+void CScriptedPrompts::QueueCancel()
+{
+    m_fileAnswers.push_back({false, QString()});
+}
+
+void CScriptedPrompts::ShowWarning(QWidget* owner, const QString& text)
+{
+    m_owners.push_back(owner);
+    m_warnings.push_back(text);
+    if (m_onWarning)
+        m_onWarning(text);
+}
+
+std::optional<QString> CScriptedPrompts::ChooseFile(QWidget* owner, const CFileDialogSpec& dialog)
+{
+    m_owners.push_back(owner);
+    m_dialogs.push_back(dialog);
+    if (m_fileAnswers.empty())
+        return std::nullopt;
+    const CFileAnswer answer = m_fileAnswers.front();
+    m_fileAnswers.pop_front();
+    if (!answer.bChosen)
+        return std::nullopt;
+    return answer.strPath;
+}
+
+void CScriptedPrompts::ReportError(QWidget* owner, const QString& text)
+{
+    m_owners.push_back(owner);
+    m_errors.push_back(text);
+    if (m_onError)
+        m_onError(text);
+}

@@ -1,0 +1,60 @@
+// A CUserPrompts for tests: it never opens a window. It records every warning,
+// error report and file dialog it is asked for, and answers file dialogs from
+// a queue that the test fills beforehand (an empty queue answers "cancelled").
+//
+// Constructing one installs it as CUserPrompts::Current(); destroying it
+// restores the Qt prompts. Use one per test, on the stack:
+//
+//     CScriptedPrompts prompts;
+//     prompts.QueueFileChoice("/tmp/x.gameoflife");
+//     view.OnFileOpen();
+//     EXPECT_THAT(prompts.m_warnings, IsEmpty());
+#pragma once
+
+#include "platform/user_prompts.h"
+
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+class CScriptedPrompts : public CUserPrompts
+{
+public:
+    CScriptedPrompts();
+    ~CScriptedPrompts() override;
+    CScriptedPrompts(const CScriptedPrompts&) = delete;
+    CScriptedPrompts& operator=(const CScriptedPrompts&) = delete;
+
+    // The answer of the next ChooseFile: a chosen full path, or a cancel.
+    void QueueFileChoice(const QString& path);
+    void QueueCancel();
+
+    void ShowWarning(QWidget* owner, const QString& text) override;
+    std::optional<QString> ChooseFile(QWidget* owner, const CFileDialogSpec& dialog) override;
+    void ReportError(QWidget* owner, const QString& text) override;
+
+    // Everything asked for, in order of arrival.
+    std::vector<QString> m_warnings;
+    std::vector<QString> m_errors;
+    std::vector<CFileDialogSpec> m_dialogs;
+    // The owner window of every prompt (warnings, reports and dialogs alike).
+    std::vector<QWidget*> m_owners;
+
+    // Called (when set) inside ShowWarning / ReportError, as if the user acted
+    // while the modal box is open.
+    std::function<void(const QString&)> m_onWarning;
+    std::function<void(const QString&)> m_onError;
+
+private:
+    struct CFileAnswer
+    {
+        bool bChosen = false;
+        QString strPath;
+    };
+    std::deque<CFileAnswer> m_fileAnswers;
+};
