@@ -1,0 +1,239 @@
+#include "render/chart.h"
+
+// UINT, which the view's header uses, comes from the archive header.
+#include "platform/archive.h"
+
+#include "game/child_view.h"
+#include "platform/render_target.h"
+
+#include <charconv>
+#include <cstdint>
+#include <string>
+
+namespace
+{
+
+constexpr int kGenerationLabelEvery = 20;
+
+// Restores the transform the chart found when it goes out of scope, on every
+// way out of the drawing.
+class CTransformRestorer
+{
+public:
+    CTransformRestorer(CRenderTarget& target, const CD2DMatrix3x2F& saved)
+        : m_target(target), m_saved(saved)
+    {
+    }
+    ~CTransformRestorer() { m_target.SetTransform(m_saved); }
+    CTransformRestorer(const CTransformRestorer&) = delete;
+    CTransformRestorer& operator=(const CTransformRestorer&) = delete;
+
+private:
+    CRenderTarget& m_target;
+    CD2DMatrix3x2F m_saved;
+};
+
+CRect Deflated(const CRect& r, int by)
+{
+    return {r.left + by, r.top + by, r.right - by, r.bottom - by};
+}
+
+} // namespace
+
+void IntToText(std::string& text, std::int32_t value)
+{
+    char buffer[21];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    text.assign(buffer, result.ptr);
+}
+
+int ChartFontSize(float dpiY)
+{
+    return dpiY > 96.0f ? 14 : 10;
+}
+
+std::uint32_t ChartGridStep(std::uint32_t m)
+{
+    if (m < 100)
+        return 10;
+    if (m < 500)
+        return 50;
+    if (m < 1000)
+        return 100;
+    if (m < 5000)
+        return 500;
+    if (m < 10000)
+        return 1000;
+    if (m < 50000)
+        return 5000;
+    if (m < 100000)
+        return 10000;
+    return 100000;
+}
+
+void CreateChartTextFormats(CRenderTarget& target, CChartFonts& fonts)
+{
+    const auto size = static_cast<float>(fonts.nFontSize);
+    fonts.pXLabelFormat = target.CreateTextFormat("Arial", size);
+    fonts.pXLabelFormat->SetTextAlignment(DWriteTextAlignment::Center);
+    fonts.pYLabelFormat = target.CreateTextFormat("Arial", size);
+    fonts.pYLabelFormat->SetTextAlignment(DWriteTextAlignment::Trailing);
+}
+
+void DrawPopulationChart(CRenderTarget& target, CRect chart, const CChartData& data,
+                         const CChartStyle& style, CChartFonts& fonts)
+{
+    // Lines one pixel wide at integer coordinates cover whole pixels when
+    // shifted by half a pixel before the target's own transform.
+    const CD2DMatrix3x2F t0 = target.GetTransform();
+    CD2DMatrix3x2F shifted = t0;
+    shifted.dx = 0.5f * t0.m11 + 0.5f * t0.m21 + t0.dx;
+    shifted.dy = 0.5f * t0.m12 + 0.5f * t0.m22 + t0.dy;
+    target.SetTransform(shifted);
+    const CTransformRestorer restorer(target, t0);
+
+    target.DrawRectangle(CD2DRectF(chart), *style.pFrameBrush, 1.0f);
+    chart = Deflated(chart, 1);
+    target.FillRectangle(CD2DRectF(chart), *style.pBackBrush);
+    chart = Deflated(chart, 3);
+    const CRect inner = chart;
+    if (inner.right - inner.left < 2 || inner.bottom - inner.top < 2)
+        return;
+
+    const int fontSize = ChartFontSize(target.GetDpi().height);
+    if (fontSize != fonts.nFontSize)
+    {
+        fonts.nFontSize = fontSize;
+        target.DestroyTextFormat(fonts.pXLabelFormat);
+        target.DestroyTextFormat(fonts.pYLabelFormat);
+        fonts.pXLabelFormat = nullptr;
+        fonts.pYLabelFormat = nullptr;
+        CreateChartTextFormats(target, fonts);
+    }
+
+    const bool labels = style.bDrawAxisValues && inner.right - inner.left > 30 &&
+                        inner.bottom - inner.top > 30 && fonts.pXLabelFormat != nullptr &&
+                        fonts.pYLabelFormat != nullptr;
+
+    std::string text;
+    int xA = inner.left;
+    int yA = inner.bottom;
+    if (labels)
+    {
+        // The widest population label possible sets the margin.
+        IntToText(text, data.nCellCount);
+        const auto layout = target.CreateTextLayout(
+            text, *fonts.pYLabelFormat,
+            {float(inner.right - inner.left), float(inner.bottom - inner.top)});
+        xA = static_cast<int>(float(inner.left) + layout->GetMetrics().width);
+        yA = inner.bottom - 10;
+    }
+
+    target.DrawLine({float(xA), float(yA)}, {float(xA), float(inner.top)}, *style.pAxisBrush, 1.0f);
+    target.DrawLine({float(xA), float(yA)}, {float(inner.right), float(yA)}, *style.pAxisBrush,
+                    1.0f);
+
+    const int x0 = xA + 1;
+    const int y0 = yA - 1;
+    const std::uint32_t m = data.nMaxPopulation;
+    if (m == 0 || data.pHistory == nullptr)
+        return;
+
+    const float hs = float(y0 - inner.top);
+    const float yBase = float(y0 - 1);
+    const float mf = float(m);
+    auto heightOf = [&](std::uint32_t v) { return yBase - (float(v) * hs) / mf; };
+
+    if (style.bDrawGrid || labels)
+    {
+        const std::uint32_t step = ChartGridStep(m);
+        // 64 bits: the last step may pass the largest 32-bit value.
+        for (std::uint64_t v = 0; v < m; v += step)
+        {
+            const float y = heightOf(static_cast<std::uint32_t>(v));
+            if (style.bDrawGrid && v > 0)
+                target.DrawLine({float(x0), y}, {float(inner.right), y}, *style.pGridBrush, 1.0f);
+            if (labels && y0 - inner.top > 0)
+            {
+                IntToText(text, static_cast<std::int32_t>(v));
+                const auto layout =
+                    target.CreateTextLayout(text, *fonts.pYLabelFormat,
+                                            {float(x0 - inner.left - 1), float(y0 - inner.top)});
+                const DWriteTextMetrics metrics = layout->GetMetrics();
+                target.DrawTextLayout({float(inner.left - 2), y - metrics.height / 2.0f}, *layout,
+                                      *style.pTextBrush);
+            }
+        }
+    }
+
+    const std::vector<std::uint32_t>& history = *data.pHistory;
+    const int zoom = style.nXZoom < 1 ? 1 : style.nXZoom;
+    const std::int64_t n = static_cast<std::int64_t>(history.size());
+    const std::int64_t p = (inner.right - x0) / zoom;
+    const std::int64_t first = n > p ? n - p : 0;
+    const std::int64_t count = p < n ? p : n;
+
+    CD2DPointF previous;
+    for (std::int64_t i = 0; i < count; ++i)
+    {
+        const std::int64_t g = first + i;
+        const float x = float(x0 + static_cast<int>(i) * zoom);
+        const float y = heightOf(history[static_cast<std::size_t>(g)]);
+        if (g % kGenerationLabelEvery == 0)
+        {
+            if (style.bDrawGrid && i > 0)
+                target.DrawLine({x, float(y0)}, {x, float(inner.top)}, *style.pGridBrush, 1.0f);
+            if (labels && inner.bottom - y0 > 0)
+            {
+                IntToText(text, static_cast<std::int32_t>(g));
+                const auto layout = target.CreateTextLayout(
+                    text, *fonts.pXLabelFormat,
+                    {float(inner.right - inner.left), float(inner.bottom - y0)});
+                const DWriteTextMetrics metrics = layout->GetMetrics();
+                // Centred on x; a label that would reach the right edge is left out.
+                const float u = x - (metrics.width / 2.0f + metrics.left);
+                if (u + metrics.left + metrics.width < float(inner.right))
+                    target.DrawTextLayout({u, float(y0 + 2)}, *layout, *style.pTextBrush);
+            }
+        }
+        if (i > 0)
+            target.DrawLine(previous, {x, y}, *style.pCurveBrush, 1.0f);
+        previous = {x, y};
+    }
+}
+
+void CChildView::CreateTextFormats(CRenderTarget& target)
+{
+    CChartFonts fonts{m_nFontSize, nullptr, nullptr};
+    CreateChartTextFormats(target, fonts);
+    m_pXLabelFormat = fonts.pXLabelFormat;
+    m_pYLabelFormat = fonts.pYLabelFormat;
+}
+
+void CChildView::DrawChart(CRenderTarget& target, CRect chart)
+{
+    CChartStyle style;
+    style.nXZoom = m_nXZoom;
+    style.bDrawGrid = m_bDrawGrid;
+    style.bDrawAxisValues = m_bDrawAxisValues;
+    style.pFrameBrush = m_pChartFrameBrush;
+    style.pBackBrush = m_pChartBackBrush;
+    style.pAxisBrush = m_pChartAxisBrush;
+    style.pCurveBrush = m_pChartCurveBrush;
+    style.pGridBrush = m_pChartGridBrush;
+    style.pTextBrush = m_pChartTextBrush;
+
+    CChartData data;
+    if (m_pPlayfield != nullptr)
+    {
+        data.pHistory = &m_pPlayfield->m_history;
+        data.nMaxPopulation = m_pPlayfield->m_nMaxPopulation;
+        data.nCellCount = m_pPlayfield->m_nCellCount;
+    }
+
+    CChartFonts fonts{m_nFontSize, m_pXLabelFormat, m_pYLabelFormat};
+    DrawPopulationChart(target, chart, data, style, fonts);
+    m_nFontSize = fonts.nFontSize;
+    m_pXLabelFormat = fonts.pXLabelFormat;
+    m_pYLabelFormat = fonts.pYLabelFormat;
+}
