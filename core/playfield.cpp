@@ -90,14 +90,15 @@ CPlayfield::CPlayfield(int width, int height, bool withBitmap)
                 palette[4 * k + 2] = shade;
             }
 
+            // The row table is sized first, so that nothing can fail once the
+            // DIB section exists.
+            m_bitmapRows.resize(static_cast<std::size_t>(height));
             void* bits = nullptr;
             m_hBitmap =
                 CreateDIBSection(nullptr, m_bitmapInfo.data(), DIB_RGB_COLORS, &bits, nullptr, 0);
             if (m_hBitmap == nullptr)
                 throw CBadAllocation();
             m_pBitmapBits = static_cast<BYTE*>(bits);
-
-            m_bitmapRows.resize(static_cast<std::size_t>(height));
             const std::size_t stride = (static_cast<std::size_t>(width) + 3) / 4 * 4;
             for (int y = 0; y < height; ++y)
             {
@@ -108,10 +109,7 @@ CPlayfield::CPlayfield(int width, int height, bool withBitmap)
     }
     catch (const std::bad_alloc&)
     {
-        // The destructor does not run for a constructor that throws: release
-        // the mirror here; the arrays release themselves.
-        if (m_hBitmap != nullptr)
-            DeleteObject(m_hBitmap);
+        // The arrays release themselves; the text is the one the user sees.
         throw CBadAllocation();
     }
 }

@@ -1,4 +1,317 @@
+// The generation step. Border cells go through the bounds-tested probe; the
+// interior, nearly every cell, through a branch-free row kernel.
+//
+// The kernels count the live cells of each cell's 3 x 3 block, itself
+// included, as t: first the column sums of the three rows, then the sum of
+// three neighbouring column sums. With s the cell's state, the rule becomes
+//   born (next state 0)  <=>  t == 3, or t == 4 and s == 0
+//   otherwise            next = s + 1 for s <= 24, 25 stays 25
+//   fading               <=>  not born and 12 <= s <= 24
+// which is the same case table as NextState: a live cell with 2 or 3
+// neighbours has t = 3 or 4, a dead one with 3 neighbours t = 3, and a dying
+// live cell (not born) becomes 1.
 #include "core/playfield.h"
+#include "core/step_kernel.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define BRIMORA_HAVE_AVX2_KERNEL 1
+#include <immintrin.h>
+#endif
+
+#if defined(__GNUC__) || defined(__clang__)
+#define BRIMORA_RESTRICT __restrict__
+#else
+#define BRIMORA_RESTRICT
+#endif
+
+namespace
+{
+
+// Cells per block: a block is evaluated as one unit with no branch inside.
+constexpr int kBlock = 32;
+// Cells per stretch of a row whose column sums are kept on the stack.
+constexpr int kChunk = 1024;
+
+// Adds the population and the fading lanes of one interior row.
+using RowKernel = void (*)(const CellState* up, const CellState* mid, const CellState* down,
+                           CellState* out, int width, std::uint32_t& population,
+                           std::uint32_t& fading);
+
+inline BYTE IsAlive(CellState s)
+{
+    return static_cast<BYTE>(s == kCellAlive);
+}
+
+// The rule for one cell with t live cells in its 3 x 3 block.
+inline CellState InteriorRule(CellState s, BYTE t, BYTE& born, BYTE& fades)
+{
+    born = static_cast<BYTE>((t == 3) | (IsAlive(s) & (t == 4)));
+    const auto aged = static_cast<BYTE>(s + (s < kCellEmpty));
+    fades = static_cast<BYTE>((s >= kCellFadingFlagFrom) & (s < kCellEmpty) & (born ^ 1));
+    return static_cast<CellState>(aged & static_cast<BYTE>(born - 1));
+}
+
+// ---- Portable kernel: plain byte loops of a fixed trip count, which the
+// compiler turns into vector code without run-time checks.
+
+inline void PortableSumsBlock(const CellState* BRIMORA_RESTRICT up,
+                              const CellState* BRIMORA_RESTRICT mid,
+                              const CellState* BRIMORA_RESTRICT down, BYTE* BRIMORA_RESTRICT sums)
+{
+    for (int j = 0; j < kBlock; ++j)
+        sums[j] = static_cast<BYTE>(IsAlive(up[j]) + IsAlive(mid[j]) + IsAlive(down[j]));
+}
+
+void PortableColumnSums(const CellState* up, const CellState* mid, const CellState* down,
+                        BYTE* sums, int m)
+{
+    if (m < kBlock)
+    {
+        for (int k = 0; k < m; ++k)
+            sums[k] = static_cast<BYTE>(IsAlive(up[k]) + IsAlive(mid[k]) + IsAlive(down[k]));
+        return;
+    }
+    int i = 0;
+    for (; i + kBlock < m; i += kBlock)
+        PortableSumsBlock(up + i, mid + i, down + i, sums + i);
+    // The last block ends at m and may overlap the one before; the sums it
+    // writes twice are the same.
+    const int last = m - kBlock;
+    PortableSumsBlock(up + last, mid + last, down + last, sums + last);
+}
+
+// One block of cells; counts the born and fading cells from lane `first` on.
+inline void PortableRuleBlock(const BYTE* BRIMORA_RESTRICT sums,
+                              const CellState* BRIMORA_RESTRICT mid,
+                              CellState* BRIMORA_RESTRICT out, int first, std::uint32_t& pop,
+                              std::uint32_t& fade)
+{
+    BYTE blockPop = 0;
+    BYTE blockFade = 0;
+    for (int j = 0; j < kBlock; ++j)
+    {
+        BYTE born;
+        BYTE fades;
+        const auto t = static_cast<BYTE>(sums[j] + sums[j + 1] + sums[j + 2]);
+        out[j] = InteriorRule(mid[j], t, born, fades);
+        const auto counted = static_cast<BYTE>(j >= first);
+        blockPop = static_cast<BYTE>(blockPop + (born & counted));
+        blockFade = static_cast<BYTE>(blockFade | (fades & counted));
+    }
+    pop += blockPop;
+    fade |= blockFade;
+}
+
+void PortableApplyRule(const BYTE* sums, const CellState* mid, CellState* out, int n,
+                       std::uint32_t& population, std::uint32_t& fading)
+{
+    std::uint32_t pop = 0;
+    std::uint32_t fade = 0;
+    if (n < kBlock)
+    {
+        for (int k = 0; k < n; ++k)
+        {
+            BYTE born;
+            BYTE fades;
+            const auto t = static_cast<BYTE>(sums[k] + sums[k + 1] + sums[k + 2]);
+            out[k] = InteriorRule(mid[k], t, born, fades);
+            pop += born;
+            fade |= fades;
+        }
+    }
+    else
+    {
+        int i = 0;
+        for (; i + kBlock < n; i += kBlock)
+            PortableRuleBlock(sums + i, mid + i, out + i, 0, pop, fade);
+        // Cells below lane i - last of the last block were counted already.
+        const int last = n - kBlock;
+        PortableRuleBlock(sums + last, mid + last, out + last, i - last, pop, fade);
+    }
+    population += pop;
+    fading |= fade;
+}
+
+void PortableRow(const CellState* up, const CellState* mid, const CellState* down, CellState* out,
+                 int width, std::uint32_t& population, std::uint32_t& fading)
+{
+    BYTE sums[kChunk + 2];
+    for (int c = 1; c < width - 1; c += kChunk)
+    {
+        const int n = std::min(kChunk, width - 1 - c);
+        PortableColumnSums(up + c - 1, mid + c - 1, down + c - 1, sums, n + 2);
+        PortableApplyRule(sums, mid + c, out + c, n, population, fading);
+    }
+}
+
+#ifdef BRIMORA_HAVE_AVX2_KERNEL
+
+// ---- AVX2 kernel: the same two passes, 32 cells per instruction. Live cells
+// are counted as -1 (the compare masks), so the block sums are -t.
+
+#define BRIMORA_AVX2 __attribute__((target("avx2")))
+
+BRIMORA_AVX2 inline __m256i Load32(const BYTE* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+BRIMORA_AVX2 inline void Avx2SumsBlock(const CellState* up, const CellState* mid,
+                                       const CellState* down, BYTE* sums)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i a = _mm256_cmpeq_epi8(Load32(up), zero);
+    const __m256i b = _mm256_cmpeq_epi8(Load32(mid), zero);
+    const __m256i c = _mm256_cmpeq_epi8(Load32(down), zero);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums),
+                        _mm256_add_epi8(_mm256_add_epi8(a, b), c));
+}
+
+BRIMORA_AVX2 void Avx2ColumnSums(const CellState* up, const CellState* mid, const CellState* down,
+                                 BYTE* sums, int m)
+{
+    if (m < kBlock)
+    {
+        for (int k = 0; k < m; ++k)
+            sums[k] = static_cast<BYTE>(-(IsAlive(up[k]) + IsAlive(mid[k]) + IsAlive(down[k])));
+        return;
+    }
+    int i = 0;
+    for (; i + kBlock < m; i += kBlock)
+        Avx2SumsBlock(up + i, mid + i, down + i, sums + i);
+    Avx2SumsBlock(up + m - kBlock, mid + m - kBlock, down + m - kBlock, sums + m - kBlock);
+}
+
+// One block of 32 cells; adds the born and fading lanes set in countedLanes.
+BRIMORA_AVX2 inline void Avx2RuleBlock(const BYTE* sums, const CellState* mid, CellState* out,
+                                       std::uint32_t countedLanes, std::uint32_t& pop,
+                                       std::uint32_t& fadeBits)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i negT =
+        _mm256_add_epi8(_mm256_add_epi8(Load32(sums), Load32(sums + 1)), Load32(sums + 2));
+    const __m256i s = Load32(mid);
+    const __m256i alive = _mm256_cmpeq_epi8(s, zero);
+    const __m256i born =
+        _mm256_or_si256(_mm256_cmpeq_epi8(negT, _mm256_set1_epi8(-3)),
+                        _mm256_and_si256(alive, _mm256_cmpeq_epi8(negT, _mm256_set1_epi8(-4))));
+    // All-ones where s <= 24; subtracting the mask (-1) ages those cells by one.
+    const __m256i notEmpty =
+        _mm256_cmpeq_epi8(_mm256_min_epu8(s, _mm256_set1_epi8(kCellLastFading)), s);
+    const __m256i aged = _mm256_sub_epi8(s, notEmpty);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_andnot_si256(born, aged));
+    const __m256i old = // s >= 12
+        _mm256_cmpeq_epi8(_mm256_max_epu8(s, _mm256_set1_epi8(kCellFadingFlagFrom)), s);
+    const __m256i fades = _mm256_andnot_si256(born, _mm256_and_si256(old, notEmpty));
+    pop += static_cast<std::uint32_t>(
+        std::popcount(static_cast<std::uint32_t>(_mm256_movemask_epi8(born)) & countedLanes));
+    fadeBits |= static_cast<std::uint32_t>(_mm256_movemask_epi8(fades)) & countedLanes;
+}
+
+BRIMORA_AVX2 void Avx2ApplyRule(const BYTE* sums, const CellState* mid, CellState* out, int n,
+                                std::uint32_t& population, std::uint32_t& fading)
+{
+    std::uint32_t pop = 0;
+    std::uint32_t fade = 0;
+    if (n < kBlock)
+    {
+        for (int k = 0; k < n; ++k)
+        {
+            BYTE born;
+            BYTE fades;
+            const auto t = static_cast<BYTE>(-(sums[k] + sums[k + 1] + sums[k + 2]));
+            out[k] = InteriorRule(mid[k], t, born, fades);
+            pop += born;
+            fade |= fades;
+        }
+    }
+    else
+    {
+        int i = 0;
+        for (; i + kBlock < n; i += kBlock)
+            Avx2RuleBlock(sums + i, mid + i, out + i, ~0u, pop, fade);
+        // Lanes below i - (n - kBlock) of the last block were counted already.
+        const int last = n - kBlock;
+        Avx2RuleBlock(sums + last, mid + last, out + last, ~0u << (i - last), pop, fade);
+    }
+    population += pop;
+    fading |= fade;
+}
+
+BRIMORA_AVX2 void Avx2Row(const CellState* up, const CellState* mid, const CellState* down,
+                          CellState* out, int width, std::uint32_t& population,
+                          std::uint32_t& fading)
+{
+    alignas(32) BYTE sums[kChunk + 2];
+    for (int c = 1; c < width - 1; c += kChunk)
+    {
+        const int n = std::min(kChunk, width - 1 - c);
+        Avx2ColumnSums(up + c - 1, mid + c - 1, down + c - 1, sums, n + 2);
+        Avx2ApplyRule(sums, mid + c, out + c, n, population, fading);
+    }
+}
+
+bool CpuHasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2") != 0;
+    return has;
+}
+
+#endif
+
+std::optional<CStepKernel>& ForcedKernel()
+{
+    static std::optional<CStepKernel> kernel;
+    return kernel;
+}
+
+RowKernel KernelFunction(CStepKernel kernel)
+{
+#ifdef BRIMORA_HAVE_AVX2_KERNEL
+    if (kernel == CStepKernel::Avx2)
+        return Avx2Row;
+#else
+    (void)kernel;
+#endif
+    return PortableRow;
+}
+
+} // namespace
+
+bool IsStepKernelAvailable(CStepKernel kernel)
+{
+    switch (kernel)
+    {
+    case CStepKernel::Portable:
+        return true;
+    case CStepKernel::Avx2:
+#ifdef BRIMORA_HAVE_AVX2_KERNEL
+        return CpuHasAvx2();
+#else
+        return false;
+#endif
+    }
+    return false;
+}
+
+CStepKernel ActiveStepKernel()
+{
+    if (ForcedKernel())
+        return *ForcedKernel();
+    return IsStepKernelAvailable(CStepKernel::Avx2) ? CStepKernel::Avx2 : CStepKernel::Portable;
+}
+
+bool SetStepKernelForTesting(std::optional<CStepKernel> kernel)
+{
+    if (kernel && !IsStepKernelAvailable(*kernel))
+        return false;
+    ForcedKernel() = kernel;
+    return true;
+}
 
 bool CPlayfield::IsAliveAt(int x, int y) const
 {
@@ -40,11 +353,33 @@ bool CPlayfield::Step()
 {
     bool fading = false;
     m_nPopulation = 0;
+    // A field with a side of 0 (or a negative width) has no cells to touch.
     if (m_nWidth > 0 && m_nHeight > 0)
     {
-        for (int y = 0; y < m_nHeight; ++y)
-            for (int x = 0; x < m_nWidth; ++x)
-                m_next[y][x] = NextState(x, y, CountNeighbours(x, y), fading);
+        const int width = m_nWidth;
+        const int height = m_nHeight;
+        auto border = [&](int x, int y)
+        { m_next[y][x] = NextState(x, y, CountNeighbours(x, y), fading); };
+
+        for (int x = 0; x < width; ++x)
+            border(x, 0);
+        const RowKernel kernel = KernelFunction(ActiveStepKernel());
+        std::uint32_t interiorPopulation = 0;
+        std::uint32_t interiorFading = 0;
+        for (int y = 1; y < height - 1; ++y)
+        {
+            border(0, y);
+            if (width >= 3)
+                kernel(m_current[y - 1], m_current[y], m_current[y + 1], m_next[y], width,
+                       interiorPopulation, interiorFading);
+            if (width >= 2)
+                border(width - 1, y);
+        }
+        if (height >= 2)
+            for (int x = 0; x < width; ++x)
+                border(x, height - 1);
+        m_nPopulation += interiorPopulation;
+        fading = fading || interiorFading != 0;
     }
     ++m_nGeneration;
     if (m_nPopulation > m_nMaxPopulation)

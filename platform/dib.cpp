@@ -7,6 +7,7 @@ namespace
 {
 
 int g_nFailNextDibSections = 0;
+int g_nLiveDibSections = 0;
 
 std::uint32_t ReadLe32(const BYTE* p)
 {
@@ -83,6 +84,7 @@ HBITMAP CreateDIBSection(void* hdc, const BYTE* bitmapInfo, unsigned usage, void
         dib->m_palette[i] = 0xFF000000u | std::uint32_t(quad[2]) << 16 |
                             std::uint32_t(quad[1]) << 8 | std::uint32_t(quad[0]);
     *bits = dib->m_pBits;
+    ++g_nLiveDibSections;
     return dib;
 }
 
@@ -91,10 +93,16 @@ bool DeleteObject(HBITMAP bitmap)
     if (bitmap == nullptr)
         return false;
     delete bitmap;
+    --g_nLiveDibSections;
     return true;
 }
 
 void FailNextDibSectionsForTesting(int count)
 {
     g_nFailNextDibSections = count > 0 ? count : 0;
+}
+
+int CountLiveDibSectionsForTesting()
+{
+    return g_nLiveDibSections;
 }

@@ -64,3 +64,5 @@ bool DeleteObject(HBITMAP bitmap);
 
 // Tests: make the next `count` CreateDIBSection calls fail (0 restores).
 void FailNextDibSectionsForTesting(int count);
+// Tests: the number of DIB sections created and not yet deleted.
+[[nodiscard]] int CountLiveDibSectionsForTesting();

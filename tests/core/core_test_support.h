@@ -1,0 +1,196 @@
+// Helpers of the core tests: boards as ASCII art and a straightforward
+// implementation of the generation rule to compare the playfield against.
+//
+// Art: '.' empty (25), 'x' alive (0), '1' ... '9' dead for 1 ... 9
+// generations, 'a' ... 'o' dead for 10 ... 24 generations.
+#pragma once
+
+#include "core/playfield.h"
+#include "core/step_kernel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace core_test
+{
+
+inline CellState CellFromChar(char c)
+{
+    if (c == '.')
+        return kCellEmpty;
+    if (c == 'x')
+        return kCellAlive;
+    if (c >= '1' && c <= '9')
+        return static_cast<CellState>(c - '0');
+    if (c >= 'a' && c <= 'o')
+        return static_cast<CellState>(10 + (c - 'a'));
+    throw std::invalid_argument(std::string("not a cell: ") + c);
+}
+
+inline char CharFromCell(CellState s)
+{
+    if (s == kCellEmpty)
+        return '.';
+    if (s == kCellAlive)
+        return 'x';
+    if (s <= 9)
+        return static_cast<char>('0' + s);
+    if (s <= kCellLastFading)
+        return static_cast<char>('a' + (s - 10));
+    return '?';
+}
+
+// The rows joined by newlines, so that a failure shows the board.
+inline std::string Board(const std::vector<std::string>& rows)
+{
+    std::string text = "\n";
+    for (const auto& row : rows)
+        text += row + "\n";
+    return text;
+}
+
+// A generation of a row table as art, in the form Board gives.
+inline std::string Art(const std::vector<CellState*>& table, int width, int height)
+{
+    std::string text = "\n";
+    for (int y = 0; y < height; ++y)
+    {
+        for (int x = 0; x < width; ++x)
+            text += CharFromCell(table[y][x]);
+        text += "\n";
+    }
+    return text;
+}
+
+// A playfield whose current generation is `rows`, recorded as generation 0
+// (population counted, history and maximum set as loading a pattern does).
+inline std::unique_ptr<CPlayfield> MakeField(const std::vector<std::string>& rows,
+                                             bool withBitmap = false)
+{
+    const int height = static_cast<int>(rows.size());
+    const int width = height == 0 ? 0 : static_cast<int>(rows[0].size());
+    auto field = std::make_unique<CPlayfield>(width, height, withBitmap);
+    for (int y = 0; y < height; ++y)
+    {
+        if (static_cast<int>(rows[y].size()) != width)
+            throw std::invalid_argument("ragged board");
+        for (int x = 0; x < width; ++x)
+        {
+            field->m_current[y][x] = CellFromChar(rows[y][x]);
+            if (field->m_hBitmap != nullptr && field->m_current[y][x] != kCellEmpty)
+                field->m_bitmapRows[y][x] = field->m_current[y][x];
+        }
+    }
+    field->CountPopulation();
+    field->m_nMaxPopulation = field->m_nPopulation;
+    field->m_history.push_back(field->m_nPopulation);
+    return field;
+}
+
+inline std::string CurrentArt(const CPlayfield& field)
+{
+    return Art(field.m_current, field.m_nWidth, field.m_nHeight);
+}
+
+inline std::string NextArt(const CPlayfield& field)
+{
+    return Art(field.m_next, field.m_nWidth, field.m_nHeight);
+}
+
+// The cells of a row table, row after row.
+inline std::vector<CellState> Snapshot(const std::vector<CellState*>& table, int width, int height)
+{
+    std::vector<CellState> cells;
+    cells.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        cells.insert(cells.end(), table[y], table[y] + width);
+    return cells;
+}
+
+struct ReferenceResult
+{
+    std::vector<CellState> next;
+    std::uint32_t population = 0;
+    bool fading = false;
+};
+
+// The rule, cell by cell, as plainly as it can be written.
+inline ReferenceResult ReferenceStep(const std::vector<CellState>& cells, int width, int height)
+{
+    ReferenceResult result;
+    result.next.resize(cells.size());
+    auto alive = [&](int x, int y)
+    {
+        return x >= 0 && x < width && y >= 0 && y < height &&
+               cells[static_cast<std::size_t>(y) * width + x] == 0;
+    };
+    for (int y = 0; y < height; ++y)
+    {
+        for (int x = 0; x < width; ++x)
+        {
+            int n = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if ((dx != 0 || dy != 0) && alive(x + dx, y + dy))
+                        ++n;
+            const CellState s = cells[static_cast<std::size_t>(y) * width + x];
+            CellState next;
+            if (s == 0)
+                next = (n == 2 || n == 3) ? 0 : 1;
+            else if (n == 3)
+                next = 0;
+            else if (s == 25)
+                next = 25;
+            else
+            {
+                if (s >= 12)
+                    result.fading = true;
+                next = static_cast<CellState>(s + 1);
+            }
+            if (next == 0)
+                ++result.population;
+            result.next[static_cast<std::size_t>(y) * width + x] = next;
+        }
+    }
+    return result;
+}
+
+// Every interior kernel this machine can run.
+inline std::vector<CStepKernel> AvailableKernels()
+{
+    std::vector<CStepKernel> kernels;
+    for (CStepKernel kernel : {CStepKernel::Portable, CStepKernel::Avx2})
+        if (IsStepKernelAvailable(kernel))
+            kernels.push_back(kernel);
+    return kernels;
+}
+
+inline std::string KernelName(const ::testing::TestParamInfo<CStepKernel>& info)
+{
+    return info.param == CStepKernel::Avx2 ? "Avx2" : "Portable";
+}
+
+// Runs each test once per available kernel.
+class KernelTest : public ::testing::TestWithParam<CStepKernel>
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(SetStepKernelForTesting(GetParam())); }
+    void TearDown() override { SetStepKernelForTesting(std::nullopt); }
+};
+
+// The rows padded on the right with empty cells to `width`, so that a small
+// board also runs through the block-wise part of the interior kernels.
+inline std::vector<std::string> PadRight(std::vector<std::string> rows, int width)
+{
+    for (auto& row : rows)
+        if (static_cast<int>(row.size()) < width)
+            row.append(static_cast<std::size_t>(width) - row.size(), '.');
+    return rows;
+}
+
+} // namespace core_test
