@@ -1,1 +1,451 @@
-// Being written.
+// The game view: construction, the run states and their timers, the step
+// cycle with the stagnation policy, painting and command routing.
+#include "game/child_view.h"
+
+#include "game/resource.h"
+#include "platform/app_hooks.h"
+#include "platform/archive.h"
+#include "platform/qt_image_render_target.h"
+#include "platform/render_target.h"
+#include "platform/tick_clock.h"
+#include "platform/user_prompts.h"
+
+#include <QMetaObject>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QTimerEvent>
+
+#include <cmath>
+#include <exception>
+
+namespace
+{
+constexpr std::uint64_t kStatusRefreshMs = 200;
+// The policy leaves a game alone until it is past this generation.
+constexpr std::int32_t kStagnationFromGeneration = 150;
+
+// The framework's report texts for a file exception.
+QString FileExceptionText(const CFileException& e)
+{
+    const QString name = QString::fromStdString(e.m_strFileName);
+    switch (e.m_cause)
+    {
+    case CFileException::fileNotFound:
+        return QStringLiteral("%1 was not found.").arg(name);
+    case CFileException::badPath:
+        return QStringLiteral("%1 contains an invalid path.").arg(name);
+    case CFileException::tooManyOpenFiles:
+        return QStringLiteral("%1 could not be opened because there are too many open files.")
+            .arg(name);
+    case CFileException::accessDenied:
+        return QStringLiteral("Access to %1 was denied.").arg(name);
+    case CFileException::hardIO:
+        return QStringLiteral("A hardware I/O error was reported while accessing %1.").arg(name);
+    case CFileException::sharingViolation:
+        return QStringLiteral("A sharing violation occurred while accessing %1.").arg(name);
+    case CFileException::diskFull:
+        return QStringLiteral("Disk full while accessing %1.").arg(name);
+    case CFileException::endOfFile:
+        return QStringLiteral("An attempt was made to access %1 past its end.").arg(name);
+    default:
+        return QStringLiteral("An unexpected error occurred while accessing %1.").arg(name);
+    }
+}
+} // namespace
+
+CChildView::CChildView(QWidget* parent)
+    : QWidget(parent), m_pPlayfield(std::make_unique<CPlayfield>(0, 0, false))
+{
+    m_nNextStatusTick = GetTickCount64() + kStatusRefreshMs;
+    // Every pixel comes from the backing image; Qt need not erase first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_pRenderTarget = std::make_unique<CImageRenderTarget>();
+    CreateDrawingResources();
+}
+
+CChildView::~CChildView() = default;
+
+int CChildView::OnCreate()
+{
+    LoadOptions();
+    NewGame();
+    // The view is not on screen yet, so this finds an empty client area and
+    // computes nothing: the first generation comes with the first tick.
+    ToggleRun();
+    return 0;
+}
+
+void CChildView::NewGame()
+{
+    try
+    {
+        auto playfield = std::make_unique<CPlayfield>(m_nWidth, m_nHeight, m_bDrawAsBitmap);
+        m_pPlayfield = std::move(playfield);
+    }
+    catch (const std::exception& e)
+    {
+        // The old playfield stays and is seeded once more below.
+        CUserPrompts::Current().ShowWarning(this, QStringLiteral("Failed: ") +
+                                                      QString::fromLocal8Bit(e.what()));
+    }
+    // 32-bit product as the playfield computes it; the sizes are far below
+    // overflow within the options' limits.
+    const auto cells = static_cast<std::int32_t>(static_cast<std::uint32_t>(m_nWidth) *
+                                                 static_cast<std::uint32_t>(m_nHeight));
+    int draws = cells;
+    if (m_nDensity == 0)
+        draws = cells / 20;
+    else if (m_nDensity == 1)
+        draws = cells / 8;
+    m_pPlayfield->Seed(draws);
+    m_strFilePath.clear();
+    OnRepaintRequest();
+}
+
+void CChildView::ToggleRun()
+{
+    const bool wasRunning = m_bRunning;
+    m_bRunning = !wasRunning;
+    if (wasRunning)
+    {
+        KillTimer(0);
+        return;
+    }
+    SetTimer(0, m_nInterval);
+    StepAndDraw();
+}
+
+void CChildView::OnTimer(int timerId)
+{
+    if (timerId == 0)
+    {
+        StepAndDraw();
+        return;
+    }
+    if (timerId != 1)
+        return;
+    KillTimer(1);
+    m_bRestartPending = false;
+    if (m_strFilePath.isEmpty())
+    {
+        NewGame();
+    }
+    else
+    {
+        // LoadPattern sets m_strFilePath itself: hand it a copy, not the member.
+        const QString path = m_strFilePath;
+        try
+        {
+            LoadPattern(path);
+        }
+        catch (const CFileException& e)
+        {
+            // The file is gone: the game stays stopped with no restart pending.
+            CUserPrompts::Current().ReportError(this, FileExceptionText(e));
+            return;
+        }
+        catch (const CMemoryException&)
+        {
+            CUserPrompts::Current().ReportError(this, QStringLiteral("Out of memory."));
+            return;
+        }
+    }
+    ToggleRun();
+}
+
+void CChildView::StepAndDraw()
+{
+    const CRect client = GetClientRect();
+    if (client.IsRectEmpty())
+        return;
+    const bool fading = m_pPlayfield->Step();
+
+    if (m_pTestRenderTarget == nullptr)
+    {
+        // The frame is drawn over the picture of the last full redraw; an
+        // image of another size (the screen's pixel ratio changed since)
+        // cannot hold it, so the next paint redraws in full.
+        const QImage& image = m_pRenderTarget->Image();
+        if (image.width() != client.Width() || image.height() != client.Height())
+        {
+            m_pRenderTarget->Resize(client.Width(), client.Height(), devicePixelRatioF());
+            m_bFullRedrawPending = true;
+        }
+    }
+
+    CRenderTarget& target = GetRenderTarget();
+    target.SetUnitMode(D2DUnitMode::Pixels);
+    target.BeginDraw();
+    const bool chartShown = (m_nViewFlags & kViewFlagChart) != 0;
+    if (chartShown)
+    {
+        const CRect chart = ChartRectFromClient(client);
+        if (m_bDrawAsBitmap)
+        {
+            m_pPlayfield->DrawBitmap(target, client, m_bAntialias);
+        }
+        else
+        {
+            // Beneath the translucent chart the cells are painted whole again
+            // on white in every frame.
+            target.FillRectangle(CD2DRectF(chart), *m_pCellBrushes[kCellLastFading]);
+            m_pPlayfield->DrawChangesAround(target, client, m_pCellBrushes, m_nCellRadius,
+                                            m_bAntialias, chart);
+        }
+        DrawChart(target, chart);
+    }
+    else if (m_bDrawAsBitmap)
+    {
+        m_pPlayfield->DrawBitmap(target, client, m_bAntialias);
+    }
+    else
+    {
+        m_pPlayfield->DrawChanges(target, client, m_pCellBrushes, m_nCellRadius, m_bAntialias);
+    }
+    if (target.EndDraw() == D2DERR_RECREATE_TARGET)
+    {
+        m_pRenderTarget->ReCreate();
+        // The re-created target starts blank: repaint in full once this
+        // cycle is over.
+        QMetaObject::invokeMethod(
+            this, [this] { OnRepaintRequest(); }, Qt::QueuedConnection);
+    }
+    m_pPlayfield->SwapGenerations();
+    // Shows the frame: the paint only blits the image.
+    update();
+
+    const std::uint64_t now = GetTickCount64();
+    if (now >= m_nNextStatusTick)
+    {
+        m_nNextStatusTick = now + kStatusRefreshMs;
+        CMessageBar* bar = GetMainMessageBar();
+        if (bar != nullptr && bar->IsVisible())
+        {
+            bar->SetPaneText(1, QString::number(m_pPlayfield->m_nGeneration));
+            bar->SetPaneText(2, QString::number(m_pPlayfield->m_nPopulation));
+        }
+    }
+
+    if (!fading && m_bRunning && m_pPlayfield->m_nGeneration > kStagnationFromGeneration)
+    {
+        switch (m_nStagnationMode)
+        {
+        case 1:
+            ToggleRun();
+            RunIdleUpdate();
+            break;
+        case 2:
+            m_bRestartPending = true;
+            ToggleRun();
+            SetTimer(1, m_nRestartDelay);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void CChildView::OnDraw2D()
+{
+    CRenderTarget& target = GetRenderTarget();
+    target.SetUnitMode(D2DUnitMode::Pixels);
+    const CRect client = GetClientRect();
+    m_pPlayfield->DrawAll(target, client, m_pCellBrushes, m_nCellRadius, m_bAntialias);
+    if ((m_nViewFlags & kViewFlagChart) != 0)
+        DrawChart(target, ChartRectFromClient(client));
+}
+
+void CChildView::OnRepaintRequest()
+{
+    m_bFullRedrawPending = true;
+    update();
+}
+
+CRect CChildView::GetClientRect() const
+{
+    if (!isVisible() || window()->isMinimized())
+        return {};
+    const qreal dpr = devicePixelRatioF();
+    return {0, 0, static_cast<int>(std::lround(width() * dpr)),
+            static_cast<int>(std::lround(height() * dpr))};
+}
+
+CRenderTarget& CChildView::GetRenderTarget()
+{
+    if (m_pTestRenderTarget != nullptr)
+        return *m_pTestRenderTarget;
+    return *m_pRenderTarget;
+}
+
+void CChildView::SetTimer(int id, int elapseMs)
+{
+    if (id < 0 || id > 1)
+        return;
+    m_timers[id].start(elapseMs, Qt::PreciseTimer, this);
+    m_nTimerPeriod[id] = elapseMs;
+    m_nTimerArmedTick[id] = GetTickCount64();
+}
+
+void CChildView::KillTimer(int id)
+{
+    if (id < 0 || id > 1)
+        return;
+    m_timers[id].stop();
+}
+
+bool CChildView::IsTimerActive(int id) const
+{
+    return id >= 0 && id <= 1 && m_timers[id].isActive();
+}
+
+int CChildView::GetTimerPeriod(int id) const
+{
+    return id >= 0 && id <= 1 ? m_nTimerPeriod[id] : 0;
+}
+
+std::uint64_t CChildView::GetTimerArmedTick(int id) const
+{
+    return id >= 0 && id <= 1 ? m_nTimerArmedTick[id] : 0;
+}
+
+void CChildView::timerEvent(QTimerEvent* event)
+{
+    for (int id = 0; id < 2; ++id)
+    {
+        if (m_timers[id].isActive() && event->timerId() == m_timers[id].timerId())
+        {
+            OnTimer(id);
+            return;
+        }
+    }
+    QWidget::timerEvent(event);
+}
+
+void CChildView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const qreal dpr = devicePixelRatioF();
+    m_pRenderTarget->Resize(static_cast<int>(std::lround(width() * dpr)),
+                            static_cast<int>(std::lround(height() * dpr)), dpr);
+    m_bFullRedrawPending = true;
+}
+
+void CChildView::paintEvent(QPaintEvent* event)
+{
+    const CRect client = GetClientRect();
+    if (client.IsRectEmpty())
+        return;
+    const qreal dpr = devicePixelRatioF();
+    const QImage& image = m_pRenderTarget->Image();
+    if (image.width() != client.Width() || image.height() != client.Height())
+    {
+        m_pRenderTarget->Resize(client.Width(), client.Height(), dpr);
+        m_bFullRedrawPending = true;
+    }
+    if (m_bFullRedrawPending)
+    {
+        m_bFullRedrawPending = false;
+        m_pRenderTarget->BeginDraw();
+        OnDraw2D();
+        if (m_pRenderTarget->EndDraw() == D2DERR_RECREATE_TARGET)
+        {
+            m_pRenderTarget->ReCreate();
+            QMetaObject::invokeMethod(
+                this, [this] { OnRepaintRequest(); }, Qt::QueuedConnection);
+        }
+    }
+    // The image is in device pixels, the event's rectangle in logical ones.
+    const QRectF dirty(event->rect());
+    QPainter painter(this);
+    painter.drawImage(dirty, m_pRenderTarget->Image(),
+                      QRectF(dirty.topLeft() * dpr, dirty.size() * dpr));
+}
+
+bool CChildView::OnCmdMsg(unsigned id)
+{
+    // Qt has no handler of its own for the framework's exceptions that leave
+    // a command, so the view reports them here.
+    try
+    {
+        switch (id)
+        {
+        case ID_FILE_NEW:
+            NewGame();
+            return true;
+        case ID_FILE_OPEN:
+            OnFileOpen();
+            return true;
+        case ID_FILE_SAVE_AS:
+            OnFileSaveAs();
+            return true;
+        case ID_GAME_RUNSTOP:
+            ToggleRun();
+            return true;
+        case ID_GAME_SINGLESTEP:
+        {
+            // A command whose update handler disables it is not carried out.
+            CCmdUI ui(id);
+            OnUpdateSingleStep(&ui);
+            if (ui.m_bEnabled)
+                StepAndDraw();
+            return true;
+        }
+        case ID_GAME_OPTIONS:
+            OnOptions();
+            return true;
+        default:
+            return false;
+        }
+    }
+    catch (const CFileException& e)
+    {
+        CUserPrompts::Current().ReportError(this, FileExceptionText(e));
+    }
+    catch (const CMemoryException&)
+    {
+        CUserPrompts::Current().ReportError(this, QStringLiteral("Out of memory."));
+    }
+    return true;
+}
+
+bool CChildView::OnUpdateCmdUI(CCmdUI& ui)
+{
+    switch (ui.m_nID)
+    {
+    case ID_INDICATOR_GENERATION:
+        OnUpdateGeneration(&ui);
+        return true;
+    case ID_INDICATOR_POPULATION:
+        OnUpdatePopulation(&ui);
+        return true;
+    case ID_GAME_RUNSTOP:
+        OnUpdateRunStop(&ui);
+        return true;
+    case ID_GAME_SINGLESTEP:
+        OnUpdateSingleStep(&ui);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CChildView::OnUpdateGeneration(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetText(QString::number(m_pPlayfield->m_nGeneration));
+}
+
+void CChildView::OnUpdatePopulation(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetText(QString::number(m_pPlayfield->m_nPopulation));
+}
+
+void CChildView::OnUpdateRunStop(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(m_bRunning || m_bRestartPending ? 1 : 0);
+}
+
+void CChildView::OnUpdateSingleStep(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(!m_bRunning && !m_bRestartPending);
+}

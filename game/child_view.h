@@ -10,6 +10,7 @@
 #pragma once
 
 #include "core/playfield.h"
+#include "platform/archive.h"
 #include "platform/cmd_ui.h"
 #include "platform/geometry.h"
 

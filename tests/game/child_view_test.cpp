@@ -1,0 +1,734 @@
+// The game view: run states, timers, the step cycle with its status refresh
+// and stagnation policy, and the command routing. Time comes from the tick
+// clock and timer ticks are delivered by calling OnTimer; nothing sleeps.
+#include "game/child_view.h"
+#include "game/resource.h"
+#include "platform/app_hooks.h"
+#include "platform/qt_profile.h"
+#include "platform/recording_render_target.h"
+#include "platform/tick_clock.h"
+#include "support/game_message_bar.h"
+#include "support/scripted_prompts.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::Pair;
+
+constexpr std::uint64_t kStart = 100000;
+
+// A board of still lifes and a blinker: after its first steps nothing fades
+// any more, so it stagnates as soon as the policy may act.
+const std::vector<std::string> kStillAndBlinker = {
+    "....................", //
+    "..xx................", //
+    "..xx................", //
+    "....................", //
+    "....................", //
+    "..........xxx.......", //
+    "....................", //
+    "....................", //
+    "....................", //
+    "...............xx...", //
+    "..............x..x..", //
+    "...............xx...", //
+};
+// A cell far from every live one, where a test plants a fading state.
+constexpr int kLoneX = 6;
+constexpr int kLoneY = 9;
+
+std::unique_ptr<CPlayfield> Board(const std::vector<std::string>& rows)
+{
+    auto p = std::make_unique<CPlayfield>(static_cast<int>(rows.front().size()),
+                                          static_cast<int>(rows.size()), false);
+    for (std::size_t y = 0; y < rows.size(); ++y)
+        for (std::size_t x = 0; x < rows[y].size(); ++x)
+            if (rows[y][x] == 'x')
+                p->m_current[y][x] = kCellAlive;
+    p->Seed(-1); // no draws: counts and records generation 0
+    return p;
+}
+
+class ViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        SetProfileFileForTesting(m_home.filePath(QStringLiteral("profile.ini")));
+        SetTickCountForTesting(m_now);
+        SetIdleUpdateHandler([this] { ++m_idleUpdates; });
+    }
+    void TearDown() override
+    {
+        m_view.reset();
+        SetIdleUpdateHandler({});
+        SetTickCountForTesting(std::nullopt);
+        SetProfileFileForTesting(std::nullopt);
+    }
+
+    // Builds the view as the frame does: constructed, created while not yet on
+    // screen, then shown at 800 x 600.
+    CChildView& Create()
+    {
+        m_view = std::make_unique<CChildView>();
+        m_view->resize(800, 600);
+        EXPECT_EQ(m_view->OnCreate(), 0);
+        m_view->show();
+        return *m_view;
+    }
+
+    void Advance(std::uint64_t ms)
+    {
+        m_now += ms;
+        SetTickCountForTesting(m_now);
+    }
+    // One tick of the generation timer, one interval after the last.
+    void Tick()
+    {
+        Advance(static_cast<std::uint64_t>(m_view->m_nInterval));
+        m_view->OnTimer(0);
+    }
+    // Ticks while the game runs, up to `generation`.
+    void RunTo(int generation)
+    {
+        while (m_view->m_bRunning && m_view->m_pPlayfield->m_nGeneration < generation)
+            Tick();
+    }
+    [[nodiscard]] int Generation() const { return m_view->m_pPlayfield->m_nGeneration; }
+
+    [[nodiscard]] bool RunStopChecked() const
+    {
+        CCmdUI ui(ID_GAME_RUNSTOP);
+        EXPECT_TRUE(m_view->OnUpdateCmdUI(ui));
+        return ui.m_bCheckSet && ui.m_nCheck != 0;
+    }
+    [[nodiscard]] bool SingleStepEnabled() const
+    {
+        CCmdUI ui(ID_GAME_SINGLESTEP);
+        EXPECT_TRUE(m_view->OnUpdateCmdUI(ui));
+        return ui.m_bEnableSet && ui.m_bEnabled;
+    }
+
+    // A running view on the still-life board, in stagnation mode `mode`.
+    CChildView& CreateStagnating(int mode)
+    {
+        CChildView& view = Create();
+        view.m_nStagnationMode = mode;
+        view.m_pPlayfield = Board(kStillAndBlinker);
+        EXPECT_TRUE(view.m_bRunning);
+        return view;
+    }
+
+    QTemporaryDir m_home;
+    std::uint64_t m_now = kStart;
+    int m_idleUpdates = 0;
+    CScriptedPrompts m_prompts;
+    CTestMessageBar m_bar;
+    std::unique_ptr<CChildView> m_view;
+};
+
+TEST_F(ViewTest, Construction_SetsTheMembersAndAnEmptyPlaceholder)
+{
+    CChildView view;
+    EXPECT_EQ(view.m_nViewFlags, 0);
+    ASSERT_NE(view.m_pPlayfield, nullptr);
+    EXPECT_EQ(view.m_pPlayfield->m_nWidth, 0);
+    EXPECT_EQ(view.m_pPlayfield->m_nHeight, 0);
+    EXPECT_FALSE(view.m_pPlayfield->m_bHasBitmap);
+    EXPECT_FALSE(view.m_bRunning);
+    EXPECT_FALSE(view.m_bRestartPending);
+    EXPECT_EQ(view.m_nFontSize, 10);
+    EXPECT_TRUE(view.m_strFilePath.isEmpty());
+    EXPECT_EQ(view.m_nNextStatusTick, kStart + 200);
+    for (const CD2DSolidColorBrush* brush : view.m_pCellBrushes)
+        EXPECT_NE(brush, nullptr);
+}
+
+TEST_F(ViewTest, StartUp_FirstGenerationComesWithTheFirstTickNotAtStart)
+{
+    CChildView& view = Create();
+    EXPECT_TRUE(view.m_bRunning);
+    EXPECT_EQ(view.m_pPlayfield->m_nWidth, 60);
+    EXPECT_EQ(view.m_pPlayfield->m_nHeight, 40);
+    EXPECT_EQ(Generation(), 0);
+    EXPECT_TRUE(view.IsTimerActive(0));
+    EXPECT_EQ(view.GetTimerPeriod(0), 400);
+    EXPECT_FALSE(view.IsTimerActive(1));
+    EXPECT_THAT(m_bar.m_writes, IsEmpty());
+
+    Tick(); // 400 ms after creation
+    EXPECT_EQ(Generation(), 1);
+    EXPECT_THAT(m_bar.m_panes,
+                ElementsAre(Pair(1, QStringLiteral("1")),
+                            Pair(2, QString::number(view.m_pPlayfield->m_nPopulation))));
+}
+
+TEST_F(ViewTest, StatusPanes_AreWrittenNoEarlierThan200msAfterConstructionThenEvery200ms)
+{
+    CChildView& view = Create();
+    view.m_nInterval = 30;
+    struct Step
+    {
+        std::uint64_t at; // ms after construction
+        bool written;
+    };
+    const Step steps[] = {{30, false},  {60, false},  {199, false}, {200, true},
+                          {230, false}, {399, false}, {400, true},  {700, true}};
+    for (const Step& s : steps)
+    {
+        m_now = kStart + s.at;
+        SetTickCountForTesting(m_now);
+        const std::size_t before = m_bar.m_writes.size();
+        view.OnTimer(0);
+        EXPECT_EQ(m_bar.m_writes.size() > before, s.written) << "tick at +" << s.at << " ms";
+        if (s.written)
+        {
+            EXPECT_EQ(m_bar.m_panes[1], QString::number(Generation())) << "at +" << s.at;
+            EXPECT_EQ(m_bar.m_panes[2], QString::number(view.m_pPlayfield->m_nPopulation));
+        }
+    }
+}
+
+TEST_F(ViewTest, HiddenStatusBar_GetsNoTextButTheWindowStartsAnew)
+{
+    CChildView& view = Create();
+    m_bar.m_bVisible = false;
+    Tick(); // +400: a refresh is due but the bar is hidden
+    EXPECT_THAT(m_bar.m_writes, IsEmpty());
+    EXPECT_EQ(view.m_nNextStatusTick, m_now + 200);
+
+    m_bar.m_bVisible = true;
+    Advance(100);
+    view.OnTimer(0);
+    EXPECT_THAT(m_bar.m_writes, IsEmpty()) << "within 200 ms of the skipped refresh";
+    Advance(100);
+    view.OnTimer(0);
+    EXPECT_EQ(m_bar.m_writes.size(), 2U);
+}
+
+TEST_F(ViewTest, MissingStatusBar_StepsOnWithoutText)
+{
+    CChildView& view = Create();
+    SetMainMessageBar(nullptr);
+    Tick();
+    EXPECT_EQ(Generation(), 1);
+    EXPECT_THAT(m_bar.m_writes, IsEmpty());
+    EXPECT_EQ(view.m_nNextStatusTick, m_now + 200);
+}
+
+TEST_F(ViewTest, EmptyClientArea_ComputesNothing)
+{
+    enum class How
+    {
+        Hidden,
+        NoArea,
+        Minimised
+    };
+    for (How how : {How::Hidden, How::NoArea, How::Minimised})
+    {
+        CChildView& view = Create();
+        if (how == How::Hidden)
+            view.hide();
+        else if (how == How::NoArea)
+            view.resize(0, 0);
+        else
+            view.showMinimized();
+        const auto history = view.m_pPlayfield->m_history;
+        Tick();
+        Tick();
+        EXPECT_EQ(Generation(), 0) << "case " << int(how);
+        EXPECT_EQ(view.m_pPlayfield->m_history, history) << "case " << int(how);
+        EXPECT_THAT(m_bar.m_writes, IsEmpty()) << "case " << int(how);
+        if (how == How::Minimised)
+        {
+            view.showNormal();
+            Tick();
+            EXPECT_EQ(Generation(), 1) << "moves on after the window is restored";
+        }
+    }
+}
+
+TEST_F(ViewTest, RunStop_StopsAndStartsWithOneStepAtOnce)
+{
+    CChildView& view = Create();
+    Tick();
+    ASSERT_EQ(Generation(), 1);
+    EXPECT_TRUE(view.OnCmdMsg(ID_GAME_RUNSTOP));
+    EXPECT_FALSE(view.m_bRunning);
+    EXPECT_FALSE(view.IsTimerActive(0));
+    EXPECT_EQ(Generation(), 1);
+
+    view.m_nInterval = 250;
+    EXPECT_TRUE(view.OnCmdMsg(ID_GAME_RUNSTOP));
+    EXPECT_TRUE(view.m_bRunning);
+    EXPECT_TRUE(view.IsTimerActive(0));
+    EXPECT_EQ(view.GetTimerPeriod(0), 250);
+    EXPECT_EQ(Generation(), 2) << "starting computes a generation without waiting";
+}
+
+TEST_F(ViewTest, SetTimer_OnARunningTimerRestartsItWithTheNewPeriod)
+{
+    CChildView& view = Create();
+    Advance(123);
+    view.SetTimer(0, 1000);
+    EXPECT_TRUE(view.IsTimerActive(0));
+    EXPECT_EQ(view.GetTimerPeriod(0), 1000);
+    EXPECT_EQ(view.GetTimerArmedTick(0), m_now);
+    view.KillTimer(0);
+    EXPECT_FALSE(view.IsTimerActive(0));
+}
+
+TEST_F(ViewTest, UpdateHandlers_FollowTheFourRunStates)
+{
+    struct Case
+    {
+        bool running, pending;
+        bool checked, singleStep;
+    };
+    const Case cases[] = {
+        {false, false, false, true},
+        {true, false, true, false},
+        {false, true, true, false},
+        {true, true, true, false},
+    };
+    CChildView& view = Create();
+    for (const Case& c : cases)
+    {
+        view.m_bRunning = c.running;
+        view.m_bRestartPending = c.pending;
+        EXPECT_EQ(RunStopChecked(), c.checked) << c.running << c.pending;
+        EXPECT_EQ(SingleStepEnabled(), c.singleStep) << c.running << c.pending;
+    }
+}
+
+TEST_F(ViewTest, PaneUpdateHandlers_GiveGenerationAndPopulationInDecimal)
+{
+    CChildView& view = Create();
+    view.m_pPlayfield = Board(kStillAndBlinker);
+    Tick();
+    CCmdUI generation(ID_INDICATOR_GENERATION);
+    CCmdUI population(ID_INDICATOR_POPULATION);
+    EXPECT_TRUE(view.OnUpdateCmdUI(generation));
+    EXPECT_TRUE(view.OnUpdateCmdUI(population));
+    EXPECT_EQ(generation.m_strText, QStringLiteral("1"));
+    EXPECT_EQ(population.m_strText, QStringLiteral("13"));
+
+    CCmdUI other(ID_VIEW_TOOLBAR);
+    EXPECT_FALSE(view.OnUpdateCmdUI(other));
+    EXPECT_FALSE(view.OnCmdMsg(ID_VIEW_TOOLBAR));
+    EXPECT_FALSE(view.OnCmdMsg(ID_APP_ABOUT));
+}
+
+TEST_F(ViewTest, StopMode_StopsAtTheFirstStepPast150WithoutFading)
+{
+    // The state planted at (kLoneX, kLoneY) when generation 150 is current;
+    // while it ages from 12 or more the flag keeps the game running.
+    struct Case
+    {
+        CellState planted;
+        int stopsAt;
+    };
+    const Case cases[] = {
+        {kCellEmpty, 151}, // nothing fading: stops at once
+        {11, 151},         // 11 -> 12 does not raise the flag
+        {12, 164},         // ages 12 -> 25 over steps 151 ... 163
+        {24, 152},         // 24 -> 25 at step 151 still counts
+    };
+    for (const Case& c : cases)
+    {
+        m_idleUpdates = 0;
+        CChildView& view = CreateStagnating(1);
+        RunTo(150);
+        ASSERT_TRUE(view.m_bRunning) << "stopped before generation 151";
+        ASSERT_EQ(Generation(), 150);
+        view.m_pPlayfield->m_current[kLoneY][kLoneX] = c.planted;
+        RunTo(1000);
+        EXPECT_FALSE(view.m_bRunning) << "planted " << int(c.planted);
+        EXPECT_EQ(Generation(), c.stopsAt) << "planted " << int(c.planted);
+        EXPECT_FALSE(view.m_bRestartPending);
+        EXPECT_FALSE(view.IsTimerActive(0));
+        EXPECT_FALSE(view.IsTimerActive(1));
+        EXPECT_EQ(m_idleUpdates, 1) << "the stop brings the commands up to date at once";
+
+        // Run/Stop computes exactly one more generation and stops again.
+        EXPECT_TRUE(view.OnCmdMsg(ID_GAME_RUNSTOP));
+        EXPECT_EQ(Generation(), c.stopsAt + 1);
+        EXPECT_FALSE(view.m_bRunning);
+        EXPECT_FALSE(view.IsTimerActive(0));
+        EXPECT_EQ(m_idleUpdates, 2);
+    }
+}
+
+TEST_F(ViewTest, ContinueMode_NeverStops)
+{
+    CChildView& view = CreateStagnating(0);
+    RunTo(400);
+    EXPECT_TRUE(view.m_bRunning);
+    EXPECT_EQ(Generation(), 400);
+    EXPECT_FALSE(view.IsTimerActive(1));
+    EXPECT_EQ(m_idleUpdates, 0);
+}
+
+TEST_F(ViewTest, RestartMode_WaitsTheDelayThenRunsANewRandomGame)
+{
+    CChildView& view = CreateStagnating(2);
+    view.m_nRestartDelay = 700;
+    RunTo(1000);
+    ASSERT_EQ(Generation(), 151);
+    EXPECT_FALSE(view.m_bRunning);
+    EXPECT_TRUE(view.m_bRestartPending);
+    EXPECT_FALSE(view.IsTimerActive(0));
+    EXPECT_TRUE(view.IsTimerActive(1));
+    EXPECT_EQ(view.GetTimerPeriod(1), 700);
+    EXPECT_EQ(view.GetTimerArmedTick(1), m_now);
+    EXPECT_EQ(m_idleUpdates, 0) << "no idle-time update for a pending restart";
+
+    // During the delay Run/Stop stays checked and SingleStep does nothing.
+    EXPECT_TRUE(RunStopChecked());
+    EXPECT_FALSE(SingleStepEnabled());
+    EXPECT_TRUE(view.OnCmdMsg(ID_GAME_SINGLESTEP));
+    EXPECT_EQ(Generation(), 151);
+
+    Advance(700);
+    view.OnTimer(1);
+    EXPECT_FALSE(view.IsTimerActive(1)) << "one-shot";
+    EXPECT_FALSE(view.m_bRestartPending);
+    EXPECT_TRUE(view.m_bRunning);
+    EXPECT_TRUE(view.IsTimerActive(0));
+    EXPECT_EQ(view.m_pPlayfield->m_nWidth, 60) << "a random game of the options' size";
+    EXPECT_EQ(view.m_pPlayfield->m_nHeight, 40);
+    EXPECT_EQ(Generation(), 1) << "started with one step at once";
+    EXPECT_TRUE(view.m_strFilePath.isEmpty());
+}
+
+TEST_F(ViewTest, RunStopDuringPendingRestart_StepsOnceAndRearmsTheFullDelay)
+{
+    CChildView& view = CreateStagnating(2);
+    RunTo(1000);
+    ASSERT_TRUE(view.m_bRestartPending);
+    const std::uint64_t firstArmed = view.GetTimerArmedTick(1);
+
+    Advance(300);
+    EXPECT_TRUE(view.OnCmdMsg(ID_GAME_RUNSTOP));
+    EXPECT_EQ(Generation(), 152);
+    EXPECT_FALSE(view.m_bRunning);
+    EXPECT_TRUE(view.m_bRestartPending);
+    EXPECT_FALSE(view.IsTimerActive(0));
+    EXPECT_TRUE(view.IsTimerActive(1));
+    EXPECT_EQ(view.GetTimerArmedTick(1), firstArmed + 300);
+    EXPECT_EQ(view.GetTimerPeriod(1), 500);
+}
+
+TEST_F(ViewTest, NewDuringPendingRestart_IsReplacedByAnotherRandomGameThatRuns)
+{
+    CChildView& view = CreateStagnating(2);
+    RunTo(1000);
+    ASSERT_TRUE(view.m_bRestartPending);
+
+    EXPECT_TRUE(view.OnCmdMsg(ID_FILE_NEW));
+    const CPlayfield* fromNew = view.m_pPlayfield.get();
+    EXPECT_EQ(Generation(), 0);
+    EXPECT_TRUE(view.m_bRestartPending);
+    EXPECT_TRUE(view.IsTimerActive(1));
+    EXPECT_FALSE(view.m_bRunning);
+
+    Advance(500);
+    view.OnTimer(1);
+    EXPECT_NE(view.m_pPlayfield.get(), fromNew);
+    EXPECT_TRUE(view.m_bRunning);
+    EXPECT_FALSE(view.m_bRestartPending);
+    EXPECT_EQ(Generation(), 1);
+}
+
+TEST_F(ViewTest, RestartTimerWhileRunningWithRestartPending_StopsOnANewGame)
+{
+    CChildView& view = CreateStagnating(2);
+    RunTo(1000);
+    ASSERT_TRUE(view.m_bRestartPending);
+    view.NewGame();   // a lively game: the next step does not stagnate
+    view.ToggleRun(); // running with a restart pending
+    ASSERT_TRUE(view.m_bRunning);
+    ASSERT_TRUE(view.m_bRestartPending);
+    EXPECT_TRUE(RunStopChecked());
+    EXPECT_FALSE(SingleStepEnabled());
+
+    const CPlayfield* before = view.m_pPlayfield.get();
+    Advance(500);
+    view.OnTimer(1);
+    EXPECT_NE(view.m_pPlayfield.get(), before);
+    EXPECT_EQ(Generation(), 0);
+    EXPECT_FALSE(view.m_bRunning);
+    EXPECT_FALSE(view.m_bRestartPending);
+    EXPECT_FALSE(view.IsTimerActive(0));
+    EXPECT_FALSE(view.IsTimerActive(1));
+}
+
+TEST_F(ViewTest, NewWhileRunning_RunsOn_NewWhileStopped_StaysAtGenerationZero)
+{
+    for (bool running : {true, false})
+    {
+        CChildView& view = Create();
+        Tick();
+        Tick();
+        if (!running)
+            view.ToggleRun();
+        const CPlayfield* before = view.m_pPlayfield.get();
+        EXPECT_TRUE(view.OnCmdMsg(ID_FILE_NEW));
+        EXPECT_NE(view.m_pPlayfield.get(), before);
+        EXPECT_EQ(Generation(), 0) << "running " << running;
+        EXPECT_EQ(view.m_bRunning, running);
+        EXPECT_EQ(view.IsTimerActive(0), running);
+        if (running)
+        {
+            Tick();
+            EXPECT_EQ(Generation(), 1);
+        }
+    }
+}
+
+TEST_F(ViewTest, SingleStepOnStagnantStoppedGame_NeverStopsOrRestarts)
+{
+    for (int mode : {1, 2})
+    {
+        CChildView& view = CreateStagnating(mode);
+        view.ToggleRun();
+        ASSERT_FALSE(view.m_bRunning);
+        for (int g = 1; g <= 170; ++g)
+        {
+            Advance(10);
+            ASSERT_TRUE(SingleStepEnabled());
+            EXPECT_TRUE(view.OnCmdMsg(ID_GAME_SINGLESTEP));
+            ASSERT_EQ(Generation(), g) << "mode " << mode;
+        }
+        EXPECT_FALSE(view.m_bRunning);
+        EXPECT_FALSE(view.m_bRestartPending);
+        EXPECT_FALSE(view.IsTimerActive(0));
+        EXPECT_FALSE(view.IsTimerActive(1));
+        EXPECT_EQ(m_idleUpdates, 0);
+    }
+}
+
+TEST_F(ViewTest, SingleStepWhileRunning_IsNotCarriedOut)
+{
+    CChildView& view = Create();
+    Tick();
+    EXPECT_TRUE(view.OnCmdMsg(ID_GAME_SINGLESTEP));
+    EXPECT_EQ(Generation(), 1);
+}
+
+TEST_F(ViewTest, NewGame_DrawsByDensity)
+{
+    struct Case
+    {
+        int width, height, density;
+        std::uint32_t low, high; // population bounds
+    };
+    const Case cases[] = {
+        {60, 40, 0, 1, 120},     // 120 draws
+        {60, 40, 1, 1, 300},     // 300 draws
+        {60, 40, 2, 1000, 2400}, // 2400 draws leave about 63 % alive
+        {60, 40, 7, 1000, 2400}, // any other value is overcrowded
+        {4, 4, 0, 1, 2},         // 16 / 20 = 0 draws: Seed makes 16 / 8
+    };
+    CChildView& view = Create();
+    for (const Case& c : cases)
+    {
+        view.m_nWidth = c.width;
+        view.m_nHeight = c.height;
+        view.m_nDensity = c.density;
+        view.NewGame();
+        const std::uint32_t population = view.m_pPlayfield->m_nPopulation;
+        EXPECT_GE(population, c.low) << c.width << "x" << c.height << " density " << c.density;
+        EXPECT_LE(population, c.high) << c.width << "x" << c.height << " density " << c.density;
+        EXPECT_EQ(view.m_pPlayfield->m_nWidth, c.width);
+    }
+}
+
+TEST_F(ViewTest, NewGameThatCannotBeBuilt_WarnsAndReseedsTheOldGame)
+{
+    CChildView& view = Create();
+    view.m_strFilePath = QStringLiteral("/somewhere/a.gameoflife");
+    const CPlayfield* before = view.m_pPlayfield.get();
+    const std::size_t entries = view.m_pPlayfield->m_history.size();
+    view.m_nWidth = -1;
+    view.NewGame();
+    EXPECT_THAT(m_prompts.m_warnings, ElementsAre(QStringLiteral("Failed: vector too long")));
+    EXPECT_THAT(m_prompts.m_owners, ElementsAre(&view));
+    EXPECT_EQ(view.m_pPlayfield.get(), before);
+    EXPECT_EQ(view.m_pPlayfield->m_history.size(), entries + 1) << "seeded once more";
+    EXPECT_TRUE(view.m_strFilePath.isEmpty());
+}
+
+TEST_F(ViewTest, NewGame_ForgetsALoadedFile)
+{
+    CChildView& view = Create();
+    view.m_strFilePath = QStringLiteral("/somewhere/a.gameoflife");
+    view.NewGame();
+    EXPECT_TRUE(view.m_strFilePath.isEmpty());
+}
+
+TEST_F(ViewTest, RestartWithAFileThatIsGone_ReportsItAndStaysStopped)
+{
+    CChildView& view = CreateStagnating(2);
+    RunTo(1000);
+    ASSERT_TRUE(view.m_bRestartPending);
+    const QString gone = m_home.filePath(QStringLiteral("gone.gameoflife"));
+    view.m_strFilePath = gone;
+    const CPlayfield* before = view.m_pPlayfield.get();
+
+    Advance(500);
+    view.OnTimer(1);
+    ASSERT_EQ(m_prompts.m_errors.size(), 1U);
+    EXPECT_TRUE(m_prompts.m_errors.front().contains(gone))
+        << m_prompts.m_errors.front().toStdString();
+    EXPECT_EQ(view.m_pPlayfield.get(), before);
+    EXPECT_FALSE(view.m_bRunning);
+    EXPECT_FALSE(view.m_bRestartPending);
+    EXPECT_FALSE(view.IsTimerActive(0));
+    EXPECT_FALSE(view.IsTimerActive(1));
+}
+
+// The incremental frame, drawn on a recording target.
+class ViewFrameTest : public ViewTest
+{
+protected:
+    CChildView& CreateRecorded(bool chart, bool bitmap)
+    {
+        CChildView& view = Create();
+        view.ToggleRun();
+        view.m_nViewFlags = chart ? kViewFlagChart : 0;
+        view.m_bDrawAsBitmap = bitmap;
+        view.m_nWidth = 20;
+        view.m_nHeight = 12;
+        view.NewGame();
+        view.m_pPlayfield = Board(kStillAndBlinker);
+        if (bitmap)
+        {
+            auto mirrored = std::make_unique<CPlayfield>(20, 12, true);
+            for (int y = 0; y < 12; ++y)
+                for (int x = 0; x < 20; ++x)
+                    if (view.m_pPlayfield->m_current[y][x] == kCellAlive)
+                        mirrored->m_current[y][x] = kCellAlive;
+            mirrored->Seed(-1);
+            view.m_pPlayfield = std::move(mirrored);
+        }
+        view.SetRenderTargetForTesting(&m_target);
+        return view;
+    }
+    [[nodiscard]] bool UsesChartBrush() const
+    {
+        const CChildView& v = *m_view;
+        return std::any_of(m_target.Calls().begin(), m_target.Calls().end(),
+                           [&v](const auto& c)
+                           {
+                               return c.brush != nullptr && (c.brush == v.m_pChartFrameBrush ||
+                                                             c.brush == v.m_pChartBackBrush ||
+                                                             c.brush == v.m_pChartAxisBrush ||
+                                                             c.brush == v.m_pChartCurveBrush);
+                           });
+    }
+
+    CRecordingRenderTarget m_target;
+};
+
+TEST_F(ViewFrameTest, ChartAndCircles_FillsTheChartWhiteThenRepaintsTheCellsBeneathAndTheChart)
+{
+    CChildView& view = CreateRecorded(true, false);
+    // The block at columns 2-3, rows 1-2 lies beneath the chart only when the
+    // chart covers the top: make the client short so that it does.
+    view.resize(800, 100); // chart rectangle 30, 60, 770, 70
+    view.m_pPlayfield = Board({
+        "....................", //
+        "....................", //
+        "....................", //
+        "....................", //
+        "....................", //
+        "....................", //
+        "....................", //
+        "..xx................", //
+        "..xx................", //
+        "....................", //
+        "....................", //
+        "....................", //
+    });
+    view.StepAndDraw();
+    const auto& calls = m_target.Calls();
+    ASSERT_GE(calls.size(), 4U);
+    EXPECT_EQ(calls[0].op, RecordedOp::SetUnitMode);
+    EXPECT_EQ(calls[0].unitMode, D2DUnitMode::Pixels);
+    EXPECT_EQ(calls[1].op, RecordedOp::BeginDraw);
+    EXPECT_EQ(calls[2].op, RecordedOp::FillRectangle);
+    EXPECT_EQ(calls[2].rect, CD2DRectF(30, 60, 770, 70));
+    EXPECT_EQ(calls[2].brush, view.m_pCellBrushes[kCellLastFading]);
+    EXPECT_EQ(calls[2].transform, CD2DMatrix3x2F::Identity());
+    // The unchanged block meets the chart: its four cells are filled again.
+    EXPECT_EQ(m_target.Count(RecordedOp::FillEllipse), 4U);
+    EXPECT_TRUE(UsesChartBrush());
+    EXPECT_EQ(calls.back().op, RecordedOp::EndDraw);
+}
+
+TEST_F(ViewFrameTest, TheFourFrameVariants_DrawWhatTheirModeNeeds)
+{
+    struct Case
+    {
+        bool chart, bitmap;
+        std::size_t bitmaps;
+        bool chartDrawn;
+    };
+    const Case cases[] = {
+        {true, true, 1, true},
+        {true, false, 0, true},
+        {false, true, 1, false},
+        {false, false, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        CreateRecorded(c.chart, c.bitmap);
+        m_target.ClearLog();
+        m_view->StepAndDraw();
+        EXPECT_EQ(m_target.Count(RecordedOp::DrawBitmap), c.bitmaps)
+            << "chart " << c.chart << " bitmap " << c.bitmap;
+        EXPECT_EQ(UsesChartBrush(), c.chartDrawn) << "chart " << c.chart << " bitmap " << c.bitmap;
+        EXPECT_EQ(m_target.Count(RecordedOp::BeginDraw), 1U);
+        EXPECT_EQ(m_target.Count(RecordedOp::EndDraw), 1U);
+        EXPECT_EQ(m_target.Count(RecordedOp::Clear), 0U) << "an incremental frame never clears";
+        if (!c.bitmap)
+        {
+            // The blinker's switching cells change; the still lifes do not.
+            EXPECT_GT(m_target.Count(RecordedOp::FillEllipse), 0U);
+        }
+    }
+}
+
+TEST_F(ViewFrameTest, RecreateTarget_StillSwapsCountsAndAppliesThePolicy)
+{
+    CChildView& view = CreateRecorded(false, false);
+    view.m_nStagnationMode = 1;
+    for (int g = 0; g < 150; ++g)
+        view.StepAndDraw();
+    ASSERT_EQ(Generation(), 150);
+
+    m_target.SetEndDrawResult(D2DERR_RECREATE_TARGET);
+    view.ToggleRun(); // its step is generation 151, drawn on a lost target
+    EXPECT_EQ(Generation(), 151);
+    EXPECT_FALSE(view.m_bRunning) << "the policy still applies";
+    // The new generation was swapped in: m_current holds what was counted.
+    int alive = 0;
+    for (int y = 0; y < view.m_pPlayfield->m_nHeight; ++y)
+        for (int x = 0; x < view.m_pPlayfield->m_nWidth; ++x)
+            alive += view.m_pPlayfield->m_current[y][x] == kCellAlive ? 1 : 0;
+    EXPECT_EQ(alive, static_cast<int>(view.m_pPlayfield->m_nPopulation));
+}
+} // namespace

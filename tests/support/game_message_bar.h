@@ -1,0 +1,30 @@
+// A status bar for view tests: remembers every pane text it was given and
+// can be shown or hidden.
+#pragma once
+
+#include "platform/app_hooks.h"
+
+#include <QString>
+
+#include <map>
+#include <vector>
+
+class CTestMessageBar final : public CMessageBar
+{
+public:
+    // Installs itself as the main window's message bar; uninstalls on
+    // destruction.
+    CTestMessageBar();
+    ~CTestMessageBar() override;
+    CTestMessageBar(const CTestMessageBar&) = delete;
+    CTestMessageBar& operator=(const CTestMessageBar&) = delete;
+
+    [[nodiscard]] bool IsVisible() const override { return m_bVisible; }
+    void SetPaneText(int pane, const QString& text) override;
+
+    bool m_bVisible = true;
+    // Every write in order: (pane, text).
+    std::vector<std::pair<int, QString>> m_writes;
+    // The last text of each pane.
+    std::map<int, QString> m_panes;
+};
