@@ -10,6 +10,7 @@
 #include "platform/dib.h"
 #include "platform/geometry.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -128,6 +129,12 @@ public:
     CD2DTextFormat* CreateTextFormat(const std::string& family, float size);
     // Destroys a text format made by CreateTextFormat (null is ignored).
     void DestroyTextFormat(CD2DTextFormat* format);
+    // The brushes made so far, in the order of their creation.
+    [[nodiscard]] std::size_t BrushCount() const { return m_brushes.size(); }
+    [[nodiscard]] const CD2DSolidColorBrush* BrushAt(std::size_t i) const
+    {
+        return i < m_brushes.size() ? m_brushes[i].get() : nullptr;
+    }
 
     virtual void BeginDraw() = 0;
     // 0 on success, D2DERR_RECREATE_TARGET when the target must be re-created.

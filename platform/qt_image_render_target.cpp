@@ -1,0 +1,631 @@
+#include "platform/qt_image_render_target.h"
+
+#include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPen>
+#include <QString>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+
+QColor ToQColor(const CD2DSolidColorBrush& brush)
+{
+    return QColor(brush.R(), brush.G(), brush.B(), brush.A());
+}
+
+// x * a / 255 on the four channels of a premultiplied pixel, rounded as
+// Qt's raster engine rounds.
+inline std::uint32_t ByteMul(std::uint32_t x, std::uint32_t a)
+{
+    std::uint32_t t = (x & 0xff00ffu) * a;
+    t = (t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8;
+    t &= 0xff00ffu;
+    x = ((x >> 8) & 0xff00ffu) * a;
+    x = x + ((x >> 8) & 0xff00ffu) + 0x800080u;
+    x &= 0xff00ff00u;
+    return x | t;
+}
+
+// Source-over of a premultiplied pixel.
+inline std::uint32_t BlendOver(std::uint32_t src, std::uint32_t dst)
+{
+    return src + ByteMul(dst, 255u - (src >> 24));
+}
+
+// (x * (256 - f) + y * f) / 256 on the four channels, f in 0 ... 256.
+inline std::uint32_t Lerp256(std::uint32_t x, std::uint32_t y, std::uint32_t f)
+{
+    const std::uint32_t g = 256u - f;
+    const std::uint32_t rb = (((x & 0xff00ffu) * g + (y & 0xff00ffu) * f) >> 8) & 0xff00ffu;
+    const std::uint32_t ag =
+        (((x >> 8) & 0xff00ffu) * g + ((y >> 8) & 0xff00ffu) * f) & 0xff00ff00u;
+    return rb | ag;
+}
+
+bool IsIntegral(float v)
+{
+    return std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1.0e7f;
+}
+
+int StretchPercent(int stretch)
+{
+    // DirectWrite's stretch 1 ... 9 (5 normal) as QFont's percentages.
+    static constexpr int kPercent[] = {100, 50, 62, 75, 87, 100, 112, 125, 150, 200};
+    return stretch >= 1 && stretch <= 9 ? kPercent[stretch] : 100;
+}
+
+// The one way an ellipse is handed to QPainter, so that the sprites and the
+// direct path draw exactly the same shape.
+void PaintEllipse(QPainter& painter, bool outline, QPointF centre, qreal rx, qreal ry,
+                  const QColor& colour, qreal strokeWidth)
+{
+    if (outline)
+    {
+        QPen pen(colour, strokeWidth);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+    }
+    else
+    {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+    }
+    painter.drawEllipse(centre, rx, ry);
+}
+
+// The premultiplied palette of an 8-bit DIB.
+std::array<std::uint32_t, 256> PremultipliedPalette(const CDibSection& bitmap)
+{
+    std::array<std::uint32_t, 256> palette{};
+    for (int i = 0; i < 256; ++i)
+        palette[std::size_t(i)] = qPremultiply(bitmap.PaletteArgb(i));
+    return palette;
+}
+
+const BYTE* DibRow(const CDibSection& bitmap, int y)
+{
+    return bitmap.Bits() + std::ptrdiff_t(bitmap.Height() - 1 - y) * bitmap.Stride();
+}
+
+class CQtTextLayout : public CD2DTextLayout
+{
+public:
+    CQtTextLayout(std::string_view text, const CD2DTextFormat& format, CD2DSizeF maxSize)
+        : m_strText(text), m_text(QString::fromUtf8(text.data(), qsizetype(text.size()))),
+          m_font(QString::fromStdString(format.Family())), m_maxSize(maxSize)
+    {
+        m_font.setPixelSize(std::max(1, int(std::lround(format.Size()))));
+        m_font.setWeight(QFont::Weight(std::clamp(format.Weight(), 1, 1000)));
+        m_font.setItalic(format.Italic());
+        m_font.setStretch(StretchPercent(format.Stretch()));
+        // Unhinted metrics scale with the size as DirectWrite's layout does.
+        m_font.setHintingPreference(QFont::PreferNoHinting);
+        const QFontMetricsF metrics(m_font);
+        m_fAscent = metrics.ascent();
+        m_metrics.width = float(metrics.horizontalAdvance(m_text));
+        m_metrics.height = float(metrics.lineSpacing());
+        switch (format.GetTextAlignment())
+        {
+        case DWriteTextAlignment::Leading:
+            m_metrics.left = 0.0f;
+            break;
+        case DWriteTextAlignment::Center:
+            m_metrics.left = (maxSize.width - m_metrics.width) / 2.0f;
+            break;
+        case DWriteTextAlignment::Trailing:
+            m_metrics.left = maxSize.width - m_metrics.width;
+            break;
+        }
+    }
+
+    [[nodiscard]] DWriteTextMetrics GetMetrics() const override { return m_metrics; }
+    [[nodiscard]] const std::string& Text() const override { return m_strText; }
+    [[nodiscard]] CD2DSizeF MaxSize() const override { return m_maxSize; }
+
+    [[nodiscard]] const QString& QtText() const { return m_text; }
+    [[nodiscard]] const QFont& Font() const { return m_font; }
+    [[nodiscard]] qreal Ascent() const { return m_fAscent; }
+
+private:
+    std::string m_strText;
+    QString m_text;
+    QFont m_font;
+    CD2DSizeF m_maxSize;
+    DWriteTextMetrics m_metrics;
+    qreal m_fAscent = 0.0;
+};
+
+} // namespace
+
+// A circle rendered once by QPainter, as runs relative to its centre: solid
+// runs are filled with one opaque colour, the others blended pixel by pixel.
+struct CImageRenderTarget::Sprite
+{
+    struct Run
+    {
+        int dy;
+        int dx;
+        int length;
+        bool solid;
+        std::uint32_t offset; // first pixel of a blended run in m_pixels
+    };
+    std::uint32_t solidColour = 0;
+    int minDx = 0, maxDx = -1, minDy = 0, maxDy = -1;
+    std::vector<Run> runs;
+    std::vector<std::uint32_t> pixels;
+};
+
+CImageRenderTarget::CImageRenderTarget() = default;
+
+CImageRenderTarget::~CImageRenderTarget()
+{
+    EndPainter();
+}
+
+void CImageRenderTarget::Resize(int widthPx, int heightPx, qreal devicePixelRatio)
+{
+    EndPainter();
+    m_image =
+        QImage(std::max(0, widthPx), std::max(0, heightPx), QImage::Format_ARGB32_Premultiplied);
+    if (!m_image.isNull())
+        m_image.fill(0xFFFFFFFFu);
+    m_dpr = devicePixelRatio > 0.0 ? devicePixelRatio : 1.0;
+}
+
+void CImageRenderTarget::ReCreate()
+{
+    EndPainter();
+    m_transform = CD2DMatrix3x2F::Identity();
+    m_sprites.clear();
+    m_spriteSlots.fill(SpriteSlot{});
+    m_bPainterStateDirty = true;
+}
+
+void CImageRenderTarget::BeginDraw()
+{
+    // The painter begins lazily; a pass of blits alone never needs one.
+}
+
+std::int32_t CImageRenderTarget::EndDraw()
+{
+    EndPainter();
+    if (m_bFailNextEndDraw)
+    {
+        m_bFailNextEndDraw = false;
+        return D2DERR_RECREATE_TARGET;
+    }
+    return 0;
+}
+
+void CImageRenderTarget::SetUnitMode(D2DUnitMode mode)
+{
+    m_unitMode = mode;
+    m_bPainterStateDirty = true;
+}
+
+void CImageRenderTarget::SetTransform(const CD2DMatrix3x2F& m)
+{
+    m_transform = m;
+    m_bPainterStateDirty = true;
+}
+
+CD2DSizeF CImageRenderTarget::GetDpi() const
+{
+    const float dpi = float(96.0 * m_dpr);
+    return {dpi, dpi};
+}
+
+void CImageRenderTarget::SetAntialiasMode(D2DAntialiasMode mode)
+{
+    m_antialias = mode;
+    m_bPainterStateDirty = true;
+}
+
+QTransform CImageRenderTarget::EffectiveTransform() const
+{
+    QTransform t(m_transform.m11, m_transform.m12, m_transform.m21, m_transform.m22, m_transform.dx,
+                 m_transform.dy);
+    if (m_unitMode == D2DUnitMode::Dips && m_dpr != 1.0)
+        t *= QTransform::fromScale(m_dpr, m_dpr);
+    return t;
+}
+
+bool CImageRenderTarget::IsIdentityMapping() const
+{
+    return m_transform == CD2DMatrix3x2F::Identity() &&
+           (m_unitMode == D2DUnitMode::Pixels || m_dpr == 1.0);
+}
+
+QPainter& CImageRenderTarget::Painter()
+{
+    if (!m_pPainter)
+    {
+        m_pPainter = std::make_unique<QPainter>();
+        m_pPainter->begin(&m_image);
+        m_bPainterStateDirty = true;
+    }
+    if (m_bPainterStateDirty)
+        ApplyPainterState();
+    return *m_pPainter;
+}
+
+void CImageRenderTarget::ApplyPainterState()
+{
+    m_pPainter->setWorldTransform(EffectiveTransform());
+    m_pPainter->setRenderHint(QPainter::Antialiasing,
+                              m_antialias == D2DAntialiasMode::PerPrimitive);
+    m_pPainter->setRenderHint(QPainter::TextAntialiasing, true);
+    m_bPainterStateDirty = false;
+}
+
+void CImageRenderTarget::EndPainter()
+{
+    if (m_pPainter)
+    {
+        m_pPainter->end();
+        m_pPainter.reset();
+    }
+}
+
+void CImageRenderTarget::Clear(BYTE r, BYTE g, BYTE b, BYTE a)
+{
+    if (m_image.isNull())
+        return;
+    // Clear ignores the transform and replaces the pixels, alpha included.
+    const std::uint32_t pixel = qPremultiply(qRgba(r, g, b, a));
+    auto* bits = reinterpret_cast<std::uint32_t*>(m_image.bits());
+    std::fill_n(bits, std::size_t(m_image.sizeInBytes() / 4), pixel);
+}
+
+// ---- Circles ---------------------------------------------------------------
+
+const CImageRenderTarget::Sprite* CImageRenderTarget::FindSprite(SpriteKind kind,
+                                                                 const CD2DSolidColorBrush& brush,
+                                                                 int radius, float strokeWidth)
+{
+    const bool aa = m_antialias == D2DAntialiasMode::PerPrimitive;
+    const std::uint64_t key = std::uint64_t(brush.Argb()) | std::uint64_t(radius) << 32 |
+                              std::uint64_t(aa) << 40 | std::uint64_t(kind) << 41;
+    const std::uint64_t mixed = key * 0x9E3779B97F4A7C15ull;
+    SpriteSlot& slot = m_spriteSlots[std::size_t(mixed >> 56)];
+    if (slot.key == key)
+        return slot.sprite;
+    auto it = m_sprites.find(key);
+    if (it == m_sprites.end())
+        it = m_sprites.emplace(key, RenderSprite(kind, brush.Argb(), radius, strokeWidth)).first;
+    slot.key = key;
+    slot.sprite = it->second.get();
+    return slot.sprite;
+}
+
+std::unique_ptr<CImageRenderTarget::Sprite>
+CImageRenderTarget::RenderSprite(SpriteKind kind, std::uint32_t argb, int radius,
+                                 float strokeWidth) const
+{
+    // The circle is drawn around an integer centre c of a transparent image
+    // wide enough for the stroke and the antialiased rim.
+    const int margin = 3 + int(std::ceil(strokeWidth));
+    const int c = radius + margin;
+    const int size = 2 * c;
+    QImage canvas(size, size, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(0u);
+    {
+        QPainter painter(&canvas);
+        painter.setRenderHint(QPainter::Antialiasing,
+                              m_antialias == D2DAntialiasMode::PerPrimitive);
+        PaintEllipse(painter, kind == SpriteKind::Outline, QPointF(c, c), radius, radius,
+                     QColor::fromRgba(argb), strokeWidth);
+    }
+
+    auto sprite = std::make_unique<Sprite>();
+    sprite->solidColour = qPremultiply(argb);
+    const bool opaqueColour = qAlpha(argb) == 255;
+    for (int y = 0; y < size; ++y)
+    {
+        const auto* line = reinterpret_cast<const std::uint32_t*>(canvas.constScanLine(y));
+        int x = 0;
+        while (x < size)
+        {
+            if (line[x] == 0)
+            {
+                ++x;
+                continue;
+            }
+            const bool solid = opaqueColour && line[x] == sprite->solidColour;
+            int end = x + 1;
+            while (end < size && line[end] != 0 &&
+                   (opaqueColour && line[end] == sprite->solidColour) == solid)
+                ++end;
+            Sprite::Run run{y - c, x - c, end - x, solid, std::uint32_t(sprite->pixels.size())};
+            if (!solid)
+                sprite->pixels.insert(sprite->pixels.end(), line + x, line + end);
+            sprite->runs.push_back(run);
+            sprite->minDx = std::min(sprite->minDx, run.dx);
+            sprite->maxDx = std::max(sprite->maxDx, run.dx + run.length - 1);
+            sprite->minDy = std::min(sprite->minDy, run.dy);
+            sprite->maxDy = std::max(sprite->maxDy, run.dy);
+            x = end;
+        }
+    }
+    return sprite;
+}
+
+bool CImageRenderTarget::BlitSprite(const Sprite& sprite, int cx, int cy)
+{
+    if (sprite.runs.empty())
+        return true;
+    if (cx + sprite.minDx < 0 || cx + sprite.maxDx >= m_image.width() || cy + sprite.minDy < 0 ||
+        cy + sprite.maxDy >= m_image.height())
+        return false;
+    const std::ptrdiff_t stride = m_image.bytesPerLine() / 4;
+    std::uint32_t* centre = reinterpret_cast<std::uint32_t*>(m_image.bits()) + cy * stride + cx;
+    for (const Sprite::Run& run : sprite.runs)
+    {
+        std::uint32_t* dst = centre + run.dy * stride + run.dx;
+        if (run.solid)
+        {
+            std::fill_n(dst, run.length, sprite.solidColour);
+        }
+        else
+        {
+            const std::uint32_t* src = sprite.pixels.data() + run.offset;
+            for (int i = 0; i < run.length; ++i)
+                dst[i] = BlendOver(src[i], dst[i]);
+        }
+    }
+    return true;
+}
+
+bool CImageRenderTarget::TryCircle(SpriteKind kind, const CD2DEllipse& e,
+                                   const CD2DSolidColorBrush& brush, float strokeWidth)
+{
+    if (!m_bFastPaths || e.radiusX != e.radiusY || !IsIntegral(e.radiusX) || e.radiusX < 1.0f ||
+        e.radiusX > float(kMaxSpriteRadius) || !IsIntegral(e.point.x) || !IsIntegral(e.point.y) ||
+        strokeWidth != 1.0f || !IsIdentityMapping())
+        return false;
+    const Sprite* sprite = FindSprite(kind, brush, int(e.radiusX), strokeWidth);
+    return BlitSprite(*sprite, int(e.point.x), int(e.point.y));
+}
+
+void CImageRenderTarget::FillEllipse(const CD2DEllipse& e, const CD2DSolidColorBrush& brush)
+{
+    if (TryCircle(SpriteKind::Fill, e, brush, 1.0f))
+        return;
+    PaintEllipse(Painter(), false, QPointF(e.point.x, e.point.y), e.radiusX, e.radiusY,
+                 ToQColor(brush), 1.0);
+}
+
+void CImageRenderTarget::DrawEllipse(const CD2DEllipse& e, const CD2DSolidColorBrush& brush,
+                                     float strokeWidth)
+{
+    if (TryCircle(SpriteKind::Outline, e, brush, strokeWidth))
+        return;
+    PaintEllipse(Painter(), true, QPointF(e.point.x, e.point.y), e.radiusX, e.radiusY,
+                 ToQColor(brush), strokeWidth);
+}
+
+// ---- Rectangles, lines, text -----------------------------------------------
+
+void CImageRenderTarget::FillRectangle(const CD2DRectF& r, const CD2DSolidColorBrush& brush)
+{
+    if (m_bFastPaths && brush.A() == 255 && IsIdentityMapping() && IsIntegral(r.left) &&
+        IsIntegral(r.top) && IsIntegral(r.right) && IsIntegral(r.bottom))
+    {
+        // A pixel-aligned opaque fill covers whole pixels in either antialias mode.
+        const int left = std::max(0, int(r.left));
+        const int top = std::max(0, int(r.top));
+        const int right = std::min(m_image.width(), int(r.right));
+        const int bottom = std::min(m_image.height(), int(r.bottom));
+        if (left >= right || top >= bottom)
+            return;
+        const std::uint32_t pixel = qPremultiply(brush.Argb());
+        for (int y = top; y < bottom; ++y)
+            std::fill_n(reinterpret_cast<std::uint32_t*>(m_image.scanLine(y)) + left, right - left,
+                        pixel);
+        return;
+    }
+    if (r.right <= r.left || r.bottom <= r.top)
+        return;
+    Painter().fillRect(QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom)), ToQColor(brush));
+}
+
+void CImageRenderTarget::DrawRectangle(const CD2DRectF& r, const CD2DSolidColorBrush& brush,
+                                       float strokeWidth)
+{
+    QPainter& painter = Painter();
+    painter.setPen(QPen(ToQColor(brush), strokeWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom)));
+}
+
+void CImageRenderTarget::DrawLine(CD2DPointF from, CD2DPointF to, const CD2DSolidColorBrush& brush,
+                                  float strokeWidth)
+{
+    QPainter& painter = Painter();
+    QPen pen(ToQColor(brush), strokeWidth);
+    // Direct2D's default stroke ends flat at the end points.
+    pen.setCapStyle(Qt::FlatCap);
+    painter.setPen(pen);
+    painter.drawLine(QPointF(from.x, from.y), QPointF(to.x, to.y));
+}
+
+std::unique_ptr<CD2DTextLayout> CImageRenderTarget::CreateTextLayout(std::string_view text,
+                                                                     const CD2DTextFormat& format,
+                                                                     CD2DSizeF maxSize)
+{
+    return std::make_unique<CQtTextLayout>(text, format, maxSize);
+}
+
+void CImageRenderTarget::DrawTextLayout(CD2DPointF origin, const CD2DTextLayout& layout,
+                                        const CD2DSolidColorBrush& brush)
+{
+    const auto* qtLayout = dynamic_cast<const CQtTextLayout*>(&layout);
+    if (qtLayout == nullptr)
+        return;
+    QPainter& painter = Painter();
+    painter.setPen(ToQColor(brush));
+    painter.setFont(qtLayout->Font());
+    painter.drawText(QPointF(origin.x + qtLayout->GetMetrics().left, origin.y + qtLayout->Ascent()),
+                     qtLayout->QtText());
+}
+
+// ---- Bitmaps ---------------------------------------------------------------
+
+void CImageRenderTarget::DrawBitmap(const CDibSection& bitmap, const CD2DRectF& dest, float opacity,
+                                    D2DInterpolation interpolation)
+{
+    if (m_image.isNull() || bitmap.Width() <= 0 || bitmap.Height() <= 0 || opacity <= 0.0f ||
+        !(dest.right > dest.left) || !(dest.bottom > dest.top))
+        return;
+    if (m_bFastPaths && opacity >= 1.0f && IsIdentityMapping() && IsIntegral(dest.left) &&
+        IsIntegral(dest.top) && IsIntegral(dest.right) && IsIntegral(dest.bottom))
+    {
+        const int left = int(dest.left);
+        const int top = int(dest.top);
+        if (interpolation == D2DInterpolation::NearestNeighbor)
+            ScaleNearest(bitmap, left, top, int(dest.right) - left, int(dest.bottom) - top);
+        else
+            ScaleLinear(bitmap, left, top, int(dest.right) - left, int(dest.bottom) - top);
+        return;
+    }
+
+    // The general case: a top-down copy through the palette, drawn by QPainter.
+    const auto palette = PremultipliedPalette(bitmap);
+    QImage source(bitmap.Width(), bitmap.Height(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < bitmap.Height(); ++y)
+    {
+        const BYTE* row = DibRow(bitmap, y);
+        auto* out = reinterpret_cast<std::uint32_t*>(source.scanLine(y));
+        for (int x = 0; x < bitmap.Width(); ++x)
+            out[x] = palette[row[x]];
+    }
+    QPainter& painter = Painter();
+    painter.save();
+    painter.setOpacity(std::min(1.0f, opacity));
+    painter.setRenderHint(QPainter::SmoothPixmapTransform,
+                          interpolation == D2DInterpolation::Linear);
+    painter.drawImage(QRectF(QPointF(dest.left, dest.top), QPointF(dest.right, dest.bottom)),
+                      source);
+    painter.restore();
+}
+
+// Pixel j of the destination samples source column floor((j + 0.5) * sw / dw):
+// the source pixel under the destination pixel's centre.
+void CImageRenderTarget::ScaleNearest(const CDibSection& bitmap, int left, int top, int width,
+                                      int height)
+{
+    const int x0 = std::max(0, left);
+    const int x1 = std::min(m_image.width(), left + width);
+    const int y0 = std::max(0, top);
+    const int y1 = std::min(m_image.height(), top + height);
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    const std::int64_t sw = bitmap.Width();
+    const std::int64_t sh = bitmap.Height();
+    std::vector<std::uint32_t> columns(std::size_t(x1 - x0));
+    for (int x = x0; x < x1; ++x)
+        columns[std::size_t(x - x0)] =
+            std::uint32_t((2 * std::int64_t(x - left) + 1) * sw / (2 * std::int64_t(width)));
+    const auto palette = PremultipliedPalette(bitmap);
+    const std::uint32_t* pal = palette.data();
+    const std::uint32_t* map = columns.data();
+    const int count = x1 - x0;
+
+    std::int64_t previousRow = -1;
+    std::uint32_t* previousOut = nullptr;
+    for (int y = y0; y < y1; ++y)
+    {
+        const std::int64_t sy = (2 * std::int64_t(y - top) + 1) * sh / (2 * std::int64_t(height));
+        auto* out = reinterpret_cast<std::uint32_t*>(m_image.scanLine(y)) + x0;
+        if (sy == previousRow)
+        {
+            // Enlarged rows repeat: copy the line made for the row above.
+            std::memcpy(out, previousOut, std::size_t(count) * 4);
+            continue;
+        }
+        const BYTE* row = DibRow(bitmap, int(sy));
+        int i = 0;
+        for (; i + 4 <= count; i += 4)
+        {
+            out[i] = pal[row[map[i]]];
+            out[i + 1] = pal[row[map[i + 1]]];
+            out[i + 2] = pal[row[map[i + 2]]];
+            out[i + 3] = pal[row[map[i + 3]]];
+        }
+        for (; i < count; ++i)
+            out[i] = pal[row[map[i]]];
+        previousRow = sy;
+        previousOut = out;
+    }
+}
+
+// Bilinear with Direct2D's sampling: destination pixel j samples the source
+// at (j + 0.5) * sw / dw - 0.5 in pixel-centre coordinates; positions beyond
+// the outer pixel centres take the edge pixels. Weights have 8 bits.
+void CImageRenderTarget::ScaleLinear(const CDibSection& bitmap, int left, int top, int width,
+                                     int height)
+{
+    const int x0 = std::max(0, left);
+    const int x1 = std::min(m_image.width(), left + width);
+    const int y0 = std::max(0, top);
+    const int y1 = std::min(m_image.height(), top + height);
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    struct Sample
+    {
+        int first;
+        int second;
+        std::uint32_t weight; // of the second, 0 ... 255 out of 256
+    };
+    // 16.16 fixed-point position of the sample for pixel j of n over a source of s.
+    const auto sample = [](std::int64_t j, std::int64_t n, std::int64_t s)
+    {
+        const std::int64_t u = ((2 * j + 1) * s * 32768) / n - 32768;
+        Sample out{};
+        if (u <= 0)
+            return Sample{0, 0, 0};
+        const std::int64_t whole = u >> 16;
+        if (whole >= s - 1)
+            return Sample{int(s - 1), int(s - 1), 0};
+        out.first = int(whole);
+        out.second = int(whole + 1);
+        out.weight = std::uint32_t((u >> 8) & 0xff);
+        return out;
+    };
+    const int count = x1 - x0;
+    std::vector<Sample> columns(static_cast<std::size_t>(count));
+    for (int x = x0; x < x1; ++x)
+        columns[std::size_t(x - x0)] = sample(x - left, width, bitmap.Width());
+    const auto palette = PremultipliedPalette(bitmap);
+    const std::uint32_t* pal = palette.data();
+
+    for (int y = y0; y < y1; ++y)
+    {
+        const Sample rows = sample(y - top, height, bitmap.Height());
+        const BYTE* upper = DibRow(bitmap, rows.first);
+        const BYTE* lower = DibRow(bitmap, rows.second);
+        auto* out = reinterpret_cast<std::uint32_t*>(m_image.scanLine(y)) + x0;
+        const Sample* col = columns.data();
+        if (rows.weight == 0)
+        {
+            for (int i = 0; i < count; ++i)
+                out[i] =
+                    Lerp256(pal[upper[col[i].first]], pal[upper[col[i].second]], col[i].weight);
+            continue;
+        }
+        for (int i = 0; i < count; ++i)
+        {
+            const std::uint32_t a =
+                Lerp256(pal[upper[col[i].first]], pal[upper[col[i].second]], col[i].weight);
+            const std::uint32_t b =
+                Lerp256(pal[lower[col[i].first]], pal[lower[col[i].second]], col[i].weight);
+            out[i] = Lerp256(a, b, rows.weight);
+        }
+    }
+}

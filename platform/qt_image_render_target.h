@@ -1,0 +1,148 @@
+// The window render target: paints into a persistent ARGB32_Premultiplied
+// QImage in device pixels, the backing surface of the view.
+//
+// Every primitive follows Direct2D's float pixel coordinates (pixel (x, y)
+// covers [x, x + 1) x [y, y + 1)) and the transform set with SetTransform.
+// General drawing goes through QPainter. The shapes the cell renderer draws
+// by the hundred thousand take fast paths that write the image bits directly
+// and give the pixels QPainter would:
+// - a circle (equal radii, integer centre, radius up to kMaxSpriteRadius)
+//   filled or outlined with an identity transform is blitted from a sprite that
+//   QPainter's own ellipse rendered once per colour, radius, stroke and
+//   antialias mode (identical pixels when aliased; within one colour level
+//   antialiased, from the rounding of the premultiplied blend);
+// - an opaque fill of a pixel-aligned rectangle is a span fill;
+// - a DIB drawn at opacity 1 into a pixel-aligned rectangle is scaled by hand
+//   from the 8-bit rows through the palette, nearest-neighbour or bilinear
+//   with Direct2D's sampling (pixel centres, edges clamped).
+// Anything else (a rotated or scaled transform, a circle that leaves the
+// image, an odd rectangle) is drawn with QPainter.
+//
+// The image has a device pixel ratio of 1: it is painted in device pixels,
+// and whoever shows it on a widget scales it by 1 / DevicePixelRatio().
+#pragma once
+
+#include "platform/render_target.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class CImageRenderTarget : public CRenderTarget
+{
+public:
+    // Circles with a larger radius are drawn by QPainter.
+    static constexpr int kMaxSpriteRadius = 64;
+
+    // A target of 0 x 0 pixels at a device pixel ratio of 1, per-primitive
+    // antialiasing, identity transform, units of device-independent pixels.
+    CImageRenderTarget();
+    ~CImageRenderTarget() override;
+
+    // Recreates the image at widthPx x heightPx device pixels (negative sizes
+    // count as 0), filled with opaque white; GetDpi then answers 96 x ratio.
+    void Resize(int widthPx, int heightPx, qreal devicePixelRatio);
+    // The backing image. Valid until the next Resize.
+    [[nodiscard]] QImage& Image() { return m_image; }
+    [[nodiscard]] const QImage& Image() const { return m_image; }
+    [[nodiscard]] qreal DevicePixelRatio() const { return m_dpr; }
+
+    // Re-creation after a lost device: ends a pass in progress, keeps the size,
+    // the picture, the brushes, text formats and the antialias mode, drops the
+    // cached sprites and resets the transform to identity, as a new device
+    // target starts.
+    void ReCreate();
+    // The next EndDraw reports D2DERR_RECREATE_TARGET.
+    void FailNextEndDrawForTesting() { m_bFailNextEndDraw = true; }
+    // Turns the direct-to-bits paths off (everything through QPainter) or on;
+    // for comparing the two in tests and benchmarks.
+    void SetFastPathsEnabled(bool enabled) { m_bFastPaths = enabled; }
+    // Number of sprites cached so far (tests).
+    [[nodiscard]] std::size_t SpriteCount() const { return m_sprites.size(); }
+
+    void BeginDraw() override;
+    std::int32_t EndDraw() override;
+    void SetUnitMode(D2DUnitMode mode) override;
+    [[nodiscard]] D2DUnitMode GetUnitMode() const { return m_unitMode; }
+
+    void Clear(BYTE r, BYTE g, BYTE b, BYTE a) override;
+    void FillEllipse(const CD2DEllipse& e, const CD2DSolidColorBrush& brush) override;
+    void DrawEllipse(const CD2DEllipse& e, const CD2DSolidColorBrush& brush,
+                     float strokeWidth = 1.0f) override;
+    void FillRectangle(const CD2DRectF& r, const CD2DSolidColorBrush& brush) override;
+    void DrawRectangle(const CD2DRectF& r, const CD2DSolidColorBrush& brush,
+                       float strokeWidth = 1.0f) override;
+    void DrawLine(CD2DPointF from, CD2DPointF to, const CD2DSolidColorBrush& brush,
+                  float strokeWidth = 1.0f) override;
+    void DrawBitmap(const CDibSection& bitmap, const CD2DRectF& dest, float opacity,
+                    D2DInterpolation interpolation) override;
+
+    [[nodiscard]] std::unique_ptr<CD2DTextLayout> CreateTextLayout(std::string_view text,
+                                                                   const CD2DTextFormat& format,
+                                                                   CD2DSizeF maxSize) override;
+    void DrawTextLayout(CD2DPointF origin, const CD2DTextLayout& layout,
+                        const CD2DSolidColorBrush& brush) override;
+
+    [[nodiscard]] CD2DMatrix3x2F GetTransform() const override { return m_transform; }
+    void SetTransform(const CD2DMatrix3x2F& m) override;
+    [[nodiscard]] CD2DSizeF GetDpi() const override;
+    [[nodiscard]] D2DAntialiasMode GetAntialiasMode() const override { return m_antialias; }
+    void SetAntialiasMode(D2DAntialiasMode mode) override;
+
+private:
+    struct Sprite;
+    enum class SpriteKind : std::uint8_t
+    {
+        Fill,
+        Outline,
+    };
+
+    // The painter, begun on first use and ended by EndDraw, with the current
+    // transform and antialias mode applied.
+    QPainter& Painter();
+    void EndPainter();
+    // The transform primitives are drawn with: the user transform, scaled by
+    // the device pixel ratio in DIP units.
+    [[nodiscard]] QTransform EffectiveTransform() const;
+    // True when primitives map to device pixels unchanged.
+    [[nodiscard]] bool IsIdentityMapping() const;
+    void ApplyPainterState();
+
+    [[nodiscard]] const Sprite* FindSprite(SpriteKind kind, const CD2DSolidColorBrush& brush,
+                                           int radius, float strokeWidth);
+    [[nodiscard]] std::unique_ptr<Sprite> RenderSprite(SpriteKind kind, std::uint32_t argb,
+                                                       int radius, float strokeWidth) const;
+    // Blits a sprite with its centre at (cx, cy); false when it would leave
+    // the image (the caller falls back to QPainter).
+    bool BlitSprite(const Sprite& sprite, int cx, int cy);
+    bool TryCircle(SpriteKind kind, const CD2DEllipse& e, const CD2DSolidColorBrush& brush,
+                   float strokeWidth);
+
+    void ScaleNearest(const CDibSection& bitmap, int left, int top, int width, int height);
+    void ScaleLinear(const CDibSection& bitmap, int left, int top, int width, int height);
+
+    QImage m_image;
+    qreal m_dpr = 1.0;
+    std::unique_ptr<QPainter> m_pPainter;
+    bool m_bPainterStateDirty = true;
+    bool m_bFailNextEndDraw = false;
+    bool m_bFastPaths = true;
+    D2DUnitMode m_unitMode = D2DUnitMode::Dips;
+    D2DAntialiasMode m_antialias = D2DAntialiasMode::PerPrimitive;
+    CD2DMatrix3x2F m_transform;
+
+    std::unordered_map<std::uint64_t, std::unique_ptr<Sprite>> m_sprites;
+    // A direct-mapped memo in front of m_sprites: cell passes alternate
+    // between a few dozen sprites, a hash-map probe per cell is too slow.
+    struct SpriteSlot
+    {
+        std::uint64_t key = ~std::uint64_t(0);
+        const Sprite* sprite = nullptr;
+    };
+    std::array<SpriteSlot, 256> m_spriteSlots{};
+};

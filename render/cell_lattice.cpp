@@ -1,0 +1,30 @@
+#include "render/cell_lattice.h"
+
+#include "game/child_view.h"
+
+std::vector<int> LatticeCentres(int origin, int extent, int count)
+{
+    std::vector<int> centres;
+    if (count <= 0)
+        return centres;
+    centres.reserve(std::size_t(count));
+    // The running product (k + 1) * extent, formed by addition.
+    const std::int64_t divisor = std::int64_t(count) + 1;
+    std::int64_t product = 0;
+    for (int k = 0; k < count; ++k)
+    {
+        product += extent;
+        centres.push_back(origin + int(product / divisor));
+    }
+    return centres;
+}
+
+CRect ChartRectFromClient(const CRect& client)
+{
+    CRect chart;
+    chart.left = client.left + 30;
+    chart.right = client.right - 30;
+    chart.bottom = client.bottom - 30;
+    chart.top = chart.bottom - (chart.bottom - client.top - 30) / 4;
+    return chart;
+}
