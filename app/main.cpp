@@ -1,11 +1,10 @@
-#include <QApplication>
-#include <QLabel>
+// Brimora: Conway's Game of Life on a bounded playfield, animated in a window.
+#include "app/brimora_app.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QLabel label(QStringLiteral("Brimora"));
-    label.resize(320, 200);
-    label.show();
-    return app.exec();
+    CBrimoraApp app(argc, argv);
+    if (!app.InitInstance())
+        return 1;
+    return app.ExitInstance(CBrimoraApp::exec());
 }

@@ -1,0 +1,95 @@
+#include "app/brimora_app.h"
+
+#include "app/about_dlg.h"
+#include "app/main_frame.h"
+#include "app/resources.h"
+#include "game/resource.h"
+#include "platform/app_hooks.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace
+{
+QIcon ApplicationIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/brimora-%1.png").arg(size), QSize(size, size));
+    return QIcon::fromTheme(QStringLiteral("brimora"), icon);
+}
+} // namespace
+
+CBrimoraApp::CBrimoraApp(int& argc, char** argv) : QApplication(argc, argv)
+{
+    setApplicationName(QStringLiteral("Brimora"));
+    setOrganizationName(QStringLiteral("Vandrel"));
+    setApplicationVersion(QStringLiteral("1.0"));
+    // Window managers match the window to the installed com.vandrel.Brimora.desktop.
+    setDesktopFileName(QStringLiteral("com.vandrel.Brimora"));
+    InitBrimoraResources();
+    setWindowIcon(ApplicationIcon());
+}
+
+CBrimoraApp::~CBrimoraApp()
+{
+    SetIdleUpdateHandler({});
+    removeEventFilter(&m_idle);
+    m_pMainFrame.reset();
+}
+
+bool CBrimoraApp::InitInstance()
+{
+    m_pMainFrame = std::make_unique<CMainFrame>();
+    m_idle.SetPass([frame = m_pMainFrame.get()] { frame->OnIdleUpdateCmdUI(); });
+    SetIdleUpdateHandler([this] { OnIdle(-1); });
+    installEventFilter(&m_idle);
+
+    if (!m_pMainFrame->LoadFrame())
+    {
+        SetIdleUpdateHandler({});
+        removeEventFilter(&m_idle);
+        m_pMainFrame.reset();
+        return false;
+    }
+
+    // The window system places the window; start it at a comfortable size.
+    if (const QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr)
+    {
+        const QSize available = screen->availableSize();
+        m_pMainFrame->resize(std::max(640, available.width() * 2 / 3),
+                             std::max(480, available.height() * 2 / 3));
+    }
+    m_pMainFrame->show();
+    return true;
+}
+
+int CBrimoraApp::ExitInstance(int exitCode)
+{
+    return exitCode;
+}
+
+void CBrimoraApp::OnAppAbout(QWidget* owner)
+{
+    CAboutDlg dlg(owner);
+    dlg.DoModal();
+}
+
+bool CBrimoraApp::OnAppCmdMsg(unsigned id, QWidget* mainWindow)
+{
+    switch (id)
+    {
+    case ID_APP_ABOUT:
+        OnAppAbout(mainWindow);
+        return true;
+    case ID_APP_EXIT:
+        if (mainWindow != nullptr)
+            mainWindow->close();
+        return true;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,53 @@
+// The application object: sets the names under which the settings live,
+// creates and shows the main frame, runs the idle-time update of commands and
+// status panes, and answers the application's commands (About, Exit).
+#pragma once
+
+#include "app/idle_update.h"
+
+#include <QApplication>
+
+#include <memory>
+
+class CMainFrame;
+class QWidget;
+
+class CBrimoraApp : public QApplication
+{
+    Q_OBJECT
+
+public:
+    // Sets application name "Brimora", organisation "Vandrel", the desktop
+    // file name and the window icon.
+    CBrimoraApp(int& argc, char** argv);
+    ~CBrimoraApp() override;
+    Q_DISABLE_COPY_MOVE(CBrimoraApp)
+
+    // Creates, loads and shows the main frame and installs the idle update.
+    // Returns false when the frame cannot be created; the program then ends.
+    bool InitInstance();
+    // What ExitInstance adds to the base: nothing. Returns `exitCode`.
+    int ExitInstance(int exitCode);
+
+    // Whether `event` starts the idle-time update (not timer ticks or mouse
+    // moves).
+    [[nodiscard]] static bool IsIdleMessage(const QEvent& event)
+    {
+        return CIdleUpdate::IsIdleMessage(event);
+    }
+    // The idle-time update: at once for a count of -1, else queued.
+    void OnIdle(long count) { m_idle.OnIdle(count); }
+
+    [[nodiscard]] CMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
+
+    // The About box, owned by `owner` (the main window).
+    static void OnAppAbout(QWidget* owner);
+    // The application's end of the command routing: ID_APP_ABOUT shows the
+    // About box, ID_APP_EXIT closes `mainWindow`. Returns whether it handled
+    // `id`.
+    static bool OnAppCmdMsg(unsigned id, QWidget* mainWindow);
+
+private:
+    CIdleUpdate m_idle;
+    std::unique_ptr<CMainFrame> m_pMainFrame;
+};

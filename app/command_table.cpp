@@ -1,0 +1,150 @@
+#include "app/command_table.h"
+
+#include "game/resource.h"
+
+#include <algorithm>
+#include <array>
+
+namespace
+{
+using K = QKeyCombination;
+
+constexpr std::array kNewKeys{K(Qt::CTRL, Qt::Key_N)};
+constexpr std::array kOpenKeys{K(Qt::CTRL, Qt::Key_O)};
+constexpr std::array kSaveAsKeys{K(Qt::CTRL, Qt::Key_S)};
+constexpr std::array kUndoKeys{K(Qt::CTRL, Qt::Key_Z), K(Qt::ALT, Qt::Key_Backspace)};
+constexpr std::array kCutKeys{K(Qt::CTRL, Qt::Key_X), K(Qt::SHIFT, Qt::Key_Delete)};
+constexpr std::array kCopyKeys{K(Qt::CTRL, Qt::Key_C), K(Qt::CTRL, Qt::Key_Insert)};
+constexpr std::array kPasteKeys{K(Qt::CTRL, Qt::Key_V), K(Qt::SHIFT, Qt::Key_Insert)};
+constexpr std::array kChartKeys{K(Qt::Key_C)};
+constexpr std::array kFullScreenKeys{K(Qt::Key_Escape)};
+// Enter on the main block and on the keypad.
+constexpr std::array kRunStopKeys{K(Qt::Key_Return), K(Qt::Key_Enter)};
+constexpr std::array kSingleStepKeys{K(Qt::Key_Space)};
+constexpr std::array kNextPaneKeys{K(Qt::Key_F6)};
+constexpr std::array kPrevPaneKeys{K(Qt::SHIFT, Qt::Key_F6)};
+
+using M = CMenuId;
+using H = CHandler;
+
+const std::array<CCommandInfo, 19> kCommands{{
+    {ID_FILE_NEW, M::File, "&New", false, 0, "Create a new population", "New", H::View, false,
+     kNewKeys},
+    {ID_FILE_OPEN, M::File, "&Open...\tCtrl+O", false, 1, "Load a population from JSON file",
+     "Load", H::View, false, kOpenKeys},
+    {ID_FILE_SAVE_AS, M::File, "Save &As...", false, 2,
+     "Save the population to a JSON file with a new name", "Save As", H::View, false, kSaveAsKeys},
+    {ID_APP_EXIT,
+     M::File,
+     "E&xit",
+     true,
+     -1,
+     "Quit the application",
+     "Exit",
+     H::Application,
+     false,
+     {}},
+    {ID_EDIT_UNDO, M::Edit, "&Undo\tCtrl+Z", false, -1, "Undo the last action", "Undo", H::None,
+     false, kUndoKeys},
+    {ID_EDIT_CUT, M::Edit, "Cu&t\tCtrl+X", true, 6, "Cut the selection and put it on the Clipboard",
+     "Cut", H::None, false, kCutKeys},
+    {ID_EDIT_COPY, M::Edit, "&Copy\tCtrl+C", false, 7,
+     "Copy the selection and put it on the Clipboard", "Copy", H::None, false, kCopyKeys},
+    {ID_EDIT_PASTE, M::Edit, "&Paste\tCtrl+V", false, 8, "Insert Clipboard contents", "Paste",
+     H::None, false, kPasteKeys},
+    {ID_VIEW_TOOLBAR,
+     M::View,
+     "&Toolbar",
+     false,
+     -1,
+     "Show or hide the toolbar",
+     "Toggle ToolBar",
+     H::Frame,
+     true,
+     {}},
+    {ID_VIEW_STATUS_BAR,
+     M::View,
+     "&Status Bar",
+     false,
+     -1,
+     "Show or hide the status bar",
+     "Toggle Status Bar",
+     H::Frame,
+     true,
+     {}},
+    {ID_VIEW_POPULATIONCHART, M::View, "&Population Chart\tC", true, 5,
+     "Show or hide the Population Chart", "Population Chart", H::Frame, true, kChartKeys},
+    {ID_VIEW_FULLSCREEN, M::View, "&Full Screen\tESC", true, -1, "Switch to Fullscreen mode",
+     "Fullscreen", H::Frame, false, kFullScreenKeys},
+    {ID_GAME_OPTIONS,
+     M::Game,
+     "&Options...",
+     false,
+     -1,
+     "Change game options",
+     "Options",
+     H::View,
+     false,
+     {}},
+    {ID_GAME_RUNSTOP, M::Game, "&Run/Stop\tEnter", false, 3, "Toggle Run state of the game",
+     "Run/Stop", H::View, true, kRunStopKeys},
+    {ID_GAME_SINGLESTEP, M::Game, "&SingleStep\tSPACE", false, 4, "Single step the game",
+     "Single Step", H::View, false, kSingleStepKeys},
+    {ID_APP_ABOUT,
+     M::Help,
+     "&About Brimora...",
+     false,
+     -1,
+     "Display program information, version number and copyright",
+     "About",
+     H::Application,
+     false,
+     {}},
+    {ID_NEXT_PANE, M::None, nullptr, false, -1, nullptr, nullptr, H::None, false, kNextPaneKeys},
+    {ID_PREV_PANE, M::None, nullptr, false, -1, nullptr, nullptr, H::None, false, kPrevPaneKeys},
+}};
+
+constexpr std::array<unsigned, 12> kToolBar{
+    ID_FILE_NEW,     ID_FILE_OPEN,       ID_FILE_SAVE_AS, ID_SEPARATOR,
+    ID_GAME_RUNSTOP, ID_GAME_SINGLESTEP, ID_SEPARATOR,    ID_VIEW_POPULATIONCHART,
+    ID_SEPARATOR,    ID_EDIT_CUT,        ID_EDIT_COPY,    ID_EDIT_PASTE,
+};
+
+constexpr std::array<CMenuTitle, 5> kMenus{{
+    {M::File, "&File"},
+    {M::Edit, "&Edit"},
+    {M::View, "&View"},
+    {M::Game, "&Game"},
+    {M::Help, "&Help"},
+}};
+
+constexpr std::array<unsigned, 3> kIndicators{ID_SEPARATOR, ID_INDICATOR_GENERATION,
+                                              ID_INDICATOR_POPULATION};
+} // namespace
+
+std::span<const CCommandInfo> CommandTable()
+{
+    return kCommands;
+}
+
+const CCommandInfo* FindCommand(unsigned id)
+{
+    const auto it = std::find_if(kCommands.begin(), kCommands.end(),
+                                 [id](const CCommandInfo& c) { return c.nID == id; });
+    return it == kCommands.end() ? nullptr : &*it;
+}
+
+std::span<const unsigned> ToolBarButtons()
+{
+    return kToolBar;
+}
+
+std::span<const CMenuTitle> MenuTitles()
+{
+    return kMenus;
+}
+
+std::span<const unsigned> StatusIndicators()
+{
+    return kIndicators;
+}
