@@ -1,0 +1,155 @@
+// A small validating JSON reader that works in place on a read-only mapping of
+// one whole file (or on a caller's byte range).
+//
+// The text accepted is RFC 8259 JSON with three differences: the top-level
+// value must be an object or an array; a member name is the raw bytes up to the
+// next quote (no escapes); and a name may occur only once in an object. The
+// whole text is checked in one pass, and a tree of CJsonNode is built whose
+// scalar nodes point into the text; nothing is copied, decoded or converted.
+//
+// The document never throws for bad input: the outcome is m_nStatus. Running
+// out of memory while the tree is built raises CMemoryException. Nesting depth
+// is bounded only by memory: the parser keeps its own stack and the tree is
+// torn down without recursion.
+#pragma once
+
+#include "patterns/mapped_file.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CJsonNodeList;
+class CJsonParser;
+
+// Kinds returned by CJsonNode::GetKind.
+enum : int
+{
+    kJsonObject = 0,
+    kJsonArray = 1,
+    kJsonNumber = 2,
+    kJsonBoolean = 3,
+    kJsonString = 4,
+    kJsonNull = 5, // also the empty node of a failed lookup
+};
+
+// Status codes of CJsonDocument::m_nStatus.
+enum : int
+{
+    kJsonValid = 0,
+    kJsonNothingRead = 1, // the file can't be opened or mapped, or is empty
+    kJsonSyntaxError = 2,
+    kJsonStringError = 3,   // inside a string value
+    kJsonNumberError = 4,   // inside a number value
+    kJsonDuplicateName = 5, // a member name occurs twice in one object
+};
+
+// One value of the text. A string, number or boolean holds its span in the
+// text (a string's span includes both quotes); an object or array owns its
+// children (and an object the parallel list of member names); null holds
+// nothing. Nodes point into their document's text: none may be used after the
+// document is destroyed.
+class CJsonNode
+{
+public:
+    CJsonNode() = default;
+    // Frees the whole subtree, iteratively: any depth is safe.
+    ~CJsonNode();
+    CJsonNode(CJsonNode&& other) noexcept;
+    CJsonNode& operator=(CJsonNode&& other) noexcept;
+    CJsonNode(const CJsonNode&) = delete;
+    CJsonNode& operator=(const CJsonNode&) = delete;
+
+    // The member called `name` (compared byte for byte with the raw name in
+    // the text), or the shared empty node (kind 5) when there is none or this
+    // node is not an object. Never null.
+    [[nodiscard]] const CJsonNode& Find(const char* name) const;
+    // kJsonObject ... kJsonNull.
+    [[nodiscard]] int GetKind() const;
+
+    // Children of an object or array (0 for any other node); 0 <= i < count.
+    [[nodiscard]] std::size_t GetCount() const;
+    [[nodiscard]] const CJsonNode& GetAt(std::size_t i) const;
+    // The raw name of member i of an object (0 <= i < count).
+    [[nodiscard]] std::string_view GetName(std::size_t i) const;
+
+    // The span of a string, number or boolean; both null for other nodes.
+    [[nodiscard]] const std::uint8_t* GetBegin() const;
+    [[nodiscard]] const std::uint8_t* GetEnd() const;
+    // The span as characters (empty for other nodes).
+    [[nodiscard]] std::string_view GetText() const;
+
+private:
+    friend class CJsonDocument;
+    friend class CJsonParser;
+
+    // Makes this (empty) node a container; an object also gets a name list.
+    void MakeContainer(bool object);
+    void SetSpan(const std::uint8_t* begin, const std::uint8_t* end);
+    void Release() noexcept;
+
+    struct CSpan
+    {
+        const std::uint8_t* pBegin;
+        const std::uint8_t* pEnd;
+    };
+    // The two pointers of a node: a span, or (m_bContainer) the owned list.
+    union
+    {
+        CSpan m_span = {nullptr, nullptr};
+        CJsonNodeList* m_pList;
+    };
+    bool m_bContainer = false;
+};
+
+// What a container owns: its child nodes and, for an object, the position of
+// each member name (the byte after its opening quote). The link is only used
+// while a tree is freed.
+class CJsonNodeList
+{
+public:
+    std::vector<CJsonNode> m_children;
+    std::vector<const std::uint8_t*> m_names;
+    bool m_bObject = false;
+    CJsonNodeList* m_pNextToFree = nullptr;
+};
+
+class CJsonDocument : public CJsonNode
+{
+public:
+    // Opens and maps the file, checks the whole text and builds the tree.
+    explicit CJsonDocument(const std::filesystem::path& path);
+    // Checks the bytes [begin, end) the same way; they are not copied and must
+    // outlive the document. An empty range gives status 1, like an empty file.
+    CJsonDocument(const std::uint8_t* begin, const std::uint8_t* end);
+    // Closes the mapping, then frees the tree.
+    ~CJsonDocument();
+    CJsonDocument(const CJsonDocument&) = delete;
+    CJsonDocument& operator=(const CJsonDocument&) = delete;
+
+    // Where a rejected text went wrong. Fills the 1-based line and position
+    // (a tab before the error counts as the distance to the next multiple of
+    // 8 plus one) and returns the bytes of that line. Without an error, or
+    // when the reader stopped at the end of the text, line and pos are 0 and
+    // the text is "(no error)", "(no data)" or "(error pos not detected -
+    // missing a closing element)".
+    [[nodiscard]] std::string GetErrorPosition(int& line, int& pos) const;
+
+    // Where parsing stands: after a failed parse, where it stopped.
+    [[nodiscard]] const std::uint8_t* GetPosition() const { return m_pCurrent; }
+    [[nodiscard]] const std::uint8_t* GetTextBegin() const { return m_pBegin; }
+    [[nodiscard]] const std::uint8_t* GetTextEnd() const { return m_pEnd; }
+
+    int m_nStatus = kJsonNothingRead;
+
+private:
+    void Parse();
+
+    const std::uint8_t* m_pBegin = nullptr;
+    const std::uint8_t* m_pEnd = nullptr;
+    const std::uint8_t* m_pCurrent = nullptr;
+    CMappedFile m_file;
+};

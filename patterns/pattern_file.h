@@ -1,0 +1,58 @@
+// Pattern files: one population as a small JSON text (extension gameoflife).
+//
+//     {
+//     "version":1,
+//     "width":3,
+//     "height":2,
+//     "data":
+//     [
+//     "x..",
+//     ".xx"
+//     ]
+//     }
+//
+// written with CR LF line ends and no line end after the final brace. On
+// loading, "version" must be a number (its value is not examined), "width" and
+// "height" numbers whose integer part gives the size, and "data" exactly
+// height strings without escapes, each at most width bytes; 'x' is a living
+// cell, every other byte an empty one.
+//
+// The functions here are the loader's and the writer's steps that don't need
+// the view; CPlayfield::ReadRows / WriteRows (core/playfield.h) are defined
+// with them. Every content problem is raised as a std::exception whose what()
+// is the text the user is shown.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+class CArchive;
+class CJsonNode;
+class CPlayfield;
+
+struct CPatternSize
+{
+    std::int32_t nWidth = 0;
+    std::int32_t nHeight = 0;
+};
+
+// The integer at the start of a number node's text, in base 10, like strtol:
+// the digits before the first byte that can't continue an integer ("2.9" gives
+// 2, "1e3" gives 1), saturated to the 32-bit range.
+[[nodiscard]] std::int32_t ConvertPatternNumber(const CJsonNode& number);
+
+// Checks "version", "width" and "height" of a valid document's root, in that
+// order, and converts the sizes. Refuses (std::runtime_error) a size pair
+// that no playfield can have: exactly one size 0, or both positive with more
+// than 2147483647 cells. Negative sizes pass; the playfield refuses them.
+[[nodiscard]] CPatternSize ReadPatternSize(const CJsonNode& root);
+
+// The loader's steps after the document was accepted: the size, a new
+// playfield of that size (with a bitmap mirror when withBitmap is set) and its
+// rows. Throws as ReadPatternSize, the CPlayfield constructor and ReadRows do.
+[[nodiscard]] std::unique_ptr<CPlayfield> BuildPatternPlayfield(const CJsonNode& root,
+                                                                bool withBitmap);
+
+// Writes a whole pattern file of the playfield's current generation: the
+// header, CPlayfield::WriteRows and the closing brace.
+void WritePatternFile(CArchive& ar, const CPlayfield& playfield);
