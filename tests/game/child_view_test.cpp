@@ -339,12 +339,13 @@ TEST_F(ViewTest, StopMode_StopsAtTheFirstStepPast150WithoutFading)
     {
         CellState planted;
         int stopsAt;
+        bool nextStepStops; // false while the planted cell still fades
     };
     const Case cases[] = {
-        {kCellEmpty, 151}, // nothing fading: stops at once
-        {11, 151},         // 11 -> 12 does not raise the flag
-        {12, 164},         // ages 12 -> 25 over steps 151 ... 163
-        {24, 152},         // 24 -> 25 at step 151 still counts
+        {kCellEmpty, 151, true}, // nothing fading: stops at once
+        {11, 151, false},        // 11 -> 12 does not raise the flag, 12 -> 13 does
+        {12, 164, true},         // ages 12 -> 25 over steps 151 ... 163
+        {24, 152, true},         // 24 -> 25 at step 151 still counts
     };
     for (const Case& c : cases)
     {
@@ -362,12 +363,13 @@ TEST_F(ViewTest, StopMode_StopsAtTheFirstStepPast150WithoutFading)
         EXPECT_FALSE(view.IsTimerActive(1));
         EXPECT_EQ(m_idleUpdates, 1) << "the stop brings the commands up to date at once";
 
-        // Run/Stop computes exactly one more generation and stops again.
+        // Run/Stop computes exactly one more generation, and stops again
+        // when that one does not fade either.
         EXPECT_TRUE(view.OnCmdMsg(ID_GAME_RUNSTOP));
         EXPECT_EQ(Generation(), c.stopsAt + 1);
-        EXPECT_FALSE(view.m_bRunning);
-        EXPECT_FALSE(view.IsTimerActive(0));
-        EXPECT_EQ(m_idleUpdates, 2);
+        EXPECT_EQ(view.m_bRunning, !c.nextStepStops) << "planted " << int(c.planted);
+        EXPECT_EQ(view.IsTimerActive(0), !c.nextStepStops);
+        EXPECT_EQ(m_idleUpdates, c.nextStepStops ? 2 : 1);
     }
 }
 
