@@ -207,7 +207,7 @@ void CJsonNode::SetSpan(const std::uint8_t* begin, const std::uint8_t* end)
 
 const CJsonNode& CJsonNode::Find(const char* name) const
 {
-    static const CJsonNode empty;
+    static const CJsonNode empty{};
     if (!m_bContainer || !m_pList->m_bObject)
         return empty;
     const std::vector<const Byte*>& names = m_pList->m_names;
