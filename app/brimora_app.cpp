@@ -12,17 +12,6 @@
 
 #include <algorithm>
 
-namespace
-{
-QIcon ApplicationIcon()
-{
-    QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/brimora-%1.png").arg(size), QSize(size, size));
-    return QIcon::fromTheme(QStringLiteral("brimora"), icon);
-}
-} // namespace
-
 CBrimoraApp::CBrimoraApp(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Brimora"));

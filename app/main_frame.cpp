@@ -58,7 +58,7 @@ CMainFrame::~CMainFrame()
 bool CMainFrame::LoadFrame()
 {
     setWindowTitle(QStringLiteral("Brimora"));
-    setWindowIcon(QApplication::windowIcon());
+    setWindowIcon(ApplicationIcon());
     return OnCreate();
 }
 

@@ -289,30 +289,35 @@ void COptionsDlg::OnCancel()
 
 bool COptionsDlg::DoDataExchange(bool bSave)
 {
+    // Ranges are checked only on the way back; filling shows values as they
+    // are, even those that came from the profile out of range.
+    const auto inRange =
+        [this, bSave](int id, std::int32_t value, std::int32_t min, std::int32_t max)
+    { return !bSave || CheckRange(id, value, min, max); };
     ExchangeCheck(bSave, IDC_DRAW_AS_BITMAP, m_bDrawAsBitmap);
     const std::int32_t sizeLimit = m_bDrawAsBitmap != 0 ? 2500 : 500;
-    if (!ExchangeInt(bSave, IDC_WIDTH, m_nWidth) || !CheckRange(IDC_WIDTH, m_nWidth, 10, sizeLimit))
+    if (!ExchangeInt(bSave, IDC_WIDTH, m_nWidth) || !inRange(IDC_WIDTH, m_nWidth, 10, sizeLimit))
         return false;
     if (!ExchangeInt(bSave, IDC_HEIGHT, m_nHeight) ||
-        !CheckRange(IDC_HEIGHT, m_nHeight, 10, sizeLimit))
+        !inRange(IDC_HEIGHT, m_nHeight, 10, sizeLimit))
         return false;
     ExchangeRadio(bSave, m_pDensityGroup, m_nDensity);
-    if (bSave && !CheckRange(IDC_SPARSE, m_nDensity, 0, 2))
+    if (!inRange(IDC_SPARSE, m_nDensity, 0, 2))
         return false;
     if (!ExchangeInt(bSave, IDC_INTERVAL, m_nInterval) ||
-        !CheckRange(IDC_INTERVAL, m_nInterval, 30, 5000))
+        !inRange(IDC_INTERVAL, m_nInterval, 30, 5000))
         return false;
     ExchangeRadio(bSave, m_pStagnationGroup, m_nStagnationMode);
     if (!ExchangeInt(bSave, IDC_CELL_RADIUS, m_nCellRadius) ||
-        !CheckRange(IDC_CELL_RADIUS, m_nCellRadius, 1, 16))
+        !inRange(IDC_CELL_RADIUS, m_nCellRadius, 1, 16))
         return false;
     ExchangeCheck(bSave, IDC_ANTIALIAS, m_bAntialias);
-    if (!ExchangeByte(bSave, IDC_XZOOM, m_nXZoom) || !CheckRange(IDC_XZOOM, m_nXZoom, 1, 4))
+    if (!ExchangeByte(bSave, IDC_XZOOM, m_nXZoom) || !inRange(IDC_XZOOM, m_nXZoom, 1, 4))
         return false;
     ExchangeCheck(bSave, IDC_DRAW_GRID, m_bDrawGrid);
     ExchangeCheck(bSave, IDC_DRAW_AXIS_VALUES, m_bDrawAxisValues);
     if (!ExchangeInt(bSave, IDC_RESTART_DELAY, m_nRestartDelay) ||
-        !CheckRange(IDC_RESTART_DELAY, m_nRestartDelay, 100, 10000))
+        !inRange(IDC_RESTART_DELAY, m_nRestartDelay, 100, 10000))
         return false;
     return true;
 }
@@ -347,7 +352,6 @@ bool COptionsDlg::ExchangeByte(bool bSave, int id, std::uint8_t& value)
 
 bool COptionsDlg::CheckRange(int id, std::int32_t value, std::int32_t min, std::int32_t max)
 {
-    // Values are checked only on the way back; filling shows them as they are.
     if (value >= min && value <= max)
         return true;
     return Fail(id, RangeMessage(min, max));
@@ -377,7 +381,6 @@ void COptionsDlg::ExchangeRadio(bool bSave, QButtonGroup* group, std::int32_t& v
 
 bool COptionsDlg::Fail(int id, const QString& text)
 {
-    // Values are only checked on the way back, where a failure is reported.
     CUserPrompts::Current().ShowWarning(this, text);
     QWidget* control = GetDlgItem(id);
     if (control != nullptr)

@@ -1,0 +1,72 @@
+// The About box and its command.
+#include "app/about_dlg.h"
+#include "app/main_frame.h"
+#include "app_fixture.h"
+#include "game/resource.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace
+{
+struct Seen
+{
+    int nRuns = 0;
+    QString strTitle;
+    QString strText;
+    bool bHasIcon = false;
+    QString strButton;
+    QWidget* pOwner = nullptr;
+};
+Seen g_seen;
+
+int RecordAbout(CAboutDlg& dlg)
+{
+    ++g_seen.nRuns;
+    g_seen.strTitle = dlg.windowTitle();
+    g_seen.strText = dlg.findChild<QLabel*>(QStringLiteral("text"))->text();
+    const auto* icon = dlg.findChild<QLabel*>(QStringLiteral("icon"));
+    g_seen.bHasIcon = icon != nullptr && !icon->pixmap().isNull();
+    auto* ok = dlg.findChild<QPushButton*>(QStringLiteral("IDOK"));
+    g_seen.strButton = ok->text();
+    g_seen.pOwner = dlg.parentWidget();
+    ok->click();
+    return dlg.result();
+}
+
+class AboutTest : public AppTest
+{
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        g_seen = {};
+        CAboutDlg::SetModalHookForTesting(&RecordAbout);
+    }
+    void TearDown() override
+    {
+        CAboutDlg::SetModalHookForTesting(nullptr);
+        AppTest::TearDown();
+    }
+};
+
+TEST_F(AboutTest, AboutCommand_ShowsTitleIconVersionAndOk_OwnedByTheMainWindow)
+{
+    CMainFrame frame;
+    ASSERT_TRUE(frame.LoadFrame());
+    EXPECT_TRUE(frame.ExecuteCommand(ID_APP_ABOUT));
+    EXPECT_EQ(g_seen.nRuns, 1);
+    EXPECT_EQ(g_seen.strTitle, QStringLiteral("About Brimora"));
+    EXPECT_EQ(g_seen.strText, QStringLiteral("Brimora, Version 1.0"));
+    EXPECT_TRUE(g_seen.bHasIcon);
+    EXPECT_EQ(g_seen.strButton, QStringLiteral("OK"));
+    EXPECT_EQ(g_seen.pOwner, &frame);
+}
+
+TEST_F(AboutTest, HelpMenuItem_ReadsAboutBrimora)
+{
+    CMainFrame frame;
+    ASSERT_TRUE(frame.LoadFrame());
+    EXPECT_EQ(frame.GetAction(ID_APP_ABOUT)->text(), QStringLiteral("&About Brimora..."));
+}
+} // namespace

@@ -1,0 +1,186 @@
+// Every key of the accelerator table reaches its command through the real
+// key handling of a shown, active frame; the keys of unhandled commands do
+// nothing.
+#include "app/idle_update.h"
+#include "app/main_frame.h"
+#include "app_fixture.h"
+#include "game/resource.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace
+{
+class KeysTest : public AppTest
+{
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        m_frame = std::make_unique<CMainFrame>();
+        ASSERT_TRUE(m_frame->LoadFrame());
+        // The idle update as the application installs it.
+        m_idle.SetPass([this] { m_frame->OnIdleUpdateCmdUI(); });
+        qApp->installEventFilter(&m_idle);
+        m_frame->setGeometry(50, 50, 640, 480);
+        m_frame->show();
+        m_frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame.get()));
+        m_frame->m_wndView.setFocus();
+        QApplication::processEvents();
+    }
+
+    void TearDown() override
+    {
+        qApp->removeEventFilter(&m_idle);
+        m_frame.reset();
+        AppTest::TearDown();
+    }
+
+    CChildView& View() { return m_frame->m_wndView; }
+
+    void Stop()
+    {
+        if (View().m_bRunning)
+            View().ToggleRun();
+        m_frame->OnIdleUpdateCmdUI();
+    }
+
+    void Press(QKeyCombination key)
+    {
+        QTest::keyClick(&View(), key.key(), key.keyboardModifiers());
+        QApplication::processEvents();
+    }
+
+    CIdleUpdate m_idle;
+    std::unique_ptr<CMainFrame> m_frame;
+};
+
+TEST_F(KeysTest, CtrlN_StartsANewGame)
+{
+    const CPlayfield* before = View().m_pPlayfield.get();
+    Press(Qt::CTRL | Qt::Key_N);
+    EXPECT_NE(View().m_pPlayfield.get(), before);
+}
+
+TEST_F(KeysTest, CtrlO_AsksForAFileToOpen_CtrlS_ForANameToSaveAs)
+{
+    Press(Qt::CTRL | Qt::Key_O);
+    Press(Qt::CTRL | Qt::Key_S);
+    ASSERT_EQ(m_prompts.m_dialogs.size(), 2U);
+    EXPECT_TRUE(m_prompts.m_dialogs[0].bOpen);
+    EXPECT_FALSE(m_prompts.m_dialogs[1].bOpen);
+}
+
+TEST_F(KeysTest, EnterFromTheMainAndTheKeypadKey_TogglesRunStop)
+{
+    ASSERT_TRUE(View().m_bRunning);
+    Press(QKeyCombination(Qt::Key_Return));
+    EXPECT_FALSE(View().m_bRunning) << "main Enter";
+    Press(QKeyCombination(Qt::KeypadModifier, Qt::Key_Enter));
+    EXPECT_TRUE(View().m_bRunning) << "keypad Enter";
+}
+
+TEST_F(KeysTest, Space_StepsOnceWhileStopped_AndDoesNothingWhileRunning)
+{
+    Stop();
+    const int generation = View().m_pPlayfield->m_nGeneration;
+    Press(QKeyCombination(Qt::Key_Space));
+    EXPECT_EQ(View().m_pPlayfield->m_nGeneration, generation + 1);
+
+    View().ToggleRun(); // one step at once
+    const int running = View().m_pPlayfield->m_nGeneration;
+    Press(QKeyCombination(Qt::Key_Space));
+    EXPECT_EQ(View().m_pPlayfield->m_nGeneration, running);
+}
+
+TEST_F(KeysTest, Space_AfterTheGameStoppedWithoutAnIdleUpdate_StillSteps)
+{
+    // The action was disabled by the last update while running; the key
+    // brings the commands up to date before it is matched.
+    m_frame->OnIdleUpdateCmdUI();
+    ASSERT_FALSE(m_frame->GetAction(ID_GAME_SINGLESTEP)->isEnabled());
+    View().ToggleRun();
+    const int generation = View().m_pPlayfield->m_nGeneration;
+    Press(QKeyCombination(Qt::Key_Space));
+    EXPECT_EQ(View().m_pPlayfield->m_nGeneration, generation + 1);
+}
+
+TEST_F(KeysTest, C_TogglesThePopulationChart)
+{
+    Press(QKeyCombination(Qt::Key_C));
+    EXPECT_EQ(View().m_nViewFlags & kViewFlagChart, kViewFlagChart);
+    Press(QKeyCombination(Qt::Key_C));
+    EXPECT_EQ(View().m_nViewFlags & kViewFlagChart, 0);
+}
+
+TEST_F(KeysTest, Escape_EntersFullScreen)
+{
+    Press(QKeyCombination(Qt::Key_Escape));
+    EXPECT_TRUE(m_frame->IsFullScreen());
+}
+
+TEST_F(KeysTest, KeysOfTheEditCommandsAndF6_DoNothing)
+{
+    const QKeyCombination keys[] = {
+        Qt::CTRL | Qt::Key_Z,       Qt::ALT | Qt::Key_Backspace, Qt::CTRL | Qt::Key_X,
+        Qt::SHIFT | Qt::Key_Delete, Qt::CTRL | Qt::Key_C,        Qt::CTRL | Qt::Key_Insert,
+        Qt::CTRL | Qt::Key_V,       Qt::SHIFT | Qt::Key_Insert,  QKeyCombination(Qt::Key_F6),
+        Qt::SHIFT | Qt::Key_F6,
+    };
+    Stop();
+    for (const QKeyCombination key : keys)
+    {
+        const CPlayfield* playfield = View().m_pPlayfield.get();
+        const int generation = playfield->m_nGeneration;
+        Press(key);
+        const QString name = QKeySequence(key).toString();
+        EXPECT_EQ(View().m_pPlayfield.get(), playfield) << name.toStdString();
+        EXPECT_EQ(View().m_pPlayfield->m_nGeneration, generation) << name.toStdString();
+        EXPECT_FALSE(View().m_bRunning) << name.toStdString();
+        EXPECT_EQ(View().m_nViewFlags, 3) << name.toStdString();
+        EXPECT_FALSE(m_frame->IsFullScreen()) << name.toStdString();
+        EXPECT_TRUE(m_prompts.m_dialogs.empty()) << name.toStdString();
+    }
+}
+
+TEST_F(KeysTest, EveryTableKey_IsBoundToItsCommand)
+{
+    struct Binding
+    {
+        QKeyCombination key;
+        unsigned nID;
+    };
+    const Binding table[] = {
+        {Qt::CTRL | Qt::Key_C, ID_EDIT_COPY},
+        {Qt::CTRL | Qt::Key_Insert, ID_EDIT_COPY},
+        {Qt::SHIFT | Qt::Key_Delete, ID_EDIT_CUT},
+        {Qt::CTRL | Qt::Key_X, ID_EDIT_CUT},
+        {Qt::CTRL | Qt::Key_V, ID_EDIT_PASTE},
+        {Qt::SHIFT | Qt::Key_Insert, ID_EDIT_PASTE},
+        {Qt::ALT | Qt::Key_Backspace, ID_EDIT_UNDO},
+        {Qt::CTRL | Qt::Key_Z, ID_EDIT_UNDO},
+        {Qt::CTRL | Qt::Key_N, ID_FILE_NEW},
+        {Qt::CTRL | Qt::Key_O, ID_FILE_OPEN},
+        {Qt::CTRL | Qt::Key_S, ID_FILE_SAVE_AS},
+        {QKeyCombination(Qt::Key_Space), ID_GAME_SINGLESTEP},
+        {QKeyCombination(Qt::Key_F6), ID_NEXT_PANE},
+        {Qt::SHIFT | Qt::Key_F6, ID_PREV_PANE},
+        {QKeyCombination(Qt::Key_Escape), ID_VIEW_FULLSCREEN},
+        {QKeyCombination(Qt::Key_C), ID_VIEW_POPULATIONCHART},
+        {QKeyCombination(Qt::Key_Return), ID_GAME_RUNSTOP},
+        {QKeyCombination(Qt::Key_Enter), ID_GAME_RUNSTOP},
+    };
+    for (const Binding& b : table)
+    {
+        QAction* action = m_frame->GetAction(b.nID);
+        ASSERT_NE(action, nullptr) << b.nID;
+        EXPECT_TRUE(action->shortcuts().contains(QKeySequence(b.key)))
+            << QKeySequence(b.key).toString().toStdString() << " -> " << b.nID;
+    }
+}
+} // namespace

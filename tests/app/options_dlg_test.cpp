@@ -1,0 +1,377 @@
+// The options dialog and the view's Options command: data exchange with its
+// range checks, the radius field's state, and the three groups of
+// consequences of OK. The dialog never runs modally here: a hook fills and
+// accepts it.
+#include "app_fixture.h"
+#include "game/child_view.h"
+#include "game/options_dlg.h"
+#include "platform/render_target.h"
+
+#include <gmock/gmock.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+
+#include <functional>
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+namespace
+{
+class OptionsTest : public AppTest
+{
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        m_view.resize(400, 300);
+        m_view.show();
+        ASSERT_EQ(m_view.OnCreate(), 0);
+    }
+
+    void TearDown() override
+    {
+        COptionsDlg::SetModalHookForTesting({});
+        AppTest::TearDown();
+    }
+
+    // Runs the Options command with `fill` acting on the open dialog, then OK
+    // (or Cancel when `ok` is false). Returns whether the dialog accepted.
+    bool RunOptions(const std::function<void(COptionsDlg&)>& fill, bool ok = true)
+    {
+        bool accepted = false;
+        COptionsDlg::SetModalHookForTesting(
+            [&](COptionsDlg& dlg)
+            {
+                fill(dlg);
+                if (!ok)
+                    return IDCANCEL;
+                dlg.OnOK();
+                accepted = dlg.result() == QDialog::Accepted;
+                return accepted ? IDOK : IDCANCEL;
+            });
+        m_view.OnOptions();
+        return accepted;
+    }
+
+    const CPlayfield* Playfield() const { return m_view.m_pPlayfield.get(); }
+
+    CChildView m_view;
+};
+
+TEST_F(OptionsTest, OkWithoutChange_NoNewGame_TimerReArmed_OptionsSaved)
+{
+    ASSERT_TRUE(m_view.m_bRunning);
+    const CPlayfield* before = Playfield();
+    AdvanceClock(123);
+    EXPECT_TRUE(RunOptions([](COptionsDlg&) {}));
+    EXPECT_EQ(Playfield(), before);
+    EXPECT_EQ(m_view.GetTimerArmedTick(0), m_now) << "a running game's timer starts anew";
+    EXPECT_TRUE(HasStoredOptions());
+    EXPECT_THAT(m_prompts.m_warnings, IsEmpty());
+}
+
+TEST_F(OptionsTest, OkWhileStopped_LeavesTheTimerOff)
+{
+    m_view.ToggleRun();
+    EXPECT_TRUE(RunOptions([](COptionsDlg&) {}));
+    EXPECT_FALSE(m_view.IsTimerActive(0));
+    EXPECT_TRUE(HasStoredOptions());
+}
+
+TEST_F(OptionsTest, IntervalOnly_SamePlayfieldAtTheNewSpeed)
+{
+    const CPlayfield* before = Playfield();
+    EXPECT_TRUE(RunOptions([](COptionsDlg& d) { d.SetDlgItemText(IDC_INTERVAL, "90"); }));
+    EXPECT_EQ(Playfield(), before);
+    EXPECT_EQ(m_view.m_nInterval, 90);
+    EXPECT_TRUE(m_view.IsTimerActive(0));
+    EXPECT_EQ(m_view.GetTimerPeriod(0), 90);
+}
+
+TEST_F(OptionsTest, DensityOnly_NewGameOfTheSameSize)
+{
+    const CPlayfield* before = Playfield();
+    EXPECT_TRUE(RunOptions([](COptionsDlg& d) { d.CheckDlgButton(IDC_OVERCROWDED, true); }));
+    EXPECT_NE(Playfield(), before);
+    EXPECT_EQ(m_view.m_nDensity, 2);
+    EXPECT_EQ(Playfield()->m_nWidth, 60);
+    EXPECT_EQ(Playfield()->m_nHeight, 40);
+    EXPECT_TRUE(m_view.m_bRunning) << "the run state is not touched";
+}
+
+TEST_F(OptionsTest, BitmapOnly_NewGame_RadiusDisabledWhileChecked)
+{
+    const CPlayfield* before = Playfield();
+    bool radiusEnabledAfterCheck = true;
+    bool radiusEnabledAfterUncheck = false;
+    EXPECT_TRUE(RunOptions(
+        [&](COptionsDlg& d)
+        {
+            auto* box = static_cast<QCheckBox*>(d.GetDlgItem(IDC_DRAW_AS_BITMAP));
+            box->click();
+            radiusEnabledAfterCheck = d.GetDlgItem(IDC_CELL_RADIUS)->isEnabled();
+            box->click();
+            radiusEnabledAfterUncheck = d.GetDlgItem(IDC_CELL_RADIUS)->isEnabled();
+            box->click();
+        }));
+    EXPECT_FALSE(radiusEnabledAfterCheck);
+    EXPECT_TRUE(radiusEnabledAfterUncheck);
+    EXPECT_NE(Playfield(), before);
+    EXPECT_TRUE(m_view.m_bDrawAsBitmap);
+    EXPECT_EQ(m_view.m_nCellRadius, 6);
+}
+
+TEST_F(OptionsTest, StoredBitmapMode_OpensWithTheRadiusDisabled)
+{
+    m_view.m_bDrawAsBitmap = true;
+    bool radiusEnabled = true;
+    RunOptions([&](COptionsDlg& d) { radiusEnabled = d.GetDlgItem(IDC_CELL_RADIUS)->isEnabled(); },
+               false);
+    EXPECT_FALSE(radiusEnabled);
+}
+
+TEST_F(OptionsTest, Width2000_RejectedWithoutBitmap_AcceptedWithIt)
+{
+    bool firstAccepted = true;
+    QWidget* focusAfterReject = nullptr;
+    QWidget* width = nullptr;
+    const bool accepted = RunOptions(
+        [&](COptionsDlg& d)
+        {
+            width = d.GetDlgItem(IDC_WIDTH);
+            d.SetDlgItemText(IDC_WIDTH, "2000");
+            d.OnOK();
+            firstAccepted = d.result() == QDialog::Accepted;
+            focusAfterReject = d.focusWidget();
+            d.CheckDlgButton(IDC_DRAW_AS_BITMAP, true);
+        });
+    EXPECT_FALSE(firstAccepted);
+    EXPECT_EQ(focusAfterReject, width);
+    ASSERT_EQ(m_prompts.m_warnings.size(), 1U);
+    EXPECT_THAT(m_prompts.m_warnings[0].toStdString(), HasSubstr("between 10 and 500"));
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(m_view.m_nWidth, 2000);
+    EXPECT_TRUE(m_view.m_bDrawAsBitmap);
+    EXPECT_EQ(Playfield()->m_nWidth, 2000);
+}
+
+TEST_F(OptionsTest, DrawingOnlyChanges_RedrawWithoutANewGame_AntialiasReApplied)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(COptionsDlg&)> change;
+        std::function<bool(const CChildView&)> applied;
+    };
+    const Case cases[] = {
+        {"grid", [](COptionsDlg& d) { d.CheckDlgButton(IDC_DRAW_GRID, false); },
+         [](const CChildView& v) { return !v.m_bDrawGrid; }},
+        {"axis values", [](COptionsDlg& d) { d.CheckDlgButton(IDC_DRAW_AXIS_VALUES, false); },
+         [](const CChildView& v) { return !v.m_bDrawAxisValues; }},
+        {"x zoom", [](COptionsDlg& d) { d.SetDlgItemText(IDC_XZOOM, "4"); },
+         [](const CChildView& v) { return v.m_nXZoom == 4; }},
+        {"radius", [](COptionsDlg& d) { d.SetDlgItemText(IDC_CELL_RADIUS, "3"); },
+         [](const CChildView& v) { return v.m_nCellRadius == 3; }},
+        {"antialias", [](COptionsDlg& d) { d.CheckDlgButton(IDC_ANTIALIAS, false); },
+         [](const CChildView& v) { return !v.m_bAntialias; }},
+    };
+    for (const Case& c : cases)
+    {
+        const CPlayfield* before = Playfield();
+        EXPECT_TRUE(RunOptions(c.change)) << c.name;
+        EXPECT_TRUE(c.applied(m_view)) << c.name;
+        EXPECT_EQ(Playfield(), before) << c.name;
+        EXPECT_EQ(m_view.GetRenderTarget().GetAntialiasMode(),
+                  m_view.m_bAntialias ? D2DAntialiasMode::PerPrimitive : D2DAntialiasMode::Aliased)
+            << c.name;
+    }
+}
+
+TEST_F(OptionsTest, StagnationModeOrDelayOnly_ChangeNeitherPlayfieldNorDrawing)
+{
+    const CPlayfield* before = Playfield();
+    EXPECT_TRUE(RunOptions(
+        [](COptionsDlg& d)
+        {
+            d.CheckDlgButton(IDC_RESTART, true);
+            d.SetDlgItemText(IDC_RESTART_DELAY, "2500");
+        }));
+    EXPECT_EQ(Playfield(), before);
+    EXPECT_EQ(m_view.m_nStagnationMode, 2);
+    EXPECT_EQ(m_view.m_nRestartDelay, 2500);
+    EXPECT_EQ(m_view.m_nCellRadius, 6);
+}
+
+TEST_F(OptionsTest, Cancel_LeavesEveryOptionAndWritesNothing)
+{
+    const CPlayfield* before = Playfield();
+    RunOptions(
+        [](COptionsDlg& d)
+        {
+            d.SetDlgItemText(IDC_WIDTH, "100");
+            d.SetDlgItemText(IDC_INTERVAL, "1000");
+            d.CheckDlgButton(IDC_DRAW_GRID, false);
+        },
+        false);
+    EXPECT_EQ(Playfield(), before);
+    EXPECT_EQ(m_view.m_nWidth, 60);
+    EXPECT_EQ(m_view.m_nInterval, 400);
+    EXPECT_TRUE(m_view.m_bDrawGrid);
+    EXPECT_FALSE(HasStoredOptions());
+}
+
+TEST_F(OptionsTest, BadFields_StopTheOkWithAMessageNamingTheBounds_FocusOnTheField)
+{
+    struct Case
+    {
+        int nID;
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {IDC_WIDTH, "9", "between 10 and 500"},
+        {IDC_HEIGHT, "501", "between 10 and 500"},
+        {IDC_WIDTH, "abc", "integer"},
+        {IDC_INTERVAL, "29", "between 30 and 5000"},
+        {IDC_INTERVAL, "5001", "between 30 and 5000"},
+        {IDC_CELL_RADIUS, "0", "between 1 and 16"},
+        {IDC_CELL_RADIUS, "17", "between 1 and 16"},
+        {IDC_XZOOM, "5", "between 1 and 4"},
+        {IDC_XZOOM, "256", "between 0 and 255"},
+        {IDC_RESTART_DELAY, "99", "between 100 and 10000"},
+        {IDC_RESTART_DELAY, "10001", "between 100 and 10000"},
+        {IDC_HEIGHT, "99999999999", "integer"},
+    };
+    for (const Case& c : cases)
+    {
+        m_prompts.m_warnings.clear();
+        bool accepted = true;
+        QWidget* focus = nullptr;
+        RunOptions(
+            [&](COptionsDlg& d)
+            {
+                d.SetDlgItemText(c.nID, QString::fromLatin1(c.text));
+                d.OnOK();
+                accepted = d.result() == QDialog::Accepted;
+                focus = d.focusWidget();
+                EXPECT_EQ(focus, d.GetDlgItem(c.nID)) << c.nID << " = " << c.text;
+            },
+            false);
+        EXPECT_FALSE(accepted) << c.nID << " = " << c.text;
+        ASSERT_EQ(m_prompts.m_warnings.size(), 1U) << c.nID << " = " << c.text;
+        EXPECT_THAT(m_prompts.m_warnings[0].toStdString(), HasSubstr(c.message))
+            << c.nID << " = " << c.text;
+    }
+    EXPECT_FALSE(HasStoredOptions());
+}
+
+TEST_F(OptionsTest, Validation_StopsAtTheFirstBadFieldInExchangeOrder)
+{
+    RunOptions(
+        [](COptionsDlg& d)
+        {
+            d.SetDlgItemText(IDC_RESTART_DELAY, "1");
+            d.SetDlgItemText(IDC_INTERVAL, "1");
+            d.OnOK();
+        },
+        false);
+    ASSERT_EQ(m_prompts.m_warnings.size(), 1U);
+    EXPECT_THAT(m_prompts.m_warnings[0].toStdString(), HasSubstr("between 30 and 5000"));
+}
+
+TEST_F(OptionsTest, OutOfRangeStoredValue_IsShownAsItIs_AndRejectedOnlyAtOk)
+{
+    m_view.m_nCellRadius = 40;
+    QString shown;
+    bool accepted = true;
+    RunOptions(
+        [&](COptionsDlg& d)
+        {
+            shown = d.GetDlgItemText(IDC_CELL_RADIUS);
+            EXPECT_THAT(m_prompts.m_warnings, IsEmpty()) << "no message on filling";
+            d.OnOK();
+            accepted = d.result() == QDialog::Accepted;
+        },
+        false);
+    EXPECT_EQ(shown, QStringLiteral("40"));
+    EXPECT_FALSE(accepted);
+    ASSERT_EQ(m_prompts.m_warnings.size(), 1U);
+    EXPECT_THAT(m_prompts.m_warnings[0].toStdString(), HasSubstr("between 1 and 16"));
+}
+
+TEST_F(OptionsTest, DisabledRadiusField_IsStillValidated)
+{
+    m_view.m_bDrawAsBitmap = true;
+    m_view.m_nCellRadius = 0;
+    bool accepted = true;
+    RunOptions(
+        [&](COptionsDlg& d)
+        {
+            d.OnOK();
+            accepted = d.result() == QDialog::Accepted;
+        },
+        false);
+    EXPECT_FALSE(accepted);
+    ASSERT_EQ(m_prompts.m_warnings.size(), 1U);
+    EXPECT_THAT(m_prompts.m_warnings[0].toStdString(), HasSubstr("between 1 and 16"));
+}
+
+TEST_F(OptionsTest, Dialog_IsFilledWithTheViewsOptions)
+{
+    std::vector<QString> texts;
+    std::vector<bool> checks;
+    RunOptions(
+        [&](COptionsDlg& d)
+        {
+            for (const int id : {IDC_WIDTH, IDC_HEIGHT, IDC_INTERVAL, IDC_CELL_RADIUS, IDC_XZOOM,
+                                 IDC_RESTART_DELAY})
+                texts.push_back(d.GetDlgItemText(id));
+            for (const int id :
+                 {IDC_SPARSE, IDC_NORMAL, IDC_OVERCROWDED, IDC_CONTINUE, IDC_STOP, IDC_RESTART,
+                  IDC_ANTIALIAS, IDC_DRAW_GRID, IDC_DRAW_AXIS_VALUES, IDC_DRAW_AS_BITMAP})
+                checks.push_back(d.IsDlgButtonChecked(id));
+        },
+        false);
+    EXPECT_THAT(texts, ElementsAre("60", "40", "400", "6", "2", "500"));
+    EXPECT_THAT(checks,
+                ElementsAre(false, true, false, true, false, false, true, true, true, false));
+}
+
+TEST(OptionsDlgTest, TabOrder_FollowsTheControlsWithTheBitmapBoxLast)
+{
+    COptionsDlg dlg;
+    const int order[] = {IDC_WIDTH,       IDC_HEIGHT,        IDC_SPARSE,           IDC_NORMAL,
+                         IDC_OVERCROWDED, IDC_INTERVAL,      IDC_CONTINUE,         IDC_STOP,
+                         IDC_RESTART,     IDC_RESTART_DELAY, IDC_CELL_RADIUS,      IDC_ANTIALIAS,
+                         IDC_XZOOM,       IDC_DRAW_GRID,     IDC_DRAW_AXIS_VALUES, IDOK,
+                         IDCANCEL,        IDC_DRAW_AS_BITMAP};
+    QWidget* w = dlg.GetDlgItem(order[0]);
+    for (std::size_t i = 1; i < std::size(order); ++i)
+    {
+        // Skip widgets that take no focus (labels, group boxes).
+        do
+            w = w->nextInFocusChain();
+        while (w->focusPolicy() == Qt::NoFocus);
+        EXPECT_EQ(w, dlg.GetDlgItem(order[i])) << "position " << i;
+    }
+}
+
+TEST(OptionsDlgTest, Dialog_HasItsCaptionAndLabels)
+{
+    COptionsDlg dlg;
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Options"));
+    QStringList labels;
+    for (const int id :
+         {IDC_SPARSE, IDC_NORMAL, IDC_OVERCROWDED, IDC_CONTINUE, IDC_STOP, IDC_RESTART,
+          IDC_ANTIALIAS, IDC_DRAW_GRID, IDC_DRAW_AXIS_VALUES, IDC_DRAW_AS_BITMAP, IDOK, IDCANCEL})
+        labels << static_cast<QAbstractButton*>(dlg.GetDlgItem(id))->text();
+    EXPECT_EQ(labels, (QStringList{"Sparse", "Normal", "Overcrowded", "Continue", "Stop",
+                                   "Start a new Game after ", "Antialiased draw", "Draw grid",
+                                   "Draw axis values", "Draw as bitmap (for big playfield size)",
+                                   "OK", "Cancel"}));
+}
+} // namespace

@@ -1,0 +1,92 @@
+// The status bar: its panes, their sizes and their tooltips.
+#include "app/command_table.h"
+#include "app/my_status_bar.h"
+#include "game/resource.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QTest>
+#include <QToolTip>
+
+namespace
+{
+class StatusBarTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_bar.SetIndicators(StatusIndicators()));
+        m_bar.resize(600, m_bar.sizeHint().height());
+        m_bar.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_bar));
+    }
+
+    QPoint CentreOf(int pane) const { return m_bar.GetItemRect(pane).center(); }
+
+    CMyStatusBar m_bar;
+};
+
+TEST_F(StatusBarTest, Panes_AreTheMessagePaneThenGenerationThenPopulation)
+{
+    ASSERT_EQ(m_bar.GetCount(), 3);
+    EXPECT_EQ(m_bar.GetItemID(0), ID_SEPARATOR);
+    EXPECT_EQ(m_bar.GetItemID(1), ID_INDICATOR_GENERATION);
+    EXPECT_EQ(m_bar.GetItemID(2), ID_INDICATOR_POPULATION);
+    EXPECT_EQ(m_bar.GetPaneText(0), QStringLiteral("Ready"));
+    // The message pane takes the remaining width, left of the number panes.
+    EXPECT_LT(m_bar.GetItemRect(0).right(), m_bar.GetItemRect(1).left());
+    EXPECT_LT(m_bar.GetItemRect(1).right(), m_bar.GetItemRect(2).left());
+    EXPECT_GT(m_bar.GetItemRect(0).width(), m_bar.GetItemRect(1).width());
+}
+
+TEST_F(StatusBarTest, NumberPanes_AreSizedForFiveDigits)
+{
+    const int digits = m_bar.fontMetrics().horizontalAdvance(QStringLiteral("00000"));
+    for (const int pane : {1, 2})
+    {
+        const QRect r = m_bar.GetItemRect(pane);
+        EXPECT_GE(r.width(), digits) << "pane " << pane;
+        EXPECT_LT(r.width(), 2 * digits) << "pane " << pane;
+    }
+    EXPECT_EQ(m_bar.GetItemRect(1).width(), m_bar.GetItemRect(2).width());
+}
+
+TEST_F(StatusBarTest, HitTest_GivesTheTooltipsOfTheNumberPanes_NothingOverTheMessagePane)
+{
+    struct Case
+    {
+        int pane;
+        int expectedIndex;
+        const char* tip;
+    };
+    for (const Case c : {Case{0, -1, ""}, Case{1, 1, "generation"}, Case{2, 2, "population count"}})
+    {
+        QString tip;
+        EXPECT_EQ(m_bar.OnToolHitTest(CentreOf(c.pane), &tip), c.expectedIndex) << c.pane;
+        EXPECT_EQ(tip, QString::fromLatin1(c.tip)) << c.pane;
+    }
+    QString tip;
+    EXPECT_EQ(m_bar.OnToolHitTest(CentreOf(1), nullptr), -1) << "no tool info to fill";
+    EXPECT_EQ(m_bar.OnToolHitTest(QPoint(-5, -5), &tip), -1) << "outside every pane";
+}
+
+TEST_F(StatusBarTest, TooltipRequests_ShowThePaneTooltip)
+{
+    const QPoint local = CentreOf(2);
+    QHelpEvent help(QEvent::ToolTip, local, m_bar.mapToGlobal(local));
+    QApplication::sendEvent(&m_bar, &help);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("population count"));
+    QToolTip::hideText();
+}
+
+TEST_F(StatusBarTest, SetPaneText_WritesTheNumberPane_VisibleFollowsHiding)
+{
+    m_bar.SetPaneText(1, QStringLiteral("12345"));
+    EXPECT_EQ(m_bar.GetPaneText(1), QStringLiteral("12345"));
+    EXPECT_TRUE(m_bar.IsVisible());
+    m_bar.hide();
+    EXPECT_FALSE(m_bar.IsVisible());
+}
+} // namespace
