@@ -395,6 +395,8 @@ bool CImageRenderTarget::TryCircle(SpriteKind kind, const CD2DEllipse& e,
 
 void CImageRenderTarget::FillEllipse(const CD2DEllipse& e, const CD2DSolidColorBrush& brush)
 {
+    if (m_image.isNull())
+        return;
     if (TryCircle(SpriteKind::Fill, e, brush, 1.0f))
         return;
     PaintEllipse(Painter(), false, QPointF(e.point.x, e.point.y), e.radiusX, e.radiusY,
@@ -404,6 +406,8 @@ void CImageRenderTarget::FillEllipse(const CD2DEllipse& e, const CD2DSolidColorB
 void CImageRenderTarget::DrawEllipse(const CD2DEllipse& e, const CD2DSolidColorBrush& brush,
                                      float strokeWidth)
 {
+    if (m_image.isNull())
+        return;
     if (TryCircle(SpriteKind::Outline, e, brush, strokeWidth))
         return;
     PaintEllipse(Painter(), true, QPointF(e.point.x, e.point.y), e.radiusX, e.radiusY,
@@ -414,6 +418,8 @@ void CImageRenderTarget::DrawEllipse(const CD2DEllipse& e, const CD2DSolidColorB
 
 void CImageRenderTarget::FillRectangle(const CD2DRectF& r, const CD2DSolidColorBrush& brush)
 {
+    if (m_image.isNull())
+        return;
     if (m_bFastPaths && brush.A() == 255 && IsIdentityMapping() && IsIntegral(r.left) &&
         IsIntegral(r.top) && IsIntegral(r.right) && IsIntegral(r.bottom))
     {
@@ -438,6 +444,8 @@ void CImageRenderTarget::FillRectangle(const CD2DRectF& r, const CD2DSolidColorB
 void CImageRenderTarget::DrawRectangle(const CD2DRectF& r, const CD2DSolidColorBrush& brush,
                                        float strokeWidth)
 {
+    if (m_image.isNull())
+        return;
     QPainter& painter = Painter();
     painter.setPen(QPen(ToQColor(brush), strokeWidth));
     painter.setBrush(Qt::NoBrush);
@@ -447,6 +455,8 @@ void CImageRenderTarget::DrawRectangle(const CD2DRectF& r, const CD2DSolidColorB
 void CImageRenderTarget::DrawLine(CD2DPointF from, CD2DPointF to, const CD2DSolidColorBrush& brush,
                                   float strokeWidth)
 {
+    if (m_image.isNull())
+        return;
     QPainter& painter = Painter();
     QPen pen(ToQColor(brush), strokeWidth);
     // Direct2D's default stroke ends flat at the end points.
@@ -466,7 +476,7 @@ void CImageRenderTarget::DrawTextLayout(CD2DPointF origin, const CD2DTextLayout&
                                         const CD2DSolidColorBrush& brush)
 {
     const auto* qtLayout = dynamic_cast<const CQtTextLayout*>(&layout);
-    if (qtLayout == nullptr)
+    if (qtLayout == nullptr || m_image.isNull())
         return;
     QPainter& painter = Painter();
     painter.setPen(ToQColor(brush));

@@ -1,0 +1,643 @@
+// The QImage render target: its pixel mapping, the fast paths against
+// QPainter's own drawing, bitmaps, text metrics and the target's life cycle.
+#include "platform/qt_image_render_target.h"
+
+#include "core/playfield.h"
+#include "renderer_test_support.h"
+
+#include <QFontInfo>
+#include <QPainter>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+namespace
+{
+
+using renderer_test::MakeCellBrushes;
+using renderer_test::MakePlayfield;
+
+QRgb Pixel(const CImageRenderTarget& target, int x, int y)
+{
+    return target.Image().pixel(x, y);
+}
+
+std::string Hex(QRgb pixel)
+{
+    std::ostringstream out;
+    out << std::hex << pixel;
+    return out.str();
+}
+
+// The largest difference of any channel between two images of equal size.
+int MaxChannelDifference(const QImage& a, const QImage& b, QPoint* where = nullptr)
+{
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+    {
+        const auto* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+        {
+            const int d = std::max(
+                {std::abs(qRed(pa[x]) - qRed(pb[x])), std::abs(qGreen(pa[x]) - qGreen(pb[x])),
+                 std::abs(qBlue(pa[x]) - qBlue(pb[x])), std::abs(qAlpha(pa[x]) - qAlpha(pb[x]))});
+            if (d > worst)
+            {
+                worst = d;
+                if (where != nullptr)
+                    *where = QPoint(x, y);
+            }
+        }
+    }
+    return worst;
+}
+
+// A busy opaque background, so that blending errors show.
+void PaintBackground(QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 37) & 255, (y * 53) & 255, ((x + y) * 29) & 255));
+}
+
+// ---- Circles: the sprite path against QPainter's ellipse --------------------
+
+struct CircleCase
+{
+    bool antialias;
+    bool outline;
+    QRgb argb;
+    int radius;
+    QPoint centre;
+};
+
+std::ostream& operator<<(std::ostream& out, const CircleCase& c)
+{
+    return out << (c.antialias ? "antialiased " : "aliased ") << (c.outline ? "outline" : "fill")
+               << " #" << std::hex << c.argb << std::dec << " r" << c.radius << " at "
+               << c.centre.x() << ',' << c.centre.y();
+}
+
+// What QPainter draws for the case onto `image`, with `transform` applied.
+void QPainterCircle(QImage& image, const CircleCase& c, const QTransform& transform = {})
+{
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, c.antialias);
+    painter.setWorldTransform(transform);
+    const QColor colour = QColor::fromRgba(c.argb);
+    if (c.outline)
+    {
+        painter.setPen(QPen(colour, 1.0));
+        painter.setBrush(Qt::NoBrush);
+    }
+    else
+    {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+    }
+    painter.drawEllipse(QPointF(c.centre), c.radius, c.radius);
+}
+
+void TargetCircle(CImageRenderTarget& target, const CircleCase& c)
+{
+    target.SetAntialiasMode(c.antialias ? D2DAntialiasMode::PerPrimitive
+                                        : D2DAntialiasMode::Aliased);
+    CD2DSolidColorBrush* brush = target.CreateSolidColorBrush(
+        BYTE(qRed(c.argb)), BYTE(qGreen(c.argb)), BYTE(qBlue(c.argb)), BYTE(qAlpha(c.argb)));
+    const CD2DEllipse e{
+        {float(c.centre.x()), float(c.centre.y())}, float(c.radius), float(c.radius)};
+    target.BeginDraw();
+    if (c.outline)
+        target.DrawEllipse(e, *brush, 1.0f);
+    else
+        target.FillEllipse(e, *brush);
+    ASSERT_EQ(target.EndDraw(), 0);
+}
+
+// Channel values of `a` that differ from `b` by more than one level.
+int CountOffByMoreThanOne(const QImage& a, const QImage& b)
+{
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+        {
+            const QRgb pa = a.pixel(x, y);
+            const QRgb pb = b.pixel(x, y);
+            for (const int shift : {0, 8, 16, 24})
+                count += std::abs(int((pa >> shift) & 255) - int((pb >> shift) & 255)) > 1;
+        }
+    return count;
+}
+
+// Fills: identical when aliased, within one level antialiased (the rounding
+// of one premultiplied blend against two). Outlines antialiased: QPainter's
+// one-pixel pen blends a few pixels twice where its line segments meet, and
+// there the rounding of the two blends can reach two levels; such pixels are
+// rare, so they are counted.
+TEST(ImageRenderTargetCircleTest, SpritesMatchQPainterEllipse_ExactAliased_OneLevelAntialiased)
+{
+    const QRgb colours[] = {0xFFFF0000u, 0xFFB4B4B4u, 0xFFFFFFFFu, qRgba(0, 108, 108, 150)};
+    const QPoint centres[] = {{40, 40}, {41, 57}, {17, 18}};
+    int cases = 0;
+    int outlineOffByTwo = 0;
+    for (const bool antialias : {false, true})
+        for (const bool outline : {false, true})
+            for (const QRgb argb : colours)
+                for (int radius = 1; radius <= 16; ++radius)
+                    for (const QPoint centre : centres)
+                    {
+                        const CircleCase c{antialias, outline, argb, radius, centre};
+                        CImageRenderTarget target;
+                        target.Resize(80, 80, 1.0);
+                        PaintBackground(target.Image());
+                        QImage expected = target.Image().copy();
+                        QPainterCircle(expected, c);
+                        TargetCircle(target, c);
+                        ASSERT_EQ(target.SpriteCount(), 1u) << c;
+                        QPoint where;
+                        const int difference =
+                            MaxChannelDifference(target.Image(), expected, &where);
+                        const int allowed = !antialias ? 0 : outline ? 2 : 1;
+                        EXPECT_LE(difference, allowed)
+                            << c << ": worst at " << where.x() << ',' << where.y();
+                        if (antialias && outline)
+                            outlineOffByTwo += CountOffByMoreThanOne(target.Image(), expected);
+                        ++cases;
+                    }
+    EXPECT_EQ(cases, 2 * 2 * 4 * 16 * 3);
+    // 192 antialiased outlines cover some 30000 channel values.
+    EXPECT_LE(outlineOffByTwo, 20);
+}
+
+TEST(ImageRenderTargetCircleTest, TransformOddShapesAndEdges_DrawnByQPainterItself)
+{
+    struct Case
+    {
+        const char* what;
+        CD2DMatrix3x2F transform;
+        CD2DEllipse ellipse;
+    };
+    const Case cases[] = {
+        {"half-pixel shift", {1, 0, 0, 1, 0.5f, 0.5f}, {{40, 40}, 6, 6}},
+        {"scale", {2, 0, 0, 2, 0, 0}, {{20, 20}, 6, 6}},
+        {"rotation", {0, 1, -1, 0, 80, 0}, {{30, 40}, 6, 6}},
+        {"ellipse", {}, {{40, 40}, 6, 4}},
+        {"fractional centre", {}, {{40.5f, 40}, 6, 6}},
+        {"fractional radius", {}, {{40, 40}, 5.5f, 5.5f}},
+        {"across the left edge", {}, {{2, 40}, 6, 6}},
+        {"across the bottom edge", {}, {{40, 78}, 6, 6}},
+    };
+    for (const bool antialias : {false, true})
+        for (const Case& c : cases)
+        {
+            CImageRenderTarget target;
+            target.Resize(80, 80, 1.0);
+            PaintBackground(target.Image());
+            QImage expected = target.Image().copy();
+            {
+                QPainter painter(&expected);
+                painter.setRenderHint(QPainter::Antialiasing, antialias);
+                painter.setWorldTransform(QTransform(c.transform.m11, c.transform.m12,
+                                                     c.transform.m21, c.transform.m22,
+                                                     c.transform.dx, c.transform.dy));
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(QColor(255, 0, 0));
+                painter.drawEllipse(QPointF(c.ellipse.point.x, c.ellipse.point.y),
+                                    c.ellipse.radiusX, c.ellipse.radiusY);
+            }
+            target.SetAntialiasMode(antialias ? D2DAntialiasMode::PerPrimitive
+                                              : D2DAntialiasMode::Aliased);
+            target.SetTransform(c.transform);
+            CD2DSolidColorBrush* red = target.CreateSolidColorBrush(255, 0, 0, 255);
+            target.BeginDraw();
+            target.FillEllipse(c.ellipse, *red);
+            ASSERT_EQ(target.EndDraw(), 0);
+            if (c.what[0] != 'a') // circles across an edge make their sprite but do not use it
+            {
+                EXPECT_EQ(target.SpriteCount(), 0u) << c.what;
+            }
+            EXPECT_EQ(MaxChannelDifference(target.Image(), expected), 0)
+                << c.what << (antialias ? " antialiased" : " aliased");
+        }
+}
+
+TEST(ImageRenderTargetCircleTest, DipUnitsAtRatio2_ScaleTheCircle)
+{
+    CImageRenderTarget target;
+    target.Resize(80, 80, 2.0);
+    CD2DSolidColorBrush* red = target.CreateSolidColorBrush(255, 0, 0, 255);
+    target.BeginDraw();
+    target.FillEllipse({{20, 20}, 6, 6}, *red); // DIPs: centre (40, 40), radius 12
+    ASSERT_EQ(target.EndDraw(), 0);
+    EXPECT_EQ(Pixel(target, 40 + 10, 40), 0xFFFF0000u);
+    target.SetUnitMode(D2DUnitMode::Pixels);
+    target.BeginDraw();
+    target.FillEllipse({{20, 20}, 6, 6}, *red);
+    ASSERT_EQ(target.EndDraw(), 0);
+    EXPECT_EQ(Pixel(target, 20 + 8, 20), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(target, 20 + 4, 20), 0xFFFF0000u);
+}
+
+// ---- Rectangles, lines and the pixel grid ------------------------------------
+
+TEST(ImageRenderTargetPixelTest, FillRectangle_CoversExactlyThePixelsInside)
+{
+    struct Case
+    {
+        const char* what;
+        BYTE alpha;
+        D2DAntialiasMode mode;
+    };
+    const Case cases[] = {
+        {"opaque, antialiased", 255, D2DAntialiasMode::PerPrimitive},
+        {"opaque, aliased", 255, D2DAntialiasMode::Aliased},
+        {"translucent, antialiased", 150, D2DAntialiasMode::PerPrimitive},
+        {"translucent, aliased", 150, D2DAntialiasMode::Aliased},
+    };
+    for (const Case& c : cases)
+    {
+        CImageRenderTarget target;
+        target.Resize(10, 10, 1.0);
+        target.SetAntialiasMode(c.mode);
+        CD2DSolidColorBrush* brush = target.CreateSolidColorBrush(0, 0, 0, c.alpha);
+        target.BeginDraw();
+        target.FillRectangle(CD2DRectF(2, 3, 5, 7), *brush);
+        ASSERT_EQ(target.EndDraw(), 0);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x)
+            {
+                const bool inside = x >= 2 && x < 5 && y >= 3 && y < 7;
+                const QRgb pixel = Pixel(target, x, y);
+                if (inside)
+                    EXPECT_NE(pixel, 0xFFFFFFFFu) << c.what << " at " << x << ',' << y;
+                else
+                    EXPECT_EQ(pixel, 0xFFFFFFFFu) << c.what << " at " << x << ',' << y;
+            }
+    }
+}
+
+TEST(ImageRenderTargetPixelTest, OnePixelLineOnHalfPixelShift_CoversOneRowAndOneColumn)
+{
+    for (const D2DAntialiasMode mode : {D2DAntialiasMode::PerPrimitive, D2DAntialiasMode::Aliased})
+    {
+        CImageRenderTarget target;
+        target.Resize(20, 20, 1.0);
+        target.SetAntialiasMode(mode);
+        target.SetTransform({1, 0, 0, 1, 0.5f, 0.5f});
+        CD2DSolidColorBrush* black = target.CreateSolidColorBrush(0, 0, 0, 255);
+        target.BeginDraw();
+        target.DrawLine({2, 5}, {12, 5}, *black);
+        target.DrawLine({15, 8}, {15, 18}, *black);
+        ASSERT_EQ(target.EndDraw(), 0);
+        const bool aa = mode == D2DAntialiasMode::PerPrimitive;
+        // The lines run from x 2.5 to 12.5 and from y 8.5 to 18.5 with flat
+        // ends: the pixels at the ends are half covered (antialiased) or
+        // taken or not (aliased); every other pixel is all line or all white.
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x)
+            {
+                const bool onLine = (y == 5 && x > 2 && x < 12) || (x == 15 && y > 8 && y < 18);
+                const bool end =
+                    (y == 5 && (x == 2 || x == 12)) || (x == 15 && (y == 8 || y == 18));
+                const QRgb p = Pixel(target, x, y);
+                if (end && aa)
+                    EXPECT_NEAR(qRed(p), 128, 2) << "antialiased end at " << x << ',' << y;
+                else if (!end)
+                {
+                    EXPECT_EQ(p, onLine ? 0xFF000000u : 0xFFFFFFFFu)
+                        << (aa ? "antialiased" : "aliased") << " at " << x << ',' << y;
+                }
+            }
+    }
+}
+
+// ---- Cells drawn by the renderer ----------------------------------------------
+
+TEST(ImageRenderTargetCellTest, LiveCellIsRedAtItsCentre_EachShadeIsItsGrey)
+{
+    // 25 cells in one row: states 0 ... 24, centres at 20, 40, ..., 500; row at 20.
+    std::string row;
+    row += '#';
+    for (char c = 'A'; c <= 'X'; ++c)
+        row += c;
+    const auto playfield = MakePlayfield({row});
+    for (const bool antialias : {true, false})
+    {
+        CImageRenderTarget target;
+        target.Resize(520, 40, 1.0);
+        target.SetAntialiasMode(antialias ? D2DAntialiasMode::PerPrimitive
+                                          : D2DAntialiasMode::Aliased);
+        const auto brushes = MakeCellBrushes(target);
+        target.BeginDraw();
+        playfield->DrawAll(target, CRect{0, 0, 520, 40}, brushes.data(), 6, antialias);
+        ASSERT_EQ(target.EndDraw(), 0);
+        EXPECT_EQ(Pixel(target, 20, 20), 0xFFFF0000u) << "live cell, antialias " << antialias;
+        EXPECT_EQ(Pixel(target, 19, 19), 0xFFFF0000u) << "live cell, antialias " << antialias;
+        for (int k = 1; k <= 24; ++k)
+        {
+            const int x = 20 * (k + 1);
+            const QRgb grey = qRgb(CellShade(k), CellShade(k), CellShade(k));
+            EXPECT_EQ(Pixel(target, x, 20), grey) << "state " << k << ", antialias " << antialias;
+            EXPECT_EQ(Pixel(target, x - 1, 19), grey)
+                << "state " << k << ", antialias " << antialias;
+        }
+        // Between the cells the background stays white.
+        EXPECT_EQ(Pixel(target, 30, 20), 0xFFFFFFFFu);
+        EXPECT_EQ(Pixel(target, 20, 30), 0xFFFFFFFFu);
+    }
+}
+
+// How much redder than grey the reddest pixel is.
+int RedExcess(const QImage& image)
+{
+    int worst = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+        {
+            const QRgb p = image.pixel(x, y);
+            worst = std::max(worst, qRed(p) - std::max(qGreen(p), qBlue(p)));
+        }
+    return worst;
+}
+
+TEST(ImageRenderTargetCellTest, DeathOutlineCoversTheRedRim_FadeOutLeavesNoTrace)
+{
+    // A live cell antialiased, then its death (0 -> 1): with the white
+    // outline far less of the red rim shows than with the grey circle alone.
+    // At 24 the white square erases every trace.
+    const CRect client{0, 0, 40, 40};
+    int excess[2] = {};
+    for (const bool outline : {false, true})
+    {
+        CImageRenderTarget target;
+        target.Resize(40, 40, 1.0);
+        const auto brushes = MakeCellBrushes(target);
+        auto playfield = MakePlayfield({"#"}, {"A"});
+        target.BeginDraw();
+        playfield->DrawAll(target, client, brushes.data(), 6, true);
+        playfield->DrawChanges(target, client, brushes.data(), 6, outline);
+        ASSERT_EQ(target.EndDraw(), 0);
+        excess[outline] = RedExcess(target.Image());
+
+        renderer_test::FillRows(playfield->m_current, {"W"});
+        renderer_test::FillRows(playfield->m_next, {"X"});
+        target.BeginDraw();
+        playfield->DrawChanges(target, client, brushes.data(), 6, outline);
+        ASSERT_EQ(target.EndDraw(), 0);
+        QImage white(40, 40, QImage::Format_ARGB32_Premultiplied);
+        white.fill(0xFFFFFFFFu);
+        EXPECT_EQ(MaxChannelDifference(target.Image(), white), 0) << "outline " << outline;
+    }
+    EXPECT_GT(excess[false], 40);
+    EXPECT_LT(excess[true], excess[false] / 2);
+}
+
+// ---- Bitmaps ------------------------------------------------------------------
+
+TEST(ImageRenderTargetBitmapTest, NearestIsSharp_LinearBlendsBetweenCells)
+{
+    // A 2 x 1 mirror, red then grey 180, into a 44 x 14 client: the bitmap
+    // fills (2, 2, 42, 12), 20 pixels per cell.
+    const auto playfield = MakePlayfield({"#A"}, {}, true);
+    playfield->m_bitmapRows[0][0] = 0;
+    playfield->m_bitmapRows[0][1] = 1;
+    const QRgb red = 0xFFFF0000u;
+    const QRgb grey = qRgb(180, 180, 180);
+    const CRect client{0, 0, 44, 14};
+
+    CImageRenderTarget target;
+    target.Resize(44, 14, 1.0);
+    const auto brushes = MakeCellBrushes(target);
+    target.BeginDraw();
+    playfield->DrawAll(target, client, brushes.data(), 6, false);
+    ASSERT_EQ(target.EndDraw(), 0);
+    for (int x = 2; x < 42; ++x)
+        for (const int y : {2, 7, 11})
+            EXPECT_EQ(Pixel(target, x, y), x < 22 ? red : grey) << "nearest at " << x << ',' << y;
+
+    target.BeginDraw();
+    playfield->DrawAll(target, client, brushes.data(), 6, true);
+    ASSERT_EQ(target.EndDraw(), 0);
+    // The outer half cells are clamped to the edge pixels; between the two
+    // pixel centres (x = 12 and 32) the red falls off step by step.
+    EXPECT_EQ(Pixel(target, 2, 7), red);
+    EXPECT_EQ(Pixel(target, 11, 7), red);
+    EXPECT_EQ(Pixel(target, 41, 7), grey);
+    int previousGreen = -1;
+    for (int x = 12; x < 32; ++x)
+    {
+        const QRgb p = Pixel(target, x, 7);
+        EXPECT_GT(qGreen(p), previousGreen) << "linear at " << x;
+        EXPECT_EQ(qGreen(p), qBlue(p)) << "linear at " << x;
+        previousGreen = qGreen(p);
+    }
+    const QRgb middle = Pixel(target, 22, 7);
+    EXPECT_NEAR(qRed(middle), (255 + 180) / 2, 4) << Hex(middle);
+    EXPECT_NEAR(qGreen(middle), 180 / 2, 4) << Hex(middle);
+}
+
+TEST(ImageRenderTargetBitmapTest, RowsBottomUp_TopRowOfPlayfieldAtTop)
+{
+    const auto playfield = MakePlayfield({".", "."}, {}, true);
+    playfield->m_bitmapRows[0][0] = 0; // top row red, bottom row stays white
+    CImageRenderTarget target;
+    target.Resize(14, 24, 1.0);
+    const auto brushes = MakeCellBrushes(target);
+    for (const bool antialias : {false, true})
+    {
+        target.BeginDraw();
+        playfield->DrawAll(target, CRect{0, 0, 14, 24}, brushes.data(), 6, antialias);
+        ASSERT_EQ(target.EndDraw(), 0);
+        EXPECT_EQ(Pixel(target, 7, 3), 0xFFFF0000u) << "antialias " << antialias;
+        EXPECT_EQ(Pixel(target, 7, 20), 0xFFFFFFFFu) << "antialias " << antialias;
+    }
+}
+
+TEST(ImageRenderTargetBitmapTest, IncrementalFrame_KeepsTheTwoPixelBorder_DrawsTheInside)
+{
+    const CRect client{0, 0, 30, 20};
+    for (const bool antialias : {false, true})
+    {
+        const auto playfield = MakePlayfield({"##", "##"}, {"AA", "AA"}, true);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x)
+                playfield->m_bitmapRows[std::size_t(y)][x] = 0;
+        CImageRenderTarget target;
+        target.Resize(30, 20, 1.0);
+        const auto brushes = MakeCellBrushes(target);
+        target.BeginDraw();
+        playfield->DrawAll(target, client, brushes.data(), 6, antialias);
+        ASSERT_EQ(target.EndDraw(), 0);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 30; ++x)
+            {
+                const bool border = x < 2 || y < 2 || x >= 28 || y >= 18;
+                EXPECT_EQ(Pixel(target, x, y), border ? 0xFFFFFFFFu : 0xFFFF0000u)
+                    << "full redraw, antialias " << antialias << " at " << x << ',' << y;
+            }
+        // Mark the border, then run an incremental frame: the border keeps
+        // the mark, the inside shows the updated mirror (grey 180).
+        CD2DSolidColorBrush* blue = target.CreateSolidColorBrush(0, 0, 255, 255);
+        target.BeginDraw();
+        target.FillRectangle(CD2DRectF(0, 0, 30, 20), *blue);
+        playfield->DrawBitmap(target, client, antialias);
+        ASSERT_EQ(target.EndDraw(), 0);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 30; ++x)
+            {
+                const bool border = x < 2 || y < 2 || x >= 28 || y >= 18;
+                EXPECT_EQ(Pixel(target, x, y), border ? 0xFF0000FFu : qRgb(180, 180, 180))
+                    << "incremental, antialias " << antialias << " at " << x << ',' << y;
+            }
+    }
+}
+
+TEST(ImageRenderTargetBitmapTest, IndicesBeyond24_AreOpaque_NothingShowsThrough)
+{
+    const auto playfield = MakePlayfield({"."}, {}, true);
+    playfield->m_bitmapRows[0][0] = 200;
+    for (const D2DInterpolation mode :
+         {D2DInterpolation::NearestNeighbor, D2DInterpolation::Linear})
+    {
+        CImageRenderTarget target;
+        target.Resize(10, 10, 1.0);
+        CD2DSolidColorBrush* green = target.CreateSolidColorBrush(0, 255, 0, 255);
+        target.BeginDraw();
+        target.FillRectangle(CD2DRectF(0, 0, 10, 10), *green);
+        target.DrawBitmap(*playfield->m_hBitmap, CD2DRectF(2, 2, 8, 8), 1.0f, mode);
+        ASSERT_EQ(target.EndDraw(), 0);
+        EXPECT_EQ(qAlpha(Pixel(target, 5, 5)), 255);
+        EXPECT_EQ(qGreen(Pixel(target, 5, 5)), 0) << Hex(Pixel(target, 5, 5));
+    }
+}
+
+TEST(ImageRenderTargetBitmapTest, FastScalerAgreesWithQPainterNearest_OnAnEvenEnlargement)
+{
+    // With an integer enlargement both pick the same source pixel everywhere.
+    const auto playfield = MakePlayfield({"#A.", "BC#"}, {}, true);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            playfield->m_bitmapRows[std::size_t(y)][x] = BYTE((x + 3 * y) * 4);
+    CImageRenderTarget fast;
+    CImageRenderTarget painted;
+    for (CImageRenderTarget* target : {&fast, &painted})
+    {
+        target->Resize(34, 24, 1.0);
+        target->SetFastPathsEnabled(target == &fast);
+        target->BeginDraw();
+        target->DrawBitmap(*playfield->m_hBitmap, CD2DRectF(2, 2, 32, 22), 1.0f,
+                           D2DInterpolation::NearestNeighbor);
+        ASSERT_EQ(target->EndDraw(), 0);
+    }
+    EXPECT_EQ(MaxChannelDifference(fast.Image(), painted.Image()), 0);
+}
+
+// ---- Text ---------------------------------------------------------------------
+
+TEST(ImageRenderTargetTextTest, ArialResolvesAndMetricsFollowTheAlignment)
+{
+    CImageRenderTarget target;
+    target.Resize(200, 40, 1.0);
+    CD2DTextFormat* format = target.CreateTextFormat("Arial", 10.0f);
+    EXPECT_EQ(QFontInfo(QFont(QStringLiteral("Arial"))).family(),
+              QStringLiteral("Liberation Sans"));
+
+    const CD2DSizeF box{100.0f, 20.0f};
+    struct Case
+    {
+        DWriteTextAlignment alignment;
+        const char* what;
+    };
+    float width = 0.0f;
+    for (const Case& c : {Case{DWriteTextAlignment::Leading, "leading"},
+                          Case{DWriteTextAlignment::Center, "centre"},
+                          Case{DWriteTextAlignment::Trailing, "trailing"}})
+    {
+        format->SetTextAlignment(c.alignment);
+        const auto layout = target.CreateTextLayout("250000", *format, box);
+        const DWriteTextMetrics m = layout->GetMetrics();
+        width = m.width;
+        // Six digits of a 10-pixel Arial are 0.556 em wide each; a line is 1.15 em.
+        EXPECT_NEAR(m.width, 6 * 5.56f, 1.0f) << c.what;
+        EXPECT_NEAR(m.height, 11.5f, 0.6f) << c.what;
+        const float expectedLeft = c.alignment == DWriteTextAlignment::Leading ? 0.0f
+                                   : c.alignment == DWriteTextAlignment::Center
+                                       ? (box.width - m.width) / 2.0f
+                                       : box.width - m.width;
+        EXPECT_FLOAT_EQ(m.left, expectedLeft) << c.what;
+        EXPECT_EQ(layout->Text(), "250000");
+    }
+
+    // Drawn trailing at (0, 0): the ink lies within the measured box.
+    format->SetTextAlignment(DWriteTextAlignment::Trailing);
+    const auto layout = target.CreateTextLayout("250000", *format, box);
+    CD2DSolidColorBrush* black = target.CreateSolidColorBrush(0, 0, 0, 255);
+    target.BeginDraw();
+    target.DrawTextLayout({0, 0}, *layout, *black);
+    ASSERT_EQ(target.EndDraw(), 0);
+    int inkLeft = 200, inkRight = -1, inkBottom = -1;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (qRed(Pixel(target, x, y)) < 128)
+            {
+                inkLeft = std::min(inkLeft, x);
+                inkRight = std::max(inkRight, x);
+                inkBottom = std::max(inkBottom, y);
+            }
+    EXPECT_GE(inkLeft, int(100 - width) - 1);
+    EXPECT_LE(inkRight, 100);
+    EXPECT_LE(inkBottom, 12);
+}
+
+// ---- Life cycle ----------------------------------------------------------------
+
+TEST(ImageRenderTargetLifeTest, ResizeDpiReCreateAndFailedEndDraw)
+{
+    CImageRenderTarget target;
+    EXPECT_EQ(target.GetAntialiasMode(), D2DAntialiasMode::PerPrimitive);
+    EXPECT_EQ(target.GetDpi(), (CD2DSizeF{96.0f, 96.0f}));
+    target.Resize(30, 20, 1.5);
+    EXPECT_EQ(target.Image().size(), QSize(30, 20));
+    EXPECT_EQ(target.Image().format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(target.GetDpi(), (CD2DSizeF{144.0f, 144.0f}));
+    EXPECT_EQ(Pixel(target, 29, 19), 0xFFFFFFFFu);
+
+    CD2DSolidColorBrush* red = target.CreateSolidColorBrush(255, 0, 0, 255);
+    target.SetAntialiasMode(D2DAntialiasMode::Aliased);
+    target.SetTransform({1, 0, 0, 1, 3, 4});
+    target.FailNextEndDrawForTesting();
+    target.BeginDraw();
+    target.SetUnitMode(D2DUnitMode::Pixels);
+    target.FillEllipse({{10, 10}, 3, 3}, *red);
+    EXPECT_EQ(target.EndDraw(), D2DERR_RECREATE_TARGET);
+    target.BeginDraw();
+    EXPECT_EQ(target.EndDraw(), 0) << "only the next EndDraw fails";
+
+    target.ReCreate();
+    EXPECT_EQ(target.Image().size(), QSize(30, 20));
+    EXPECT_EQ(target.GetTransform(), CD2DMatrix3x2F::Identity());
+    EXPECT_EQ(target.GetAntialiasMode(), D2DAntialiasMode::Aliased);
+    EXPECT_EQ(target.BrushCount(), 1u);
+    EXPECT_EQ(target.BrushAt(0), red);
+    EXPECT_EQ(target.SpriteCount(), 0u);
+
+    target.BeginDraw();
+    target.Clear(0, 0, 255, 255);
+    EXPECT_EQ(target.EndDraw(), 0);
+    EXPECT_EQ(Pixel(target, 0, 0), 0xFF0000FFu);
+    target.Resize(0, -3, 1.0);
+    target.BeginDraw();
+    target.Clear(255, 255, 255, 255);
+    target.FillEllipse({{10, 10}, 3, 3}, *red);
+    target.DrawBitmap(*MakePlayfield({"#"}, {}, true)->m_hBitmap, CD2DRectF(0, 0, 5, 5), 1.0f,
+                      D2DInterpolation::Linear);
+    EXPECT_EQ(target.EndDraw(), 0) << "an empty target draws nothing and fails nothing";
+}
+
+} // namespace
