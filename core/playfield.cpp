@@ -16,6 +16,22 @@ CRandomSource& TestRandomSource()
     return source;
 }
 
+// The processor's random-number instruction where the library offers it: the
+// library's default source on such machines is the much slower seed
+// instruction, which would keep a large field's seeding (two draws per cell
+// / 8) busy for about a second.
+void MakeRandomDevice(std::optional<std::random_device>& device)
+{
+    try
+    {
+        device.emplace("rdrand");
+    }
+    catch (const std::exception&)
+    {
+        device.emplace();
+    }
+}
+
 } // namespace
 
 const char* CBadAllocation::what() const noexcept
@@ -130,7 +146,7 @@ void CPlayfield::Seed(int count)
         CRandomSource next = TestRandomSource();
         if (!next)
         {
-            device.emplace();
+            MakeRandomDevice(device);
             next = [&device] { return static_cast<std::uint32_t>((*device)()); };
         }
         const auto rows = static_cast<std::uint32_t>(m_nHeight);

@@ -24,8 +24,11 @@
 
 #if defined(__GNUC__) || defined(__clang__)
 #define BRIMORA_RESTRICT __restrict__
+// Step inlines the probe and the rule into its border loops.
+#define BRIMORA_FLATTEN __attribute__((flatten))
 #else
 #define BRIMORA_RESTRICT
+#define BRIMORA_FLATTEN
 #endif
 
 namespace
@@ -36,23 +39,37 @@ constexpr int kBlock = 32;
 // Cells per stretch of a row whose column sums are kept on the stack.
 constexpr int kChunk = 1024;
 
-// Adds the population and the fading lanes of one interior row.
+// Evaluates cells 1 ... width - 2 of the interior row mid into out, adding its
+// births to population and setting bits of fading where a cell fades.
 using RowKernel = void (*)(const CellState* up, const CellState* mid, const CellState* down,
                            CellState* out, int width, std::uint32_t& population,
                            std::uint32_t& fading);
+// The same for the two interior rows a and b, which share most of their reads.
+using RowPairKernel = void (*)(const CellState* up, const CellState* a, const CellState* b,
+                               const CellState* down, CellState* outA, CellState* outB, int width,
+                               std::uint32_t& population, std::uint32_t& fading);
+
+struct Kernels
+{
+    RowKernel row;
+    RowPairKernel pair;
+};
 
 inline BYTE IsAlive(CellState s)
 {
     return static_cast<BYTE>(s == kCellAlive);
 }
 
-// The rule for one cell with t live cells in its 3 x 3 block.
+// The rule for one cell with t live cells in its 3 x 3 block. q is the aged
+// state s + 1 (26 for an empty cell), or 0 for a birth; the cell fades when q
+// is 13 ... 25, and the next state is q capped at 25.
 inline CellState InteriorRule(CellState s, BYTE t, BYTE& born, BYTE& fades)
 {
     born = static_cast<BYTE>((t == 3) | (IsAlive(s) & (t == 4)));
-    const auto aged = static_cast<BYTE>(s + (s < kCellEmpty));
-    fades = static_cast<BYTE>((s >= kCellFadingFlagFrom) & (s < kCellEmpty) & (born ^ 1));
-    return static_cast<CellState>(aged & static_cast<BYTE>(born - 1));
+    const auto q = static_cast<BYTE>((s + 1) & (born - 1));
+    fades = static_cast<BYTE>(static_cast<BYTE>(q - (kCellFadingFlagFrom + 1)) <=
+                              kCellLastFading - kCellFadingFlagFrom);
+    return std::min(q, kCellEmpty);
 }
 
 // ---- Portable kernel: plain byte loops of a fixed trip count, which the
@@ -148,6 +165,14 @@ void PortableRow(const CellState* up, const CellState* mid, const CellState* dow
     }
 }
 
+void PortableRowPair(const CellState* up, const CellState* a, const CellState* b,
+                     const CellState* down, CellState* outA, CellState* outB, int width,
+                     std::uint32_t& population, std::uint32_t& fading)
+{
+    PortableRow(up, a, b, outA, width, population, fading);
+    PortableRow(a, b, down, outB, width, population, fading);
+}
+
 #ifdef BRIMORA_HAVE_AVX2_KERNEL
 
 // ---- AVX2 kernel: the same two passes, 32 cells per instruction. Live cells
@@ -186,39 +211,75 @@ BRIMORA_AVX2 void Avx2ColumnSums(const CellState* up, const CellState* mid, cons
     Avx2SumsBlock(up + m - kBlock, mid + m - kBlock, down + m - kBlock, sums + m - kBlock);
 }
 
-// One block of 32 cells; adds the born and fading lanes set in countedLanes.
-BRIMORA_AVX2 inline void Avx2RuleBlock(const BYTE* sums, const CellState* mid, CellState* out,
-                                       std::uint32_t countedLanes, std::uint32_t& pop,
-                                       std::uint32_t& fadeBits)
+// Column sums for two rows a and b at once: both share the sum of a and b.
+BRIMORA_AVX2 inline void Avx2PairSumsBlock(const CellState* up, const CellState* a,
+                                           const CellState* b, const CellState* down, BYTE* sumsA,
+                                           BYTE* sumsB)
 {
     const __m256i zero = _mm256_setzero_si256();
+    const __m256i shared =
+        _mm256_add_epi8(_mm256_cmpeq_epi8(Load32(a), zero), _mm256_cmpeq_epi8(Load32(b), zero));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sumsA),
+                        _mm256_add_epi8(_mm256_cmpeq_epi8(Load32(up), zero), shared));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sumsB),
+                        _mm256_add_epi8(shared, _mm256_cmpeq_epi8(Load32(down), zero)));
+}
+
+BRIMORA_AVX2 void Avx2PairColumnSums(const CellState* up, const CellState* a, const CellState* b,
+                                     const CellState* down, BYTE* sumsA, BYTE* sumsB, int m)
+{
+    if (m < kBlock)
+    {
+        Avx2ColumnSums(up, a, b, sumsA, m);
+        Avx2ColumnSums(a, b, down, sumsB, m);
+        return;
+    }
+    int i = 0;
+    for (; i + kBlock < m; i += kBlock)
+        Avx2PairSumsBlock(up + i, a + i, b + i, down + i, sumsA + i, sumsB + i);
+    const int last = m - kBlock;
+    Avx2PairSumsBlock(up + last, a + last, b + last, down + last, sumsA + last, sumsB + last);
+}
+
+// One block of 32 cells. Counts the born lanes of `counted` into popLanes
+// (-1 per cell) and lowers fadeLow below 13 in a lane where a cell fades.
+BRIMORA_AVX2 inline void Avx2RuleBlock(const BYTE* sums, const CellState* mid, CellState* out,
+                                       __m256i counted, __m256i& popLanes, __m256i& fadeLow)
+{
+    const __m256i one = _mm256_set1_epi8(1);
     const __m256i negT =
         _mm256_add_epi8(_mm256_add_epi8(Load32(sums), Load32(sums + 1)), Load32(sums + 2));
     const __m256i s = Load32(mid);
-    const __m256i alive = _mm256_cmpeq_epi8(s, zero);
+    // -t is -3 for a birth; for a live cell -4 (1111 1100) survives too, so its
+    // lowest bit is set (1 - s saturates to 1 for a live cell, else 0).
     const __m256i born =
-        _mm256_or_si256(_mm256_cmpeq_epi8(negT, _mm256_set1_epi8(-3)),
-                        _mm256_and_si256(alive, _mm256_cmpeq_epi8(negT, _mm256_set1_epi8(-4))));
-    // All-ones where s <= 24; subtracting the mask (-1) ages those cells by one.
-    const __m256i notEmpty =
-        _mm256_cmpeq_epi8(_mm256_min_epu8(s, _mm256_set1_epi8(kCellLastFading)), s);
-    const __m256i aged = _mm256_sub_epi8(s, notEmpty);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_andnot_si256(born, aged));
-    const __m256i old = // s >= 12
-        _mm256_cmpeq_epi8(_mm256_max_epu8(s, _mm256_set1_epi8(kCellFadingFlagFrom)), s);
-    const __m256i fades = _mm256_andnot_si256(born, _mm256_and_si256(old, notEmpty));
-    pop += static_cast<std::uint32_t>(
-        std::popcount(static_cast<std::uint32_t>(_mm256_movemask_epi8(born)) & countedLanes));
-    fadeBits |= static_cast<std::uint32_t>(_mm256_movemask_epi8(fades)) & countedLanes;
+        _mm256_cmpeq_epi8(_mm256_or_si256(negT, _mm256_subs_epu8(one, s)), _mm256_set1_epi8(-3));
+    const __m256i q = _mm256_andnot_si256(born, _mm256_add_epi8(s, one));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                        _mm256_min_epu8(q, _mm256_set1_epi8(kCellEmpty)));
+    popLanes = _mm256_add_epi8(popLanes, _mm256_and_si256(born, counted));
+    // q - 13 is 0 ... 12 for a fading cell and 13 ... 255 for any other.
+    fadeLow =
+        _mm256_min_epu8(fadeLow, _mm256_sub_epi8(q, _mm256_set1_epi8(kCellFadingFlagFrom + 1)));
 }
 
+// 32 bytes of 0 and then 32 of 0xFF: 32 bytes from offset 32 - k hold k zero
+// lanes and then lanes set.
+alignas(64) constexpr BYTE kLaneMasks[64] = {
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+};
+
+// At most kChunk cells, so that no lane of popLanes counts past 255.
 BRIMORA_AVX2 void Avx2ApplyRule(const BYTE* sums, const CellState* mid, CellState* out, int n,
                                 std::uint32_t& population, std::uint32_t& fading)
 {
-    std::uint32_t pop = 0;
-    std::uint32_t fade = 0;
     if (n < kBlock)
     {
+        std::uint32_t pop = 0;
+        std::uint32_t fade = 0;
         for (int k = 0; k < n; ++k)
         {
             BYTE born;
@@ -228,18 +289,32 @@ BRIMORA_AVX2 void Avx2ApplyRule(const BYTE* sums, const CellState* mid, CellStat
             pop += born;
             fade |= fades;
         }
+        population += pop;
+        fading |= fade;
+        return;
     }
-    else
-    {
-        int i = 0;
-        for (; i + kBlock < n; i += kBlock)
-            Avx2RuleBlock(sums + i, mid + i, out + i, ~0u, pop, fade);
-        // Lanes below i - (n - kBlock) of the last block were counted already.
-        const int last = n - kBlock;
-        Avx2RuleBlock(sums + last, mid + last, out + last, ~0u << (i - last), pop, fade);
-    }
-    population += pop;
-    fading |= fade;
+    __m256i popLanes = _mm256_setzero_si256();
+    __m256i fadeLow = _mm256_set1_epi8(-1);
+    const __m256i all = _mm256_set1_epi8(-1);
+    int i = 0;
+    for (; i + kBlock < n; i += kBlock)
+        Avx2RuleBlock(sums + i, mid + i, out + i, all, popLanes, fadeLow);
+    // The last block may overlap the one before: its lanes below i - last
+    // were counted already. Evaluating a cell twice leaves the fading result
+    // as it was.
+    const int last = n - kBlock;
+    Avx2RuleBlock(sums + last, mid + last, out + last, Load32(kLaneMasks + kBlock - (i - last)),
+                  popLanes, fadeLow);
+    // popLanes holds minus the births per lane; their sum, negated.
+    const __m256i births =
+        _mm256_sad_epu8(_mm256_sub_epi8(_mm256_setzero_si256(), popLanes), _mm256_setzero_si256());
+    const __m128i halves =
+        _mm_add_epi64(_mm256_castsi256_si128(births), _mm256_extracti128_si256(births, 1));
+    population +=
+        static_cast<std::uint32_t>(_mm_cvtsi128_si64(halves) + _mm_extract_epi64(halves, 1));
+    const __m256i fades = _mm256_cmpeq_epi8(
+        _mm256_min_epu8(fadeLow, _mm256_set1_epi8(kCellLastFading - kCellFadingFlagFrom)), fadeLow);
+    fading |= static_cast<std::uint32_t>(_mm256_movemask_epi8(fades));
 }
 
 BRIMORA_AVX2 void Avx2Row(const CellState* up, const CellState* mid, const CellState* down,
@@ -252,6 +327,21 @@ BRIMORA_AVX2 void Avx2Row(const CellState* up, const CellState* mid, const CellS
         const int n = std::min(kChunk, width - 1 - c);
         Avx2ColumnSums(up + c - 1, mid + c - 1, down + c - 1, sums, n + 2);
         Avx2ApplyRule(sums, mid + c, out + c, n, population, fading);
+    }
+}
+
+BRIMORA_AVX2 void Avx2RowPair(const CellState* up, const CellState* a, const CellState* b,
+                              const CellState* down, CellState* outA, CellState* outB, int width,
+                              std::uint32_t& population, std::uint32_t& fading)
+{
+    alignas(32) BYTE sumsA[kChunk + 2];
+    alignas(32) BYTE sumsB[kChunk + 2];
+    for (int c = 1; c < width - 1; c += kChunk)
+    {
+        const int n = std::min(kChunk, width - 1 - c);
+        Avx2PairColumnSums(up + c - 1, a + c - 1, b + c - 1, down + c - 1, sumsA, sumsB, n + 2);
+        Avx2ApplyRule(sumsA, a + c, outA + c, n, population, fading);
+        Avx2ApplyRule(sumsB, b + c, outB + c, n, population, fading);
     }
 }
 
@@ -269,15 +359,15 @@ std::optional<CStepKernel>& ForcedKernel()
     return kernel;
 }
 
-RowKernel KernelFunction(CStepKernel kernel)
+Kernels KernelFunctions(CStepKernel kernel)
 {
 #ifdef BRIMORA_HAVE_AVX2_KERNEL
     if (kernel == CStepKernel::Avx2)
-        return Avx2Row;
+        return {Avx2Row, Avx2RowPair};
 #else
     (void)kernel;
 #endif
-    return PortableRow;
+    return {PortableRow, PortableRowPair};
 }
 
 } // namespace
@@ -327,29 +417,18 @@ int CPlayfield::CountNeighbours(int x, int y) const
 
 CellState CPlayfield::NextState(int x, int y, int n, bool& fading)
 {
+    // The interior rule, with the cell itself added to its neighbours; no
+    // branch on the state, since border states are as random as any others.
     const CellState s = m_current[y][x];
-    if (s == kCellAlive)
-    {
-        if (n == 2 || n == 3)
-        {
-            ++m_nPopulation;
-            return kCellAlive;
-        }
-        return 1;
-    }
-    if (n == 3)
-    {
-        ++m_nPopulation;
-        return kCellAlive;
-    }
-    if (s == kCellEmpty)
-        return kCellEmpty;
-    if (s >= kCellFadingFlagFrom)
-        fading = true;
-    return static_cast<CellState>(s + 1);
+    BYTE born;
+    BYTE fades;
+    const CellState next = InteriorRule(s, static_cast<BYTE>(n + IsAlive(s)), born, fades);
+    m_nPopulation += born;
+    fading = fading || fades != 0;
+    return next;
 }
 
-bool CPlayfield::Step()
+BRIMORA_FLATTEN bool CPlayfield::Step()
 {
     bool fading = false;
     m_nPopulation = 0;
@@ -363,15 +442,29 @@ bool CPlayfield::Step()
 
         for (int x = 0; x < width; ++x)
             border(x, 0);
-        const RowKernel kernel = KernelFunction(ActiveStepKernel());
+        const Kernels kernels = KernelFunctions(ActiveStepKernel());
         std::uint32_t interiorPopulation = 0;
         std::uint32_t interiorFading = 0;
-        for (int y = 1; y < height - 1; ++y)
+        // Interior rows two at a time, each followed by its two border cells.
+        int y = 1;
+        for (; y + 1 < height - 1; y += 2)
         {
-            border(0, y);
             if (width >= 3)
-                kernel(m_current[y - 1], m_current[y], m_current[y + 1], m_next[y], width,
-                       interiorPopulation, interiorFading);
+                kernels.pair(m_current[y - 1], m_current[y], m_current[y + 1], m_current[y + 2],
+                             m_next[y], m_next[y + 1], width, interiorPopulation, interiorFading);
+            for (int r = y; r <= y + 1; ++r)
+            {
+                border(0, r);
+                if (width >= 2)
+                    border(width - 1, r);
+            }
+        }
+        if (y < height - 1)
+        {
+            if (width >= 3)
+                kernels.row(m_current[y - 1], m_current[y], m_current[y + 1], m_next[y], width,
+                            interiorPopulation, interiorFading);
+            border(0, y);
             if (width >= 2)
                 border(width - 1, y);
         }

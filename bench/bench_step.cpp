@@ -1,0 +1,143 @@
+// The generation step on the largest field (2500 x 2500, seeded at the normal
+// density and run 50 generations so that it holds every kind of cell), against
+// a plain scalar step on the same field and against the least a step can cost:
+// copying one generation's bytes (it reads one buffer and writes the other).
+#include "core/playfield.h"
+#include "core/step_kernel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+constexpr int kSide = 2500;
+constexpr int kWarmUpGenerations = 50;
+// The history grows by one entry per step; a field is rebuilt after this many
+// timed steps so that a long run measures the step and not a history of
+// millions of entries (the rebuild itself is not timed).
+constexpr int kStepsPerField = 4096;
+
+std::unique_ptr<CPlayfield> MakeWarmField()
+{
+    auto field = std::make_unique<CPlayfield>(kSide, kSide, false);
+    field->Seed(0);
+    for (int i = 0; i < kWarmUpGenerations; ++i)
+    {
+        field->Step();
+        field->SwapGenerations();
+    }
+    return field;
+}
+
+// The rule as plainly as it can be written: every cell through the bounds
+// test of every neighbour, and a branch per case.
+void ReferenceStep(CPlayfield& field)
+{
+    const int w = field.m_nWidth;
+    const int h = field.m_nHeight;
+    std::uint32_t population = 0;
+    bool fading = false;
+    for (int y = 0; y < h; ++y)
+    {
+        for (int x = 0; x < w; ++x)
+        {
+            int n = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                {
+                    const int nx = x + dx;
+                    const int ny = y + dy;
+                    if ((dx != 0 || dy != 0) && nx >= 0 && nx < w && ny >= 0 && ny < h &&
+                        field.m_current[ny][nx] == kCellAlive)
+                        ++n;
+                }
+            const CellState s = field.m_current[y][x];
+            CellState next;
+            if (s == kCellAlive)
+                next = (n == 2 || n == 3) ? kCellAlive : 1;
+            else if (n == 3)
+                next = kCellAlive;
+            else if (s == kCellEmpty)
+                next = kCellEmpty;
+            else
+            {
+                if (s >= kCellFadingFlagFrom)
+                    fading = true;
+                next = static_cast<CellState>(s + 1);
+            }
+            if (next == kCellAlive)
+                ++population;
+            field.m_next[y][x] = next;
+        }
+    }
+    ++field.m_nGeneration;
+    field.m_nPopulation = population;
+    field.m_history.push_back(population);
+    benchmark::DoNotOptimize(fading);
+}
+
+template <typename StepFunction>
+void RunSteps(benchmark::State& state, StepFunction step)
+{
+    auto field = MakeWarmField();
+    int steps = 0;
+    for (auto _ : state)
+    {
+        if (steps == kStepsPerField)
+        {
+            state.PauseTiming();
+            field = MakeWarmField();
+            steps = 0;
+            state.ResumeTiming();
+        }
+        step(*field);
+        field->SwapGenerations();
+        ++steps;
+        benchmark::DoNotOptimize(field->m_nPopulation);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t{kSide} * kSide);
+}
+
+void BM_Step(benchmark::State& state)
+{
+    RunSteps(state, [](CPlayfield& field) { benchmark::DoNotOptimize(field.Step()); });
+}
+BENCHMARK(BM_Step)->Unit(benchmark::kMillisecond);
+
+// The same step with the portable kernel, for machines without AVX2.
+void BM_StepPortable(benchmark::State& state)
+{
+    SetStepKernelForTesting(CStepKernel::Portable);
+    RunSteps(state, [](CPlayfield& field) { benchmark::DoNotOptimize(field.Step()); });
+    SetStepKernelForTesting(std::nullopt);
+}
+BENCHMARK(BM_StepPortable)->Unit(benchmark::kMillisecond);
+
+void BM_StepReference(benchmark::State& state)
+{
+    RunSteps(state, ReferenceStep);
+}
+BENCHMARK(BM_StepReference)->Unit(benchmark::kMillisecond);
+
+void BM_MemcpyFloor(benchmark::State& state)
+{
+    const std::size_t size = std::size_t{kSide} * kSide;
+    std::vector<CellState> from(size, kCellEmpty);
+    std::vector<CellState> to(size, 0);
+    for (auto _ : state)
+    {
+        std::memcpy(to.data(), from.data(), size);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+        std::swap(from, to);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
+}
+BENCHMARK(BM_MemcpyFloor)->Unit(benchmark::kMillisecond);
+
+} // namespace
