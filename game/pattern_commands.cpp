@@ -1,0 +1,193 @@
+// The view's pattern commands: Open (LoadPattern) and Save As.
+#include "game/pattern_commands.h"
+
+#include "game/child_view.h"
+#include "patterns/json_document.h"
+#include "patterns/pattern_file.h"
+#include "platform/archive.h"
+#include "platform/save_file.h"
+#include "platform/user_prompts.h"
+
+#include <QFile>
+
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <string>
+
+const char* const kPatternFileFilter =
+    "Game of Life files (*.gameoflife)|*.gameoflife|All Files (*.*)|*.*||";
+
+namespace
+{
+
+// A line of the text shown after a format error is cut here: a file written
+// on one line would otherwise put megabytes into the message box.
+constexpr std::size_t kShownLineBytes = 1000;
+
+std::filesystem::path ToFileSystemPath(const QString& path)
+{
+    // The file name bytes as the system stores them.
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+QString SystemErrorText(long error)
+{
+    if (error <= 0)
+        return {};
+    return QString::fromLocal8Bit(std::strerror(static_cast<int>(error)));
+}
+
+} // namespace
+
+QString PatternFileErrorText(const CFileException& e, bool bSaving)
+{
+    const QString name = QStringLiteral("\"%1\"").arg(QString::fromStdString(e.m_strFileName));
+    if (!bSaving)
+    {
+        // The reader doesn't say why nothing could be read, so neither does
+        // this: missing, unreadable, not a file, or empty.
+        return QStringLiteral("Access to %1 was denied: the file can't be read, or it is empty.")
+            .arg(name);
+    }
+    QString reason;
+    switch (e.m_cause)
+    {
+    case CFileException::accessDenied:
+        reason = QStringLiteral("access was denied");
+        break;
+    case CFileException::diskFull:
+        reason = QStringLiteral("the disk is full");
+        break;
+    case CFileException::fileNotFound:
+    case CFileException::badPath:
+        reason = QStringLiteral("the folder does not exist");
+        break;
+    case CFileException::hardIO:
+        reason = QStringLiteral("the device reported an input/output error");
+        break;
+    default:
+        reason = QStringLiteral("the file could not be written");
+        break;
+    }
+    const QString detail = SystemErrorText(e.m_lOsError);
+    if (!detail.isEmpty())
+        reason += QStringLiteral(" (%1)").arg(detail);
+    return QStringLiteral("%1 could not be saved: %2. An existing file of that name was left "
+                          "unchanged.")
+        .arg(name, reason);
+}
+
+QString PatternMemoryErrorText()
+{
+    return QStringLiteral("Out of memory.");
+}
+
+void CChildView::LoadPattern(const QString& path)
+{
+    const CJsonDocument document(ToFileSystemPath(path));
+    if (document.m_nStatus == kJsonNothingRead)
+    {
+        // Whatever the real reason: the file can't be opened or mapped, or is empty.
+        AfxThrowFileException(CFileException::accessDenied, -1, path.toStdString());
+    }
+    if (document.m_nStatus != kJsonValid)
+    {
+        int line = 0;
+        int pos = 0;
+        std::string text = document.GetErrorPosition(line, pos);
+        bool cut = false;
+        if (text.size() > kShownLineBytes)
+        {
+            text.resize(kShownLineBytes);
+            cut = true;
+        }
+        QString message = QString::asprintf("Format error at line %d, pos %d: \r\n", line, pos) +
+                          QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+        if (cut)
+            message += QStringLiteral("...");
+        CUserPrompts::Current().ShowWarning(this, message);
+        return;
+    }
+
+    std::unique_ptr<CPlayfield> playfield;
+    try
+    {
+        playfield = BuildPatternPlayfield(document, m_bDrawAsBitmap);
+    }
+    catch (const std::exception& e)
+    {
+        // Nothing was changed: the game goes on with its playfield.
+        CUserPrompts::Current().ShowWarning(this, QString::fromLocal8Bit(e.what()));
+        return;
+    }
+    m_pPlayfield.swap(playfield); // the previous one goes with `playfield`
+    playfield.reset();
+    m_nWidth = m_pPlayfield->m_nWidth;
+    m_nHeight = m_pPlayfield->m_nHeight;
+    m_strFilePath = path;
+    OnRepaintRequest();
+}
+
+void CChildView::OnFileOpen()
+{
+    CFileDialogSpec dialog;
+    dialog.bOpen = true;
+    dialog.strDefaultExt = QStringLiteral("gameoflife");
+    dialog.strFilter = QString::fromLatin1(kPatternFileFilter);
+    dialog.bFileMustExist = true;
+    const std::optional<QString> chosen = CUserPrompts::Current().ChooseFile(this, dialog);
+    if (!chosen)
+        return;
+    try
+    {
+        LoadPattern(*chosen);
+    }
+    catch (const CFileException& e)
+    {
+        CUserPrompts::Current().ReportError(this, PatternFileErrorText(e, false));
+    }
+    catch (const CMemoryException&)
+    {
+        CUserPrompts::Current().ReportError(this, PatternMemoryErrorText());
+    }
+}
+
+void CChildView::OnFileSaveAs()
+{
+    CFileDialogSpec dialog;
+    dialog.bOpen = false;
+    dialog.strDefaultExt = QStringLiteral("gameoflife");
+    dialog.strInitialName = m_strFilePath;
+    dialog.strFilter = QString::fromLatin1(kPatternFileFilter);
+    dialog.bOverwritePrompt = true;
+    const std::optional<QString> chosen = CUserPrompts::Current().ChooseFile(this, dialog);
+    if (!chosen)
+        return;
+    // The bytes go to a new file beside the chosen one, which replaces it
+    // only when every byte is written; m_strFilePath is left alone.
+    try
+    {
+        CSaveFile file(ToFileSystemPath(*chosen));
+        CArchive ar(&file, CArchive::store, 4096);
+        WritePatternFile(ar, *m_pPlayfield);
+        ar.Close();
+        file.Commit();
+    }
+    catch (const CFileException& e)
+    {
+        CFileException named = e;
+        named.m_strFileName = chosen->toStdString();
+        CUserPrompts::Current().ReportError(this, PatternFileErrorText(named, true));
+    }
+    catch (const CMemoryException&)
+    {
+        CUserPrompts::Current().ReportError(this, PatternMemoryErrorText());
+    }
+    catch (const std::bad_alloc&)
+    {
+        CUserPrompts::Current().ReportError(this, PatternMemoryErrorText());
+    }
+}
