@@ -125,7 +125,11 @@ void CMainFrame::CreateActions()
         if (command.pszToolTip != nullptr)
             action->setToolTip(QString::fromLatin1(command.pszToolTip));
         if (command.nImage >= 0)
+        {
             action->setIcon(ToolBarIcon(command.nImage));
+            // The images belong to the toolbar; menus show text alone.
+            action->setIconVisibleInMenu(false);
+        }
         QList<QKeySequence> keys;
         for (const QKeyCombination key : command.keys)
             keys.append(QKeySequence(key));

@@ -72,7 +72,6 @@ bool CMyStatusBar::SetIndicators(std::span<const unsigned> ids)
                 delete label;
                 return false;
             }
-            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
             const int margins = 2 * (label->frameWidth() + label->margin()) + 8;
             label->setFixedWidth(label->fontMetrics().horizontalAdvance(sizing) + margins);
