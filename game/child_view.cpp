@@ -2,6 +2,7 @@
 // cycle with the stagnation policy, painting and command routing.
 #include "game/child_view.h"
 
+#include "game/pattern_commands.h"
 #include "game/resource.h"
 #include "platform/app_hooks.h"
 #include "platform/archive.h"
@@ -24,34 +25,6 @@ namespace
 constexpr std::uint64_t kStatusRefreshMs = 200;
 // The policy leaves a game alone until it is past this generation.
 constexpr std::int32_t kStagnationFromGeneration = 150;
-
-// The framework's report texts for a file exception.
-QString FileExceptionText(const CFileException& e)
-{
-    const QString name = QString::fromStdString(e.m_strFileName);
-    switch (e.m_cause)
-    {
-    case CFileException::fileNotFound:
-        return QStringLiteral("%1 was not found.").arg(name);
-    case CFileException::badPath:
-        return QStringLiteral("%1 contains an invalid path.").arg(name);
-    case CFileException::tooManyOpenFiles:
-        return QStringLiteral("%1 could not be opened because there are too many open files.")
-            .arg(name);
-    case CFileException::accessDenied:
-        return QStringLiteral("Access to %1 was denied.").arg(name);
-    case CFileException::hardIO:
-        return QStringLiteral("A hardware I/O error was reported while accessing %1.").arg(name);
-    case CFileException::sharingViolation:
-        return QStringLiteral("A sharing violation occurred while accessing %1.").arg(name);
-    case CFileException::diskFull:
-        return QStringLiteral("Disk full while accessing %1.").arg(name);
-    case CFileException::endOfFile:
-        return QStringLiteral("An attempt was made to access %1 past its end.").arg(name);
-    default:
-        return QStringLiteral("An unexpected error occurred while accessing %1.").arg(name);
-    }
-}
 } // namespace
 
 CChildView::CChildView(QWidget* parent)
@@ -142,12 +115,12 @@ void CChildView::OnTimer(int timerId)
         catch (const CFileException& e)
         {
             // The file is gone: the game stays stopped with no restart pending.
-            CUserPrompts::Current().ReportError(this, FileExceptionText(e));
+            CUserPrompts::Current().ReportError(this, PatternFileErrorText(e, false));
             return;
         }
         catch (const CMemoryException&)
         {
-            CUserPrompts::Current().ReportError(this, QStringLiteral("Out of memory."));
+            CUserPrompts::Current().ReportError(this, PatternMemoryErrorText());
             return;
         }
     }
@@ -206,8 +179,8 @@ void CChildView::StepAndDraw()
     if (target.EndDraw() == D2DERR_RECREATE_TARGET)
     {
         m_pRenderTarget->ReCreate();
-        // The re-created target starts blank: repaint in full once this
-        // cycle is over.
+        // After a re-creation the whole view is repainted, once this cycle
+        // is over.
         QMetaObject::invokeMethod(
             this, [this] { OnRepaintRequest(); }, Qt::QueuedConnection);
     }
@@ -400,11 +373,11 @@ bool CChildView::OnCmdMsg(unsigned id)
     }
     catch (const CFileException& e)
     {
-        CUserPrompts::Current().ReportError(this, FileExceptionText(e));
+        CUserPrompts::Current().ReportError(this, PatternFileErrorText(e, id == ID_FILE_SAVE_AS));
     }
     catch (const CMemoryException&)
     {
-        CUserPrompts::Current().ReportError(this, QStringLiteral("Out of memory."));
+        CUserPrompts::Current().ReportError(this, PatternMemoryErrorText());
     }
     return true;
 }

@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -600,6 +601,76 @@ TEST_F(ViewTest, RestartWithAFileThatIsGone_ReportsItAndStaysStopped)
     EXPECT_FALSE(view.m_bRestartPending);
     EXPECT_FALSE(view.IsTimerActive(0));
     EXPECT_FALSE(view.IsTimerActive(1));
+}
+
+// Writes `rows` as a pattern file and returns its path.
+QString WritePattern(const QTemporaryDir& dir, const QString& name,
+                     const std::vector<std::string>& rows)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    std::string text = "{\r\n\"version\":1,\r\n\"width\":" + std::to_string(rows.front().size()) +
+                       ",\r\n\"height\":" + std::to_string(rows.size()) + ",\r\n\"data\":[";
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        text += (i == 0 ? "\r\n\"" : ",\r\n\"") + rows[i] + "\"";
+    text += "\r\n]\r\n}\r\n";
+    file.write(text.data(), static_cast<qint64>(text.size()));
+    return path;
+}
+
+TEST_F(ViewTest, RestartOfAGameFromAFile_LoadsThatFileAgainAndRunsIt)
+{
+    const std::vector<std::string> pattern = {
+        "..........", //
+        "....x.....", //
+        ".....x....", //
+        "...xxx....", //
+        "..........", //
+        "..........", //
+    };
+    const QString path = WritePattern(m_home, QStringLiteral("glider.gameoflife"), pattern);
+    CChildView& view = CreateStagnating(2);
+    RunTo(1000);
+    ASSERT_TRUE(view.m_bRestartPending);
+    view.m_strFilePath = path;
+
+    Advance(500);
+    view.OnTimer(1);
+    EXPECT_THAT(m_prompts.m_warnings, IsEmpty());
+    EXPECT_THAT(m_prompts.m_errors, IsEmpty());
+    EXPECT_EQ(view.m_strFilePath, path) << "the file is remembered for the next restart";
+    EXPECT_EQ(view.m_pPlayfield->m_nWidth, 10);
+    EXPECT_EQ(view.m_pPlayfield->m_nHeight, 6);
+    EXPECT_EQ(Generation(), 1) << "the loaded game runs with one step at once";
+    EXPECT_EQ(view.m_pPlayfield->m_history.front(), 5U) << "generation 0 is the file's glider";
+    EXPECT_TRUE(view.m_bRunning);
+    EXPECT_FALSE(view.m_bRestartPending);
+}
+
+TEST_F(ViewTest, RestartWithAFileNoLongerAccepted_WarnsAndRunsTheOldGameIntoTheNextDelay)
+{
+    const QString path = m_home.filePath(QStringLiteral("broken.gameoflife"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{\"version\":1,");
+    }
+    CChildView& view = CreateStagnating(2);
+    RunTo(1000);
+    ASSERT_TRUE(view.m_bRestartPending);
+    view.m_strFilePath = path;
+    const CPlayfield* before = view.m_pPlayfield.get();
+
+    Advance(500);
+    view.OnTimer(1);
+    EXPECT_EQ(m_prompts.m_warnings.size(), 1U);
+    EXPECT_EQ(view.m_pPlayfield.get(), before);
+    EXPECT_EQ(Generation(), 152) << "the old, stagnant game stepped once";
+    EXPECT_FALSE(view.m_bRunning);
+    EXPECT_TRUE(view.m_bRestartPending) << "and armed the restart again";
+    EXPECT_TRUE(view.IsTimerActive(1));
+    EXPECT_EQ(view.GetTimerArmedTick(1), m_now);
 }
 
 // The incremental frame, drawn on a recording target.
