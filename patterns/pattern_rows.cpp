@@ -15,8 +15,57 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
+
+static_assert(kCellAlive == 0, "the row loops clear alive cells to 0");
+
+// Sets cells[i] (or pixels[i]) alive for every 'x' among row[0 .. length) and
+// leaves the others as they are. Rows are thousands of bytes long: whole
+// vectors of them at a time.
+void MarkAlive(const BYTE* row, std::size_t length, BYTE* cells)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i x = _mm_set1_epi8('x');
+    for (; i + 16 <= length; i += 16)
+    {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + i),
+                         _mm_andnot_si128(_mm_cmpeq_epi8(bytes, x), old));
+    }
+#endif
+    for (; i < length; ++i)
+    {
+        if (row[i] == 'x')
+            cells[i] = kCellAlive;
+    }
+}
+
+// row[i] = 'x' for a live cell, '.' for any other state.
+void FormatRow(const CellState* cells, std::size_t width, char* row)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i x = _mm_set1_epi8('x');
+    const __m128i dot = _mm_set1_epi8('.');
+    for (; i + 16 <= width; i += 16)
+    {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i));
+        const __m128i alive = _mm_cmpeq_epi8(c, zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i),
+                         _mm_or_si128(_mm_and_si128(alive, x), _mm_andnot_si128(alive, dot)));
+    }
+#endif
+    for (; i < width; ++i)
+        row[i] = cells[i] == kCellAlive ? 'x' : '.';
+}
 
 // Formats into an 80-byte buffer and writes what was formatted.
 template <typename... Args> void WriteFormatted(CArchive& ar, const char* format, Args... args)
@@ -124,17 +173,9 @@ void CPlayfield::ReadRows(const CJsonNode& root)
         if (length > static_cast<std::size_t>(m_nWidth > 0 ? m_nWidth : 0))
             Refuse("row string longer than width");
 
-        CellState* cells = m_current[static_cast<std::size_t>(y)];
-        BYTE* pixels = mirror ? m_bitmapRows[static_cast<std::size_t>(y)] : nullptr;
-        for (const BYTE* x = static_cast<const BYTE*>(std::memchr(begin, 'x', length));
-             x != nullptr;
-             x = static_cast<const BYTE*>(std::memchr(x + 1, 'x', length - (x + 1 - begin))))
-        {
-            const std::size_t column = static_cast<std::size_t>(x - begin);
-            cells[column] = kCellAlive;
-            if (pixels != nullptr)
-                pixels[column] = kCellAlive;
-        }
+        MarkAlive(begin, length, m_current[static_cast<std::size_t>(y)]);
+        if (mirror)
+            MarkAlive(begin, length, m_bitmapRows[static_cast<std::size_t>(y)]);
     }
 
     CountPopulation();
@@ -157,9 +198,7 @@ void CPlayfield::WriteRows(CArchive& ar) const
             ar.Write("\r\n\"", 3);
         else
             ar.Write(",\r\n\"", 4);
-        const CellState* cells = m_current[static_cast<std::size_t>(y)];
-        for (std::size_t x = 0; x < width; ++x)
-            row[x] = cells[x] == kCellAlive ? 'x' : '.';
+        FormatRow(m_current[static_cast<std::size_t>(y)], width, row.data());
         ar.Write(row.data(), width);
         ar.Write("\"", 1);
     }
