@@ -27,10 +27,10 @@ inline std::uint32_t Over(std::uint32_t src, std::uint32_t dst)
 }
 
 // The index k of a pixel-centre coordinate k + 0.5; false for anything else.
-bool CentreIndex(float v, int& k)
+bool CentreIndex(double v, int& k)
 {
-    const float f = v - 0.5f;
-    if (!(std::fabs(f) < 1.0e7f) || f != std::floor(f))
+    const double f = v - 0.5;
+    if (!(std::fabs(f) < 1.0e8) || f != std::floor(f))
         return false;
     k = static_cast<int>(f);
     return true;
@@ -62,6 +62,8 @@ void BlendColumn(CPixelBuffer& b, int x, int y0, int y1, std::uint32_t colour)
         return;
     y0 = std::max(y0, 0);
     y1 = std::min(y1, b.height - 1);
+    if (y0 > y1)
+        return;
     const std::uint32_t keep = 255u - (colour >> 24);
     std::uint32_t* p = b.bits + std::ptrdiff_t(y0) * b.stride + x;
     for (int y = y0; y <= y1; ++y, p += b.stride)
@@ -93,7 +95,7 @@ void Hairline(CPixelBuffer& buf, bool horizontal, int fixed, int a, int b, std::
 
 } // namespace
 
-bool DrawPixelAlignedLine(CPixelBuffer& buffer, float x1, float y1, float x2, float y2,
+bool DrawPixelAlignedLine(CPixelBuffer& buffer, double x1, double y1, double x2, double y2,
                           float strokeWidth, std::uint32_t colour, bool antialiased)
 {
     int ix1 = 0, iy1 = 0, ix2 = 0, iy2 = 0;
@@ -109,8 +111,8 @@ bool DrawPixelAlignedLine(CPixelBuffer& buffer, float x1, float y1, float x2, fl
     return true;
 }
 
-bool DrawPixelAlignedRectangle(CPixelBuffer& buffer, float left, float top, float right,
-                               float bottom, float strokeWidth, std::uint32_t colour,
+bool DrawPixelAlignedRectangle(CPixelBuffer& buffer, double left, double top, double right,
+                               double bottom, float strokeWidth, std::uint32_t colour,
                                bool antialiased)
 {
     int l = 0, t = 0, r = 0, b = 0;

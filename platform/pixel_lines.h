@@ -32,7 +32,7 @@ struct CPixelBuffer
 // and draws nothing unless the line is horizontal or vertical, not of zero
 // length, and both of its ends lie on pixel centres (k + 0.5); pixels outside
 // the buffer are left out.
-bool DrawPixelAlignedLine(CPixelBuffer& buffer, float x1, float y1, float x2, float y2,
+bool DrawPixelAlignedLine(CPixelBuffer& buffer, double x1, double y1, double x2, double y2,
                           float strokeWidth, std::uint32_t colour, bool antialiased);
 
 // Draws the outline of the rectangle (left, top, right, bottom), device
@@ -40,6 +40,6 @@ bool DrawPixelAlignedLine(CPixelBuffer& buffer, float x1, float y1, float x2, fl
 // and draws nothing unless all four edges lie on pixel centres and the
 // rectangle is at least two pixels wide and high (QPainter treats smaller
 // ones in its own way).
-bool DrawPixelAlignedRectangle(CPixelBuffer& buffer, float left, float top, float right,
-                               float bottom, float strokeWidth, std::uint32_t colour,
+bool DrawPixelAlignedRectangle(CPixelBuffer& buffer, double left, double top, double right,
+                               double bottom, float strokeWidth, std::uint32_t colour,
                                bool antialiased);
