@@ -4,7 +4,12 @@
 // input does, so the address sanitizer catches a read past the end), the
 // error position is asked for, and the whole tree is walked. A valid text then
 // goes through the loader's steps (sizes, playfield, rows); a pattern that
-// loads is written back and read again, and must come back the same.
+// loads is written back and read again, and must come back the same. A failed
+// check aborts.
+//
+// The unit tests include this file and run it over fuzz/seeds/ and
+// fuzz/regressions/ (inputs that once found a fault), so those stay checked
+// in every build.
 #include "core/playfield.h"
 #include "patterns/json_document.h"
 #include "patterns/pattern_file.h"
@@ -87,6 +92,8 @@ void RoundTrip(const CPlayfield& playfield)
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
