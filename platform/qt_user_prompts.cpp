@@ -25,22 +25,22 @@ public:
         QMessageBox::warning(owner, ApplicationTitle(), text);
     }
 
-    std::optional<QString> ChooseFile(QWidget* owner, const CFileDialogSpec& spec) override
+    std::optional<QString> ChooseFile(QWidget* owner, const CFileDialogSpec& request) override
     {
         QFileDialog dialog(owner);
-        dialog.setAcceptMode(spec.bOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-        dialog.setFileMode(spec.bOpen && spec.bFileMustExist ? QFileDialog::ExistingFile
-                                                             : QFileDialog::AnyFile);
-        if (!spec.bOverwritePrompt)
+        dialog.setAcceptMode(request.bOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+        dialog.setFileMode(request.bOpen && request.bFileMustExist ? QFileDialog::ExistingFile
+                                                                   : QFileDialog::AnyFile);
+        if (!request.bOverwritePrompt)
             dialog.setOption(QFileDialog::DontConfirmOverwrite);
-        if (!spec.strFilter.isEmpty())
+        if (!request.strFilter.isEmpty())
             dialog.setNameFilters(
-                QtFilterFromFrameworkFilter(spec.strFilter).split(QStringLiteral(";;")));
-        if (!spec.strDefaultExt.isEmpty())
-            dialog.setDefaultSuffix(spec.strDefaultExt);
-        if (!spec.strInitialName.isEmpty())
+                QtFilterFromFrameworkFilter(request.strFilter).split(QStringLiteral(";;")));
+        if (!request.strDefaultExt.isEmpty())
+            dialog.setDefaultSuffix(request.strDefaultExt);
+        if (!request.strInitialName.isEmpty())
         {
-            const QFileInfo initial(spec.strInitialName);
+            const QFileInfo initial(request.strInitialName);
             if (initial.isAbsolute())
                 dialog.setDirectory(initial.absolutePath());
             dialog.selectFile(initial.fileName());
