@@ -319,7 +319,7 @@ void CMainFrame::OnViewFullScreen()
     if (!wasFullScreen)
     {
         menuBar()->hide();
-        m_wpPrev = saveGeometry();
+        m_wpPrev = normalGeometry();
         m_bPrevMaximized = isMaximized();
 
         m_bToolBarWasVisible = !m_wndToolBar.isHidden();
@@ -335,7 +335,7 @@ void CMainFrame::OnViewFullScreen()
         // other is maximised now that it has none.
         setWindowState(windowState() | Qt::WindowMaximized);
         if (shown)
-            show();
+            ShowAgain();
         return;
     }
 
@@ -353,10 +353,20 @@ void CMainFrame::OnViewFullScreen()
     else
     {
         setWindowState(windowState() & ~Qt::WindowMaximized);
-        restoreGeometry(m_wpPrev);
+        setGeometry(m_wpPrev);
     }
     if (shown)
-        show();
+        ShowAgain();
+}
+
+void CMainFrame::ShowAgain()
+{
+    // The window was re-created with its new frame: map it again and take the
+    // keyboard back, so that Esc goes on working.
+    show();
+    raise();
+    activateWindow();
+    OnSetFocus();
 }
 
 void CMainFrame::OnSetFocus()

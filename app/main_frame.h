@@ -10,8 +10,8 @@
 #include "game/child_view.h"
 #include "platform/cmd_ui.h"
 
-#include <QByteArray>
 #include <QMainWindow>
+#include <QRect>
 #include <QToolBar>
 
 #include <map>
@@ -75,13 +75,14 @@ private:
     void CreateMenus();
     bool LoadToolBar();
     void WriteViewFlags() const;
+    void ShowAgain();
 
     bool m_bFullScreen = false;
     bool m_bToolBarWasVisible = false;
     bool m_bStatusBarWasVisible = false;
-    // The placement when full-screen mode was entered: normal geometry and
-    // whether the window was maximised.
-    QByteArray m_wpPrev;
+    // The placement when full-screen mode was entered: the normal geometry
+    // and whether the window was maximised.
+    QRect m_wpPrev;
     bool m_bPrevMaximized = false;
 
     QFrame* m_pViewEdge = nullptr;

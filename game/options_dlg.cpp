@@ -117,7 +117,7 @@ void COptionsDlg::BuildControls()
         auto* box = new QGroupBox(title, this);
         auto* grid = new QGridLayout(box);
         grid->setContentsMargins(DluX(fm, 15), DluY(fm, 6), DluX(fm, 8), DluY(fm, 5));
-        grid->setHorizontalSpacing(0);
+        grid->setHorizontalSpacing(DluX(fm, 3));
         grid->setVerticalSpacing(DluY(fm, 5));
         grid->setColumnMinimumWidth(0, labelWidth);
         return std::pair{box, grid};
