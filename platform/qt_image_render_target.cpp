@@ -1,15 +1,22 @@
 #include "platform/qt_image_render_target.h"
 
+#include "platform/pixel_lines.h"
+
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPen>
 #include <QString>
+#include <QThreadPool>
 #include <QTransform>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -38,6 +45,46 @@ inline std::uint32_t BlendOver(std::uint32_t src, std::uint32_t dst)
     return src + ByteMul(dst, 255u - (src >> 24));
 }
 
+#if defined(__SSE2__)
+// BlendOver on the pixels held as 16-bit channels in s and d.
+inline __m128i BlendOver16(__m128i s, __m128i d)
+{
+    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+    const __m128i t = _mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(255), alpha));
+    const __m128i rounded = _mm_srli_epi16(
+        _mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
+    return _mm_add_epi16(rounded, s);
+}
+#endif
+
+// BlendOver of n source pixels onto n destination pixels, four or two at a
+// time where SSE2 is there; the same rounding in every lane.
+inline void BlendRun(std::uint32_t* dst, const std::uint32_t* src, int n)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        const __m128i lo = BlendOver16(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+        const __m128i hi = BlendOver16(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
+    }
+    if (i + 2 <= n)
+    {
+        const __m128i s = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i d = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst + i));
+        const __m128i lo = BlendOver16(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, zero));
+        i += 2;
+    }
+#endif
+    for (; i < n; ++i)
+        dst[i] = BlendOver(src[i], dst[i]);
+}
+
 // (x * (256 - f) + y * f) / 256 on the four channels, f in 0 ... 256.
 inline std::uint32_t Lerp256(std::uint32_t x, std::uint32_t y, std::uint32_t f)
 {
@@ -48,9 +95,11 @@ inline std::uint32_t Lerp256(std::uint32_t x, std::uint32_t y, std::uint32_t f)
     return rb | ag;
 }
 
-bool IsIntegral(float v)
+// A whole number in int range that converts exactly (no libm call: this runs
+// once per cell). NaN fails the range test.
+inline bool IsIntegral(float v)
 {
-    return std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1.0e7f;
+    return v >= -1.0e7f && v <= 1.0e7f && float(static_cast<int>(v)) == v;
 }
 
 int StretchPercent(int stretch)
@@ -176,12 +225,24 @@ void CImageRenderTarget::Resize(int widthPx, int heightPx, qreal devicePixelRati
     if (!m_image.isNull())
         m_image.fill(0xFFFFFFFFu);
     m_dpr = devicePixelRatio > 0.0 ? devicePixelRatio : 1.0;
+    RefreshBits();
+}
+
+void CImageRenderTarget::RefreshBits()
+{
+    m_pBits = m_image.isNull() ? nullptr : reinterpret_cast<std::uint32_t*>(m_image.bits());
+    m_nStride = m_image.bytesPerLine() / 4;
+    m_nImageWidth = m_image.width();
+    m_nImageHeight = m_image.height();
+    UpdateDirect();
 }
 
 void CImageRenderTarget::ReCreate()
 {
     EndPainter();
+    RefreshBits();
     m_transform = CD2DMatrix3x2F::Identity();
+    UpdateDirect();
     m_sprites.clear();
     m_spriteSlots.fill(SpriteSlot{});
     m_bPainterStateDirty = true;
@@ -190,6 +251,7 @@ void CImageRenderTarget::ReCreate()
 void CImageRenderTarget::BeginDraw()
 {
     // The painter begins lazily; a pass of blits alone never needs one.
+    RefreshBits();
 }
 
 std::int32_t CImageRenderTarget::EndDraw()
@@ -207,12 +269,14 @@ void CImageRenderTarget::SetUnitMode(D2DUnitMode mode)
 {
     m_unitMode = mode;
     m_bPainterStateDirty = true;
+    UpdateDirect();
 }
 
 void CImageRenderTarget::SetTransform(const CD2DMatrix3x2F& m)
 {
     m_transform = m;
     m_bPainterStateDirty = true;
+    UpdateDirect();
 }
 
 CD2DSizeF CImageRenderTarget::GetDpi() const
@@ -236,10 +300,11 @@ QTransform CImageRenderTarget::EffectiveTransform() const
     return t;
 }
 
-bool CImageRenderTarget::IsIdentityMapping() const
+void CImageRenderTarget::UpdateDirect()
 {
-    return m_transform == CD2DMatrix3x2F::Identity() &&
-           (m_unitMode == D2DUnitMode::Pixels || m_dpr == 1.0);
+    const bool identity = m_transform == CD2DMatrix3x2F::Identity() &&
+                          (m_unitMode == D2DUnitMode::Pixels || m_dpr == 1.0);
+    m_bDirect = m_bFastPaths && identity && m_pBits != nullptr;
 }
 
 QPainter& CImageRenderTarget::Painter()
@@ -249,6 +314,7 @@ QPainter& CImageRenderTarget::Painter()
         m_pPainter = std::make_unique<QPainter>();
         m_pPainter->begin(&m_image);
         m_bPainterStateDirty = true;
+        RefreshBits();
     }
     if (m_bPainterStateDirty)
         ApplyPainterState();
@@ -360,11 +426,11 @@ bool CImageRenderTarget::BlitSprite(const Sprite& sprite, int cx, int cy)
 {
     if (sprite.runs.empty())
         return true;
-    if (cx + sprite.minDx < 0 || cx + sprite.maxDx >= m_image.width() || cy + sprite.minDy < 0 ||
-        cy + sprite.maxDy >= m_image.height())
+    if (cx + sprite.minDx < 0 || cx + sprite.maxDx >= m_nImageWidth || cy + sprite.minDy < 0 ||
+        cy + sprite.maxDy >= m_nImageHeight)
         return false;
-    const std::ptrdiff_t stride = m_image.bytesPerLine() / 4;
-    std::uint32_t* centre = reinterpret_cast<std::uint32_t*>(m_image.bits()) + cy * stride + cx;
+    const std::ptrdiff_t stride = m_nStride;
+    std::uint32_t* centre = m_pBits + cy * stride + cx;
     for (const Sprite::Run& run : sprite.runs)
     {
         std::uint32_t* dst = centre + run.dy * stride + run.dx;
@@ -374,9 +440,7 @@ bool CImageRenderTarget::BlitSprite(const Sprite& sprite, int cx, int cy)
         }
         else
         {
-            const std::uint32_t* src = sprite.pixels.data() + run.offset;
-            for (int i = 0; i < run.length; ++i)
-                dst[i] = BlendOver(src[i], dst[i]);
+            BlendRun(dst, sprite.pixels.data() + run.offset, run.length);
         }
     }
     return true;
@@ -385,9 +449,9 @@ bool CImageRenderTarget::BlitSprite(const Sprite& sprite, int cx, int cy)
 bool CImageRenderTarget::TryCircle(SpriteKind kind, const CD2DEllipse& e,
                                    const CD2DSolidColorBrush& brush, float strokeWidth)
 {
-    if (!m_bFastPaths || e.radiusX != e.radiusY || !IsIntegral(e.radiusX) || e.radiusX < 1.0f ||
+    if (!m_bDirect || e.radiusX != e.radiusY || !IsIntegral(e.radiusX) || e.radiusX < 1.0f ||
         e.radiusX > float(kMaxSpriteRadius) || !IsIntegral(e.point.x) || !IsIntegral(e.point.y) ||
-        strokeWidth != 1.0f || !IsIdentityMapping())
+        strokeWidth != 1.0f || !m_bDirect)
         return false;
     const Sprite* sprite = FindSprite(kind, brush, int(e.radiusX), strokeWidth);
     return BlitSprite(*sprite, int(e.point.x), int(e.point.y));
@@ -420,20 +484,19 @@ void CImageRenderTarget::FillRectangle(const CD2DRectF& r, const CD2DSolidColorB
 {
     if (m_image.isNull())
         return;
-    if (m_bFastPaths && brush.A() == 255 && IsIdentityMapping() && IsIntegral(r.left) &&
-        IsIntegral(r.top) && IsIntegral(r.right) && IsIntegral(r.bottom))
+    if (m_bDirect && brush.A() == 255 && IsIntegral(r.left) && IsIntegral(r.top) &&
+        IsIntegral(r.right) && IsIntegral(r.bottom))
     {
         // A pixel-aligned opaque fill covers whole pixels in either antialias mode.
         const int left = std::max(0, int(r.left));
         const int top = std::max(0, int(r.top));
-        const int right = std::min(m_image.width(), int(r.right));
-        const int bottom = std::min(m_image.height(), int(r.bottom));
+        const int right = std::min(m_nImageWidth, int(r.right));
+        const int bottom = std::min(m_nImageHeight, int(r.bottom));
         if (left >= right || top >= bottom)
             return;
         const std::uint32_t pixel = qPremultiply(brush.Argb());
         for (int y = top; y < bottom; ++y)
-            std::fill_n(reinterpret_cast<std::uint32_t*>(m_image.scanLine(y)) + left, right - left,
-                        pixel);
+            std::fill_n(m_pBits + y * m_nStride + left, right - left, pixel);
         return;
     }
     if (r.right <= r.left || r.bottom <= r.top)
@@ -446,6 +509,17 @@ void CImageRenderTarget::DrawRectangle(const CD2DRectF& r, const CD2DSolidColorB
 {
     if (m_image.isNull())
         return;
+    // (Added for the chart.) The chart's frame, as the lines below.
+    if (m_bFastPaths && m_pBits != nullptr)
+    {
+        const QTransform t = EffectiveTransform();
+        CPixelBuffer buffer{m_pBits, m_nImageWidth, m_nImageHeight, int(m_nStride)};
+        if (t.type() <= QTransform::TxTranslate &&
+            DrawPixelAlignedRectangle(buffer, r.left + t.dx(), r.top + t.dy(), r.right + t.dx(),
+                                      r.bottom + t.dy(), strokeWidth, qPremultiply(brush.Argb()),
+                                      m_antialias == D2DAntialiasMode::PerPrimitive))
+            return;
+    }
     QPainter& painter = Painter();
     painter.setPen(QPen(ToQColor(brush), strokeWidth));
     painter.setBrush(Qt::NoBrush);
@@ -457,6 +531,20 @@ void CImageRenderTarget::DrawLine(CD2DPointF from, CD2DPointF to, const CD2DSoli
 {
     if (m_image.isNull())
         return;
+    // (Added for the chart.) Axis-parallel one-pixel lines on pixel centres,
+    // the chart's axes and grid, go straight to the bits, pixel for pixel as
+    // QPainter draws them (pixel_lines.h); QPainter spends 100 us and more on
+    // each long one.
+    if (m_bFastPaths && m_pBits != nullptr)
+    {
+        const QTransform t = EffectiveTransform();
+        CPixelBuffer buffer{m_pBits, m_nImageWidth, m_nImageHeight, int(m_nStride)};
+        if (t.type() <= QTransform::TxTranslate &&
+            DrawPixelAlignedLine(buffer, from.x + t.dx(), from.y + t.dy(), to.x + t.dx(),
+                                 to.y + t.dy(), strokeWidth, qPremultiply(brush.Argb()),
+                                 m_antialias == D2DAntialiasMode::PerPrimitive))
+            return;
+    }
     QPainter& painter = Painter();
     QPen pen(ToQColor(brush), strokeWidth);
     // Direct2D's default stroke ends flat at the end points.
@@ -493,8 +581,8 @@ void CImageRenderTarget::DrawBitmap(const CDibSection& bitmap, const CD2DRectF& 
     if (m_image.isNull() || bitmap.Width() <= 0 || bitmap.Height() <= 0 || opacity <= 0.0f ||
         !(dest.right > dest.left) || !(dest.bottom > dest.top))
         return;
-    if (m_bFastPaths && opacity >= 1.0f && IsIdentityMapping() && IsIntegral(dest.left) &&
-        IsIntegral(dest.top) && IsIntegral(dest.right) && IsIntegral(dest.bottom))
+    if (m_bDirect && opacity >= 1.0f && IsIntegral(dest.left) && IsIntegral(dest.top) &&
+        IsIntegral(dest.right) && IsIntegral(dest.bottom))
     {
         const int left = int(dest.left);
         const int top = int(dest.top);
@@ -525,15 +613,42 @@ void CImageRenderTarget::DrawBitmap(const CDibSection& bitmap, const CD2DRectF& 
     painter.restore();
 }
 
+void CImageRenderTarget::ForRowBands(int begin, int end, const std::function<void(int, int)>& body)
+{
+    // Bands of at least 128 rows, at most kMaxBands of them; the calling
+    // thread takes the first band and waits for the others.
+    const int rows = end - begin;
+    const int bands = std::clamp(rows / 128, 1, kMaxBands);
+    if (bands == 1)
+    {
+        body(begin, end);
+        return;
+    }
+    if (!m_pPool)
+    {
+        m_pPool = std::make_unique<QThreadPool>();
+        m_pPool->setMaxThreadCount(kMaxBands - 1);
+    }
+    const auto bandStart = [&](int b) { return begin + int(std::int64_t(rows) * b / bands); };
+    for (int b = 1; b < bands; ++b)
+    {
+        const int first = bandStart(b);
+        const int last = bandStart(b + 1);
+        m_pPool->start([&body, first, last] { body(first, last); });
+    }
+    body(begin, bandStart(1));
+    m_pPool->waitForDone();
+}
+
 // Pixel j of the destination samples source column floor((j + 0.5) * sw / dw):
 // the source pixel under the destination pixel's centre.
 void CImageRenderTarget::ScaleNearest(const CDibSection& bitmap, int left, int top, int width,
                                       int height)
 {
     const int x0 = std::max(0, left);
-    const int x1 = std::min(m_image.width(), left + width);
+    const int x1 = std::min(m_nImageWidth, left + width);
     const int y0 = std::max(0, top);
-    const int y1 = std::min(m_image.height(), top + height);
+    const int y1 = std::min(m_nImageHeight, top + height);
     if (x0 >= x1 || y0 >= y1)
         return;
     const std::int64_t sw = bitmap.Width();
@@ -547,32 +662,37 @@ void CImageRenderTarget::ScaleNearest(const CDibSection& bitmap, int left, int t
     const std::uint32_t* map = columns.data();
     const int count = x1 - x0;
 
-    std::int64_t previousRow = -1;
-    std::uint32_t* previousOut = nullptr;
-    for (int y = y0; y < y1; ++y)
-    {
-        const std::int64_t sy = (2 * std::int64_t(y - top) + 1) * sh / (2 * std::int64_t(height));
-        auto* out = reinterpret_cast<std::uint32_t*>(m_image.scanLine(y)) + x0;
-        if (sy == previousRow)
-        {
-            // Enlarged rows repeat: copy the line made for the row above.
-            std::memcpy(out, previousOut, std::size_t(count) * 4);
-            continue;
-        }
-        const BYTE* row = DibRow(bitmap, int(sy));
-        int i = 0;
-        for (; i + 4 <= count; i += 4)
-        {
-            out[i] = pal[row[map[i]]];
-            out[i + 1] = pal[row[map[i + 1]]];
-            out[i + 2] = pal[row[map[i + 2]]];
-            out[i + 3] = pal[row[map[i + 3]]];
-        }
-        for (; i < count; ++i)
-            out[i] = pal[row[map[i]]];
-        previousRow = sy;
-        previousOut = out;
-    }
+    ForRowBands(y0, y1,
+                [&](int bandBegin, int bandEnd)
+                {
+                    std::int64_t previousRow = -1;
+                    std::uint32_t* previousOut = nullptr;
+                    for (int y = bandBegin; y < bandEnd; ++y)
+                    {
+                        const std::int64_t sy =
+                            (2 * std::int64_t(y - top) + 1) * sh / (2 * std::int64_t(height));
+                        auto* out = m_pBits + std::ptrdiff_t(y) * m_nStride + x0;
+                        if (sy == previousRow)
+                        {
+                            // Enlarged rows repeat: copy the line made for the row above.
+                            std::memcpy(out, previousOut, std::size_t(count) * 4);
+                            continue;
+                        }
+                        const BYTE* row = DibRow(bitmap, int(sy));
+                        int i = 0;
+                        for (; i + 4 <= count; i += 4)
+                        {
+                            out[i] = pal[row[map[i]]];
+                            out[i + 1] = pal[row[map[i + 1]]];
+                            out[i + 2] = pal[row[map[i + 2]]];
+                            out[i + 3] = pal[row[map[i + 3]]];
+                        }
+                        for (; i < count; ++i)
+                            out[i] = pal[row[map[i]]];
+                        previousRow = sy;
+                        previousOut = out;
+                    }
+                });
 }
 
 // Bilinear with Direct2D's sampling: destination pixel j samples the source
@@ -582,9 +702,9 @@ void CImageRenderTarget::ScaleLinear(const CDibSection& bitmap, int left, int to
                                      int height)
 {
     const int x0 = std::max(0, left);
-    const int x1 = std::min(m_image.width(), left + width);
+    const int x1 = std::min(m_nImageWidth, left + width);
     const int y0 = std::max(0, top);
-    const int y1 = std::min(m_image.height(), top + height);
+    const int y1 = std::min(m_nImageHeight, top + height);
     if (x0 >= x1 || y0 >= y1)
         return;
     struct Sample
@@ -614,28 +734,70 @@ void CImageRenderTarget::ScaleLinear(const CDibSection& bitmap, int left, int to
         columns[std::size_t(x - x0)] = sample(x - left, width, bitmap.Width());
     const auto palette = PremultipliedPalette(bitmap);
     const std::uint32_t* pal = palette.data();
-
-    for (int y = y0; y < y1; ++y)
+#if defined(__SSE2__)
+    // Each column's weight in the four 16-bit lanes of one pixel.
+    std::vector<std::uint64_t> weights(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        weights[std::size_t(i)] = columns[std::size_t(i)].weight * 0x0001000100010001ull;
+    const auto lerp16 = [](__m128i a, __m128i b, __m128i f)
     {
-        const Sample rows = sample(y - top, height, bitmap.Height());
-        const BYTE* upper = DibRow(bitmap, rows.first);
-        const BYTE* lower = DibRow(bitmap, rows.second);
-        auto* out = reinterpret_cast<std::uint32_t*>(m_image.scanLine(y)) + x0;
-        const Sample* col = columns.data();
-        if (rows.weight == 0)
+        const __m128i g = _mm_sub_epi16(_mm_set1_epi16(256), f);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, g), _mm_mullo_epi16(b, f)), 8);
+    };
+#endif
+
+    ForRowBands(
+        y0, y1,
+        [&](int bandBegin, int bandEnd)
         {
-            for (int i = 0; i < count; ++i)
-                out[i] =
-                    Lerp256(pal[upper[col[i].first]], pal[upper[col[i].second]], col[i].weight);
-            continue;
-        }
-        for (int i = 0; i < count; ++i)
-        {
-            const std::uint32_t a =
-                Lerp256(pal[upper[col[i].first]], pal[upper[col[i].second]], col[i].weight);
-            const std::uint32_t b =
-                Lerp256(pal[lower[col[i].first]], pal[lower[col[i].second]], col[i].weight);
-            out[i] = Lerp256(a, b, rows.weight);
-        }
-    }
+            for (int y = bandBegin; y < bandEnd; ++y)
+            {
+                const Sample rows = sample(y - top, height, bitmap.Height());
+                const BYTE* upper = DibRow(bitmap, rows.first);
+                const BYTE* lower = DibRow(bitmap, rows.second);
+                auto* out = m_pBits + std::ptrdiff_t(y) * m_nStride + x0;
+                const Sample* col = columns.data();
+                int i = 0;
+#if defined(__SSE2__)
+                const __m128i zero = _mm_setzero_si128();
+                const __m128i fy = _mm_set1_epi16(short(rows.weight));
+                const auto gather = [pal, col, &i](const BYTE* row, bool second)
+                {
+                    const auto at = [&](int j)
+                    { return int(pal[row[second ? col[i + j].second : col[i + j].first]]); };
+                    return _mm_set_epi32(at(3), at(2), at(1), at(0));
+                };
+                for (; i + 4 <= count; i += 4)
+                {
+                    const __m128i fxLo =
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights.data() + i));
+                    const __m128i fxHi =
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights.data() + i + 2));
+                    const __m128i a = gather(upper, false);
+                    const __m128i b = gather(upper, true);
+                    const __m128i c = gather(lower, false);
+                    const __m128i d = gather(lower, true);
+                    const __m128i topLo =
+                        lerp16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), fxLo);
+                    const __m128i topHi =
+                        lerp16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), fxHi);
+                    const __m128i bottomLo =
+                        lerp16(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(d, zero), fxLo);
+                    const __m128i bottomHi =
+                        lerp16(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(d, zero), fxHi);
+                    _mm_storeu_si128(
+                        reinterpret_cast<__m128i*>(out + i),
+                        _mm_packus_epi16(lerp16(topLo, bottomLo, fy), lerp16(topHi, bottomHi, fy)));
+                }
+#endif
+                for (; i < count; ++i)
+                {
+                    const std::uint32_t a =
+                        Lerp256(pal[upper[col[i].first]], pal[upper[col[i].second]], col[i].weight);
+                    const std::uint32_t b =
+                        Lerp256(pal[lower[col[i].first]], pal[lower[col[i].second]], col[i].weight);
+                    out[i] = Lerp256(a, b, rows.weight);
+                }
+            }
+        });
 }

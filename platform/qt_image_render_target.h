@@ -26,9 +26,11 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QThreadPool>
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -48,7 +50,11 @@ public:
     // count as 0), filled with opaque white; GetDpi then answers 96 x ratio.
     void Resize(int widthPx, int heightPx, qreal devicePixelRatio);
     // The backing image. Valid until the next Resize.
-    [[nodiscard]] QImage& Image() { return m_image; }
+    [[nodiscard]] QImage& Image()
+    {
+        RefreshBits();
+        return m_image;
+    }
     [[nodiscard]] const QImage& Image() const { return m_image; }
     [[nodiscard]] qreal DevicePixelRatio() const { return m_dpr; }
 
@@ -61,7 +67,11 @@ public:
     void FailNextEndDrawForTesting() { m_bFailNextEndDraw = true; }
     // Turns the direct-to-bits paths off (everything through QPainter) or on;
     // for comparing the two in tests and benchmarks.
-    void SetFastPathsEnabled(bool enabled) { m_bFastPaths = enabled; }
+    void SetFastPathsEnabled(bool enabled)
+    {
+        m_bFastPaths = enabled;
+        UpdateDirect();
+    }
     // Number of sprites cached so far (tests).
     [[nodiscard]] std::size_t SpriteCount() const { return m_sprites.size(); }
 
@@ -109,9 +119,13 @@ private:
     // The transform primitives are drawn with: the user transform, scaled by
     // the device pixel ratio in DIP units.
     [[nodiscard]] QTransform EffectiveTransform() const;
-    // True when primitives map to device pixels unchanged.
-    [[nodiscard]] bool IsIdentityMapping() const;
+    // Sets m_bDirect: fast paths on, an image, and primitives that map to
+    // device pixels unchanged (identity transform, pixel units or ratio 1).
+    void UpdateDirect();
     void ApplyPainterState();
+    // Takes the image's pixel address and geometry for the direct paths
+    // (detaching the image first if a copy shares it).
+    void RefreshBits();
 
     [[nodiscard]] const Sprite* FindSprite(SpriteKind kind, const CD2DSolidColorBrush& brush,
                                            int radius, float strokeWidth);
@@ -123,15 +137,25 @@ private:
     bool TryCircle(SpriteKind kind, const CD2DEllipse& e, const CD2DSolidColorBrush& brush,
                    float strokeWidth);
 
+    // Runs body(first, last) over the rows [begin, end) in bands, big frames
+    // on several threads (the bands write disjoint rows of the image).
+    void ForRowBands(int begin, int end, const std::function<void(int, int)>& body);
     void ScaleNearest(const CDibSection& bitmap, int left, int top, int width, int height);
     void ScaleLinear(const CDibSection& bitmap, int left, int top, int width, int height);
 
     QImage m_image;
+    std::uint32_t* m_pBits = nullptr;
+    std::ptrdiff_t m_nStride = 0; // in pixels
+    int m_nImageWidth = 0;
+    int m_nImageHeight = 0;
     qreal m_dpr = 1.0;
     std::unique_ptr<QPainter> m_pPainter;
+    static constexpr int kMaxBands = 4;
+    std::unique_ptr<QThreadPool> m_pPool;
     bool m_bPainterStateDirty = true;
     bool m_bFailNextEndDraw = false;
     bool m_bFastPaths = true;
+    bool m_bDirect = false;
     D2DUnitMode m_unitMode = D2DUnitMode::Dips;
     D2DAntialiasMode m_antialias = D2DAntialiasMode::PerPrimitive;
     CD2DMatrix3x2F m_transform;
