@@ -1,8 +1,5 @@
 #include "render/chart.h"
 
-// UINT, which the view's header uses, comes from the archive header.
-#include "platform/archive.h"
-
 #include "game/child_view.h"
 #include "platform/render_target.h"
 
