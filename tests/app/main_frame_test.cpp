@@ -86,6 +86,21 @@ TEST_F(FrameTest, ViewFlags_AreSetBeforeTheViewWindowIsCreated)
     EXPECT_TRUE(frame.m_wndView.m_bRunning) << "the view's creation started the game";
 }
 
+TEST_F(FrameTest, ViewCreation_LoadsTheStoredOptionsBeforeTheFirstGame)
+{
+    {
+        CChildView stored;
+        stored.m_nWidth = 100;
+        stored.m_nHeight = 20;
+        stored.SaveOptions();
+    }
+    CMainFrame& frame = Load();
+    EXPECT_EQ(frame.m_wndView.m_pPlayfield->m_nWidth, 100);
+    EXPECT_EQ(frame.m_wndView.m_pPlayfield->m_nHeight, 20);
+    EXPECT_EQ(frame.m_wndView.m_pPlayfield->m_nGeneration, 0)
+        << "created with an empty rectangle, the start computes nothing";
+}
+
 struct ToggleCase
 {
     unsigned nID;

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPaintEvent>
 
 #include <functional>
 
@@ -59,6 +60,28 @@ protected:
 
     const CPlayfield* Playfield() const { return m_view.m_pPlayfield.get(); }
 
+    // The number of repaints of the whole view that are due now.
+    int PendingFullRepaints()
+    {
+        struct PaintSpy : QObject
+        {
+            QRect whole;
+            int full = 0;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::Paint &&
+                    static_cast<QPaintEvent*>(e)->region().contains(whole))
+                    ++full;
+                return false;
+            }
+        } spy;
+        spy.whole = m_view.rect();
+        m_view.installEventFilter(&spy);
+        QApplication::processEvents();
+        m_view.removeEventFilter(&spy);
+        return spy.full;
+    }
+
     CChildView m_view;
 };
 
@@ -67,8 +90,10 @@ TEST_F(OptionsTest, OkWithoutChange_NoNewGame_TimerReArmed_OptionsSaved)
     ASSERT_TRUE(m_view.m_bRunning);
     const CPlayfield* before = Playfield();
     AdvanceClock(123);
+    PendingFullRepaints();
     EXPECT_TRUE(RunOptions([](COptionsDlg&) {}));
     EXPECT_EQ(Playfield(), before);
+    EXPECT_EQ(PendingFullRepaints(), 0) << "nothing to redraw";
     EXPECT_EQ(m_view.GetTimerArmedTick(0), m_now) << "a running game's timer starts anew";
     EXPECT_TRUE(HasStoredOptions());
     EXPECT_THAT(m_prompts.m_warnings, IsEmpty());
@@ -182,7 +207,9 @@ TEST_F(OptionsTest, DrawingOnlyChanges_RedrawWithoutANewGame_AntialiasReApplied)
     for (const Case& c : cases)
     {
         const CPlayfield* before = Playfield();
+        PendingFullRepaints();
         EXPECT_TRUE(RunOptions(c.change)) << c.name;
+        EXPECT_EQ(PendingFullRepaints(), 1) << c.name;
         EXPECT_TRUE(c.applied(m_view)) << c.name;
         EXPECT_EQ(Playfield(), before) << c.name;
         EXPECT_EQ(m_view.GetRenderTarget().GetAntialiasMode(),
