@@ -22,7 +22,7 @@ using ::testing::IsEmpty;
 
 namespace
 {
-class OptionsTest : public AppTest
+class OptionsCommandTest : public AppTest
 {
 protected:
     void SetUp() override
@@ -85,7 +85,7 @@ protected:
     CChildView m_view;
 };
 
-TEST_F(OptionsTest, OkWithoutChange_NoNewGame_TimerReArmed_OptionsSaved)
+TEST_F(OptionsCommandTest, OkWithoutChange_NoNewGame_TimerReArmed_OptionsSaved)
 {
     ASSERT_TRUE(m_view.m_bRunning);
     const CPlayfield* before = Playfield();
@@ -99,7 +99,7 @@ TEST_F(OptionsTest, OkWithoutChange_NoNewGame_TimerReArmed_OptionsSaved)
     EXPECT_THAT(m_prompts.m_warnings, IsEmpty());
 }
 
-TEST_F(OptionsTest, OkWhileStopped_LeavesTheTimerOff)
+TEST_F(OptionsCommandTest, OkWhileStopped_LeavesTheTimerOff)
 {
     m_view.ToggleRun();
     EXPECT_TRUE(RunOptions([](COptionsDlg&) {}));
@@ -107,7 +107,7 @@ TEST_F(OptionsTest, OkWhileStopped_LeavesTheTimerOff)
     EXPECT_TRUE(HasStoredOptions());
 }
 
-TEST_F(OptionsTest, IntervalOnly_SamePlayfieldAtTheNewSpeed)
+TEST_F(OptionsCommandTest, IntervalOnly_SamePlayfieldAtTheNewSpeed)
 {
     const CPlayfield* before = Playfield();
     EXPECT_TRUE(RunOptions([](COptionsDlg& d) { d.SetDlgItemText(IDC_INTERVAL, "90"); }));
@@ -117,7 +117,7 @@ TEST_F(OptionsTest, IntervalOnly_SamePlayfieldAtTheNewSpeed)
     EXPECT_EQ(m_view.GetTimerPeriod(0), 90);
 }
 
-TEST_F(OptionsTest, DensityOnly_NewGameOfTheSameSize)
+TEST_F(OptionsCommandTest, DensityOnly_NewGameOfTheSameSize)
 {
     const CPlayfield* before = Playfield();
     EXPECT_TRUE(RunOptions([](COptionsDlg& d) { d.CheckDlgButton(IDC_OVERCROWDED, true); }));
@@ -128,7 +128,7 @@ TEST_F(OptionsTest, DensityOnly_NewGameOfTheSameSize)
     EXPECT_TRUE(m_view.m_bRunning) << "the run state is not touched";
 }
 
-TEST_F(OptionsTest, BitmapOnly_NewGame_RadiusDisabledWhileChecked)
+TEST_F(OptionsCommandTest, BitmapOnly_NewGame_RadiusDisabledWhileChecked)
 {
     const CPlayfield* before = Playfield();
     bool radiusEnabledAfterCheck = true;
@@ -150,7 +150,7 @@ TEST_F(OptionsTest, BitmapOnly_NewGame_RadiusDisabledWhileChecked)
     EXPECT_EQ(m_view.m_nCellRadius, 6);
 }
 
-TEST_F(OptionsTest, StoredBitmapMode_OpensWithTheRadiusDisabled)
+TEST_F(OptionsCommandTest, StoredBitmapMode_OpensWithTheRadiusDisabled)
 {
     m_view.m_bDrawAsBitmap = true;
     bool radiusEnabled = true;
@@ -159,7 +159,7 @@ TEST_F(OptionsTest, StoredBitmapMode_OpensWithTheRadiusDisabled)
     EXPECT_FALSE(radiusEnabled);
 }
 
-TEST_F(OptionsTest, Width2000_RejectedWithoutBitmap_AcceptedWithIt)
+TEST_F(OptionsCommandTest, Width2000_RejectedWithoutBitmap_AcceptedWithIt)
 {
     bool firstAccepted = true;
     QWidget* focusAfterReject = nullptr;
@@ -184,7 +184,7 @@ TEST_F(OptionsTest, Width2000_RejectedWithoutBitmap_AcceptedWithIt)
     EXPECT_EQ(Playfield()->m_nWidth, 2000);
 }
 
-TEST_F(OptionsTest, DrawingOnlyChanges_RedrawWithoutANewGame_AntialiasReApplied)
+TEST_F(OptionsCommandTest, DrawingOnlyChanges_RedrawWithoutANewGame_AntialiasReApplied)
 {
     struct Case
     {
@@ -218,7 +218,7 @@ TEST_F(OptionsTest, DrawingOnlyChanges_RedrawWithoutANewGame_AntialiasReApplied)
     }
 }
 
-TEST_F(OptionsTest, StagnationModeOrDelayOnly_ChangeNeitherPlayfieldNorDrawing)
+TEST_F(OptionsCommandTest, StagnationModeOrDelayOnly_ChangeNeitherPlayfieldNorDrawing)
 {
     const CPlayfield* before = Playfield();
     EXPECT_TRUE(RunOptions(
@@ -233,7 +233,7 @@ TEST_F(OptionsTest, StagnationModeOrDelayOnly_ChangeNeitherPlayfieldNorDrawing)
     EXPECT_EQ(m_view.m_nCellRadius, 6);
 }
 
-TEST_F(OptionsTest, Cancel_LeavesEveryOptionAndWritesNothing)
+TEST_F(OptionsCommandTest, Cancel_LeavesEveryOptionAndWritesNothing)
 {
     const CPlayfield* before = Playfield();
     RunOptions(
@@ -251,7 +251,7 @@ TEST_F(OptionsTest, Cancel_LeavesEveryOptionAndWritesNothing)
     EXPECT_FALSE(HasStoredOptions());
 }
 
-TEST_F(OptionsTest, BadFields_StopTheOkWithAMessageNamingTheBounds_FocusOnTheField)
+TEST_F(OptionsCommandTest, BadFields_StopTheOkWithAMessageNamingTheBounds_FocusOnTheField)
 {
     struct Case
     {
@@ -296,7 +296,7 @@ TEST_F(OptionsTest, BadFields_StopTheOkWithAMessageNamingTheBounds_FocusOnTheFie
     EXPECT_FALSE(HasStoredOptions());
 }
 
-TEST_F(OptionsTest, Validation_StopsAtTheFirstBadFieldInExchangeOrder)
+TEST_F(OptionsCommandTest, Validation_StopsAtTheFirstBadFieldInExchangeOrder)
 {
     RunOptions(
         [](COptionsDlg& d)
@@ -310,7 +310,7 @@ TEST_F(OptionsTest, Validation_StopsAtTheFirstBadFieldInExchangeOrder)
     EXPECT_THAT(m_prompts.m_warnings[0].toStdString(), HasSubstr("between 30 and 5000"));
 }
 
-TEST_F(OptionsTest, OutOfRangeStoredValue_IsShownAsItIs_AndRejectedOnlyAtOk)
+TEST_F(OptionsCommandTest, OutOfRangeStoredValue_IsShownAsItIs_AndRejectedOnlyAtOk)
 {
     m_view.m_nCellRadius = 40;
     QString shown;
@@ -330,7 +330,7 @@ TEST_F(OptionsTest, OutOfRangeStoredValue_IsShownAsItIs_AndRejectedOnlyAtOk)
     EXPECT_THAT(m_prompts.m_warnings[0].toStdString(), HasSubstr("between 1 and 16"));
 }
 
-TEST_F(OptionsTest, DisabledRadiusField_IsStillValidated)
+TEST_F(OptionsCommandTest, DisabledRadiusField_IsStillValidated)
 {
     m_view.m_bDrawAsBitmap = true;
     m_view.m_nCellRadius = 0;
@@ -347,7 +347,7 @@ TEST_F(OptionsTest, DisabledRadiusField_IsStillValidated)
     EXPECT_THAT(m_prompts.m_warnings[0].toStdString(), HasSubstr("between 1 and 16"));
 }
 
-TEST_F(OptionsTest, Dialog_IsFilledWithTheViewsOptions)
+TEST_F(OptionsCommandTest, Dialog_IsFilledWithTheViewsOptions)
 {
     std::vector<QString> texts;
     std::vector<bool> checks;
