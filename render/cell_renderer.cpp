@@ -85,6 +85,8 @@ void CPlayfield::DrawAll(CRenderTarget& target, CRect client, CD2DSolidColorBrus
         return;
     }
     target.Clear(255, 255, 255, 255);
+    if (brushes == nullptr)
+        return;
     const std::vector<int> xs = LatticeCentres(client.left, client.Width(), m_nWidth);
     const std::vector<int> ys = LatticeCentres(client.top, client.Height(), m_nHeight);
     const CCellPainter painter(target, brushes, radius, antialias);
@@ -100,6 +102,8 @@ void CPlayfield::DrawAll(CRenderTarget& target, CRect client, CD2DSolidColorBrus
 void CPlayfield::DrawChanges(CRenderTarget& target, CRect client,
                              CD2DSolidColorBrush* const* brushes, int radius, bool antialias) const
 {
+    if (brushes == nullptr)
+        return;
     const std::vector<int> xs = LatticeCentres(client.left, client.Width(), m_nWidth);
     const std::vector<int> ys = LatticeCentres(client.top, client.Height(), m_nHeight);
     const CCellPainter painter(target, brushes, radius, antialias);
@@ -120,6 +124,8 @@ void CPlayfield::DrawChangesAround(CRenderTarget& target, CRect client,
                                    CD2DSolidColorBrush* const* brushes, int radius, bool antialias,
                                    CRect chart) const
 {
+    if (brushes == nullptr)
+        return;
     const std::vector<int> xs = LatticeCentres(client.left, client.Width(), m_nWidth);
     const std::vector<int> ys = LatticeCentres(client.top, client.Height(), m_nHeight);
     const CCellPainter painter(target, brushes, radius, antialias);
