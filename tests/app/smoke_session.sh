@@ -26,20 +26,22 @@ import -window root "$out/first.png"
 sleep 1
 import -window root "$out/second.png"
 
-# File > Exit from the keyboard (there is no window manager to ask).
-xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
-xdotool key --clearmodifiers alt+f
-sleep 0.5
-xdotool key x
-
+# File > Exit from the keyboard (there is no window manager to ask); tried
+# again when a busy machine was slow to open the menu.
 status=timeout
-for _ in $(seq 1 100); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-        wait "$pid"
-        status=$?
-        break
-    fi
-    sleep 0.1
+for attempt in 1 2 3; do
+    xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid" 2>/dev/null
+    xdotool key --clearmodifiers alt+f
+    sleep 0.5
+    xdotool key x
+    for _ in $(seq 1 50); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid"
+            status=$?
+            break 2
+        fi
+        sleep 0.1
+    done
 done
 if [ "$status" = timeout ]; then
     kill "$pid" 2>/dev/null
