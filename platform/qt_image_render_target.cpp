@@ -679,19 +679,36 @@ void CImageRenderTarget::ScaleNearest(const CDibSection& bitmap, int left, int t
                             continue;
                         }
                         const BYTE* row = DibRow(bitmap, int(sy));
+                        const auto at = [pal, row, map](int j) { return pal[row[map[j]]]; };
                         int i = 0;
+#if defined(__SSE2__)
+                        // Streaming stores: the frame is written once and read
+                        // later by the screen, it need not go through the cache.
+                        for (; i < count && (reinterpret_cast<std::uintptr_t>(out + i) & 15) != 0;
+                             ++i)
+                            out[i] = at(i);
+                        for (; i + 4 <= count; i += 4)
+                            _mm_stream_si128(reinterpret_cast<__m128i*>(out + i),
+                                             _mm_set_epi32(int(at(i + 3)), int(at(i + 2)),
+                                                           int(at(i + 1)), int(at(i))));
+#else
                         for (; i + 4 <= count; i += 4)
                         {
-                            out[i] = pal[row[map[i]]];
-                            out[i + 1] = pal[row[map[i + 1]]];
-                            out[i + 2] = pal[row[map[i + 2]]];
-                            out[i + 3] = pal[row[map[i + 3]]];
+                            out[i] = at(i);
+                            out[i + 1] = at(i + 1);
+                            out[i + 2] = at(i + 2);
+                            out[i + 3] = at(i + 3);
                         }
+#endif
                         for (; i < count; ++i)
-                            out[i] = pal[row[map[i]]];
+                            out[i] = at(i);
                         previousRow = sy;
                         previousOut = out;
                     }
+#if defined(__SSE2__)
+                    // Streamed stores are ordered before the band reports done.
+                    _mm_sfence();
+#endif
                 });
 }
 
