@@ -25,22 +25,33 @@ CBrimoraApp::CBrimoraApp(int& argc, char** argv) : QApplication(argc, argv)
 
 CBrimoraApp::~CBrimoraApp()
 {
-    SetIdleUpdateHandler({});
     removeEventFilter(&m_idle);
+    DisconnectIdleUpdate(m_idle);
     m_pMainFrame.reset();
+}
+
+void CBrimoraApp::ConnectIdleUpdate(CIdleUpdate& idle, CMainFrame& frame)
+{
+    idle.SetPass([&frame] { frame.OnIdleUpdateCmdUI(); });
+    SetIdleUpdateHandler([&idle] { idle.OnIdle(-1); });
+}
+
+void CBrimoraApp::DisconnectIdleUpdate(CIdleUpdate& idle)
+{
+    SetIdleUpdateHandler({});
+    idle.SetPass({});
 }
 
 bool CBrimoraApp::InitInstance()
 {
     m_pMainFrame = std::make_unique<CMainFrame>();
-    m_idle.SetPass([frame = m_pMainFrame.get()] { frame->OnIdleUpdateCmdUI(); });
-    SetIdleUpdateHandler([this] { OnIdle(-1); });
+    ConnectIdleUpdate(m_idle, *m_pMainFrame);
     installEventFilter(&m_idle);
 
     if (!m_pMainFrame->LoadFrame())
     {
-        SetIdleUpdateHandler({});
         removeEventFilter(&m_idle);
+        DisconnectIdleUpdate(m_idle);
         m_pMainFrame.reset();
         return false;
     }

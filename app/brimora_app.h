@@ -40,6 +40,12 @@ public:
 
     [[nodiscard]] CMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
 
+    // Makes `idle` update `frame`'s commands and panes, after input events
+    // once `idle` filters the application's events, and at once through the
+    // view's RunIdleUpdate. Disconnect undoes the second half.
+    static void ConnectIdleUpdate(CIdleUpdate& idle, CMainFrame& frame);
+    static void DisconnectIdleUpdate(CIdleUpdate& idle);
+
     // The About box, owned by `owner` (the main window).
     static void OnAppAbout(QWidget* owner);
     // The application's end of the command routing: ID_APP_ABOUT shows the

@@ -1,10 +1,12 @@
 // Every key of the accelerator table reaches its command through the real
 // key handling of a shown, active frame; the keys of unhandled commands do
 // nothing.
+#include "app/brimora_app.h"
 #include "app/idle_update.h"
 #include "app/main_frame.h"
 #include "app_fixture.h"
 #include "game/resource.h"
+#include "platform/app_hooks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,7 +26,7 @@ protected:
         m_frame = std::make_unique<CMainFrame>();
         ASSERT_TRUE(m_frame->LoadFrame());
         // The idle update as the application installs it.
-        m_idle.SetPass([this] { m_frame->OnIdleUpdateCmdUI(); });
+        CBrimoraApp::ConnectIdleUpdate(m_idle, *m_frame);
         qApp->installEventFilter(&m_idle);
         m_frame->setGeometry(50, 50, 640, 480);
         m_frame->show();
@@ -37,6 +39,7 @@ protected:
     void TearDown() override
     {
         qApp->removeEventFilter(&m_idle);
+        CBrimoraApp::DisconnectIdleUpdate(m_idle);
         m_frame.reset();
         AppTest::TearDown();
     }
@@ -108,6 +111,17 @@ TEST_F(KeysTest, Space_AfterTheGameStoppedWithoutAnIdleUpdate_StillSteps)
     const int generation = View().m_pPlayfield->m_nGeneration;
     Press(QKeyCombination(Qt::Key_Space));
     EXPECT_EQ(View().m_pPlayfield->m_nGeneration, generation + 1);
+}
+
+TEST_F(KeysTest, ViewsIdleRequest_UpdatesTheCommandsAtOnce)
+{
+    // What the stop policy does after stopping the game: OnIdle(-1).
+    m_frame->OnIdleUpdateCmdUI();
+    View().ToggleRun();
+    ASSERT_TRUE(m_frame->GetAction(ID_GAME_RUNSTOP)->isChecked());
+    RunIdleUpdate();
+    EXPECT_FALSE(m_frame->GetAction(ID_GAME_RUNSTOP)->isChecked());
+    EXPECT_TRUE(m_frame->GetAction(ID_GAME_SINGLESTEP)->isEnabled());
 }
 
 TEST_F(KeysTest, C_TogglesThePopulationChart)
