@@ -9,12 +9,15 @@
 // - a circle (equal radii, integer centre, radius up to kMaxSpriteRadius)
 //   filled or outlined with an identity transform is blitted from a sprite that
 //   QPainter's own ellipse rendered once per colour, radius, stroke and
-//   antialias mode (identical pixels when aliased; within one colour level
-//   antialiased, from the rounding of the premultiplied blend);
+//   antialias mode: identical pixels when aliased; antialiased, within one
+//   colour level from the rounding of the premultiplied blend (two at the
+//   rare pixels that QPainter's one-pixel pen blends twice, where its line
+//   segments meet);
 // - an opaque fill of a pixel-aligned rectangle is a span fill;
 // - a DIB drawn at opacity 1 into a pixel-aligned rectangle is scaled by hand
 //   from the 8-bit rows through the palette, nearest-neighbour or bilinear
-//   with Direct2D's sampling (pixel centres, edges clamped).
+//   with Direct2D's sampling (pixel centres, edges clamped); big frames are
+//   split into bands of rows on a few worker threads.
 // Anything else (a rotated or scaled transform, a circle that leaves the
 // image, an odd rectangle) is drawn with QPainter.
 //
@@ -49,7 +52,9 @@ public:
     // Recreates the image at widthPx x heightPx device pixels (negative sizes
     // count as 0), filled with opaque white; GetDpi then answers 96 x ratio.
     void Resize(int widthPx, int heightPx, qreal devicePixelRatio);
-    // The backing image. Valid until the next Resize.
+    // The backing image. Valid until the next Resize. The direct paths write
+    // through the pixel address taken here and at BeginDraw: a shallow copy
+    // of the image taken during a pass sees the rest of that pass.
     [[nodiscard]] QImage& Image()
     {
         RefreshBits();
