@@ -211,36 +211,6 @@ BRIMORA_AVX2 void Avx2ColumnSums(const CellState* up, const CellState* mid, cons
     Avx2SumsBlock(up + m - kBlock, mid + m - kBlock, down + m - kBlock, sums + m - kBlock);
 }
 
-// Column sums for two rows a and b at once: both share the sum of a and b.
-BRIMORA_AVX2 inline void Avx2PairSumsBlock(const CellState* up, const CellState* a,
-                                           const CellState* b, const CellState* down, BYTE* sumsA,
-                                           BYTE* sumsB)
-{
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i shared =
-        _mm256_add_epi8(_mm256_cmpeq_epi8(Load32(a), zero), _mm256_cmpeq_epi8(Load32(b), zero));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sumsA),
-                        _mm256_add_epi8(_mm256_cmpeq_epi8(Load32(up), zero), shared));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sumsB),
-                        _mm256_add_epi8(shared, _mm256_cmpeq_epi8(Load32(down), zero)));
-}
-
-BRIMORA_AVX2 void Avx2PairColumnSums(const CellState* up, const CellState* a, const CellState* b,
-                                     const CellState* down, BYTE* sumsA, BYTE* sumsB, int m)
-{
-    if (m < kBlock)
-    {
-        Avx2ColumnSums(up, a, b, sumsA, m);
-        Avx2ColumnSums(a, b, down, sumsB, m);
-        return;
-    }
-    int i = 0;
-    for (; i + kBlock < m; i += kBlock)
-        Avx2PairSumsBlock(up + i, a + i, b + i, down + i, sumsA + i, sumsB + i);
-    const int last = m - kBlock;
-    Avx2PairSumsBlock(up + last, a + last, b + last, down + last, sumsA + last, sumsB + last);
-}
-
 // One block of 32 cells. Counts the born lanes of `counted` into popLanes
 // (-1 per cell) and lowers fadeLow below 13 in a lane where a cell fades.
 BRIMORA_AVX2 inline void Avx2RuleBlock(const BYTE* sums, const CellState* mid, CellState* out,
@@ -330,19 +300,111 @@ BRIMORA_AVX2 void Avx2Row(const CellState* up, const CellState* mid, const CellS
     }
 }
 
+// ---- Two rows at once in a single pass: the column sums stay in registers,
+// and each block's left and right neighbours come from the blocks beside it.
+
+// Minus the live cells of rows up, a, b (for row a) and a, b, down (for
+// row b) in the 32 columns from p.
+struct Avx2ColumnPair
+{
+    __m256i a;
+    __m256i b;
+};
+
+BRIMORA_AVX2 inline Avx2ColumnPair Avx2PairSums(const CellState* up, const CellState* a,
+                                                const CellState* b, const CellState* down, int p)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i shared = _mm256_add_epi8(_mm256_cmpeq_epi8(Load32(a + p), zero),
+                                           _mm256_cmpeq_epi8(Load32(b + p), zero));
+    return {_mm256_add_epi8(_mm256_cmpeq_epi8(Load32(up + p), zero), shared),
+            _mm256_add_epi8(shared, _mm256_cmpeq_epi8(Load32(down + p), zero))};
+}
+
+// The 32 columns one to the left of cur, from the block before it.
+BRIMORA_AVX2 inline __m256i Avx2ShiftInLeft(__m256i before, __m256i cur)
+{
+    return _mm256_alignr_epi8(cur, _mm256_permute2x128_si256(before, cur, 0x21), 15);
+}
+
+// The 32 columns one to the right of cur, from the block after it.
+BRIMORA_AVX2 inline __m256i Avx2ShiftInRight(__m256i cur, __m256i after)
+{
+    return _mm256_alignr_epi8(_mm256_permute2x128_si256(cur, after, 0x21), cur, 1);
+}
+
+// The rule for 32 cells whose 3 x 3 blocks hold -negT live cells. Adds the
+// born lanes of countedLanes to pop; lowers fadeLow below 13 where a cell fades.
+BRIMORA_AVX2 inline void Avx2Rule(__m256i negT, const CellState* mid, CellState* out,
+                                  std::uint32_t countedLanes, std::uint32_t& pop, __m256i& fadeLow)
+{
+    const __m256i one = _mm256_set1_epi8(1);
+    const __m256i s = Load32(mid);
+    const __m256i born =
+        _mm256_cmpeq_epi8(_mm256_or_si256(negT, _mm256_subs_epu8(one, s)), _mm256_set1_epi8(-3));
+    const __m256i q = _mm256_andnot_si256(born, _mm256_add_epi8(s, one));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                        _mm256_min_epu8(q, _mm256_set1_epi8(kCellEmpty)));
+    pop += static_cast<std::uint32_t>(
+        std::popcount(static_cast<std::uint32_t>(_mm256_movemask_epi8(born)) & countedLanes));
+    fadeLow =
+        _mm256_min_epu8(fadeLow, _mm256_sub_epi8(q, _mm256_set1_epi8(kCellFadingFlagFrom + 1)));
+}
+
 BRIMORA_AVX2 void Avx2RowPair(const CellState* up, const CellState* a, const CellState* b,
                               const CellState* down, CellState* outA, CellState* outB, int width,
                               std::uint32_t& population, std::uint32_t& fading)
 {
-    alignas(32) BYTE sumsA[kChunk + 2];
-    alignas(32) BYTE sumsB[kChunk + 2];
-    for (int c = 1; c < width - 1; c += kChunk)
+    const int n = width - 2;
+    if (n < kBlock)
     {
-        const int n = std::min(kChunk, width - 1 - c);
-        Avx2PairColumnSums(up + c - 1, a + c - 1, b + c - 1, down + c - 1, sumsA, sumsB, n + 2);
-        Avx2ApplyRule(sumsA, a + c, outA + c, n, population, fading);
-        Avx2ApplyRule(sumsB, b + c, outB + c, n, population, fading);
+        Avx2Row(up, a, b, outA, width, population, fading);
+        Avx2Row(a, b, down, outB, width, population, fading);
+        return;
     }
+    std::uint32_t pop = 0;
+    __m256i fadeLow = _mm256_set1_epi8(-1);
+    auto rule = [&](const Avx2ColumnPair& left, const Avx2ColumnPair& cur,
+                    const Avx2ColumnPair& right, int c, std::uint32_t counted)
+        __attribute__((always_inline, target("avx2")))
+    {
+        Avx2Rule(_mm256_add_epi8(_mm256_add_epi8(left.a, cur.a), right.a), a + c, outA + c, counted,
+                 pop, fadeLow);
+        Avx2Rule(_mm256_add_epi8(_mm256_add_epi8(left.b, cur.b), right.b), b + c, outB + c, counted,
+                 pop, fadeLow);
+    };
+
+    // Whole blocks from column 1: a block's neighbours to the left and right
+    // come from the blocks beside it; the first block's left and the last
+    // block's right, which have no whole block beside them, are read directly.
+    const int blocks = n / kBlock;
+    Avx2ColumnPair cur = Avx2PairSums(up, a, b, down, 1);
+    Avx2ColumnPair left = Avx2PairSums(up, a, b, down, 0);
+    int c = 1;
+    for (int j = 0; j + 1 < blocks; ++j, c += kBlock)
+    {
+        const Avx2ColumnPair next = Avx2PairSums(up, a, b, down, c + kBlock);
+        const Avx2ColumnPair right = {Avx2ShiftInRight(cur.a, next.a),
+                                      Avx2ShiftInRight(cur.b, next.b)};
+        rule(left, cur, right, c, ~0u);
+        left = {Avx2ShiftInLeft(cur.a, next.a), Avx2ShiftInLeft(cur.b, next.b)};
+        cur = next;
+    }
+    rule(left, cur, Avx2PairSums(up, a, b, down, c + 1), c, ~0u);
+    c += kBlock;
+
+    // The cells after the whole blocks: one more block ending at column
+    // width - 2, overlapping the last whole one, whose lanes below c - last
+    // were counted already (evaluating a cell twice leaves its fading as it was).
+    const int last = width - 1 - kBlock;
+    if (c <= width - 2)
+        rule(Avx2PairSums(up, a, b, down, last - 1), Avx2PairSums(up, a, b, down, last),
+             Avx2PairSums(up, a, b, down, last + 1), last, ~0u << (c - last));
+
+    const __m256i fades = _mm256_cmpeq_epi8(
+        _mm256_min_epu8(fadeLow, _mm256_set1_epi8(kCellLastFading - kCellFadingFlagFrom)), fadeLow);
+    population += pop;
+    fading |= static_cast<std::uint32_t>(_mm256_movemask_epi8(fades));
 }
 
 bool CpuHasAvx2()
