@@ -467,7 +467,11 @@ bool SetStepKernelForTesting(std::optional<CStepKernel> kernel)
 
 bool CPlayfield::IsAliveAt(int x, int y) const
 {
-    return x >= 0 && x < m_nWidth && y >= 0 && y < m_nHeight && m_current[y][x] == kCellAlive;
+    // 0 <= x < width and 0 <= y < height, each as one unsigned comparison. A
+    // negative width comes only with a height of 0, which fails the second.
+    return static_cast<unsigned>(x) < static_cast<unsigned>(m_nWidth) &&
+           static_cast<unsigned>(y) < static_cast<unsigned>(m_nHeight) &&
+           m_current[y][x] == kCellAlive;
 }
 
 int CPlayfield::CountNeighbours(int x, int y) const
