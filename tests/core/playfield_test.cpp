@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <limits>
@@ -503,3 +508,56 @@ TEST(PlayfieldMirrorTest, UpdateBitmap_NeverWrites25)
 }
 
 } // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+#define BRIMORA_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BRIMORA_TEST_ASAN 1
+#endif
+#endif
+
+#ifndef BRIMORA_TEST_ASAN
+namespace
+{
+
+// The address space this process uses now, in bytes.
+std::size_t AddressSpaceInUse()
+{
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    unsigned long pages = 0;
+    if (statm != nullptr)
+    {
+        if (std::fscanf(statm, "%lu", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Builds an 8000 x 8000 field with room for its first buffer of 64 MB but not
+// for the second; exits 0 when that fails with the user's text.
+[[noreturn]] void BuildUnderAnAddressSpaceLimit()
+{
+    const std::size_t cells = std::size_t{8000} * 8000;
+    const rlim_t limit = AddressSpaceInUse() + cells + cells / 2;
+    const rlimit bound{limit, limit};
+    setrlimit(RLIMIT_AS, &bound);
+    try
+    {
+        CPlayfield field(8000, 8000, false);
+        std::_Exit(1);
+    }
+    catch (const std::bad_alloc& e)
+    {
+        std::_Exit(std::strcmp(e.what(), "bad allocation") == 0 ? 0 : 2);
+    }
+}
+
+TEST(PlayfieldDeathTest, MemoryRunningOutWhileSizing_FailsWithBadAllocation)
+{
+    EXPECT_EXIT(BuildUnderAnAddressSpaceLimit(), ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace
+#endif
