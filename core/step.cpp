@@ -101,7 +101,8 @@ void PortableColumnSums(const CellState* up, const CellState* mid, const CellSta
     PortableSumsBlock(up + last, mid + last, down + last, sums + last);
 }
 
-// One block of cells; counts the born and fading cells from lane `first` on.
+// One block of cells; counts the born cells from lane `first` on. (A cell
+// evaluated twice fades twice alike, so the fading cells need no such care.)
 inline void PortableRuleBlock(const BYTE* BRIMORA_RESTRICT sums,
                               const CellState* BRIMORA_RESTRICT mid,
                               CellState* BRIMORA_RESTRICT out, int first, std::uint32_t& pop,
@@ -117,7 +118,7 @@ inline void PortableRuleBlock(const BYTE* BRIMORA_RESTRICT sums,
         out[j] = InteriorRule(mid[j], t, born, fades);
         const auto counted = static_cast<BYTE>(j >= first);
         blockPop = static_cast<BYTE>(blockPop + (born & counted));
-        blockFade = static_cast<BYTE>(blockFade | (fades & counted));
+        blockFade = static_cast<BYTE>(blockFade | fades);
     }
     pop += blockPop;
     fade |= blockFade;
@@ -175,8 +176,9 @@ void PortableRowPair(const CellState* up, const CellState* a, const CellState* b
 
 #ifdef BRIMORA_HAVE_AVX2_KERNEL
 
-// ---- AVX2 kernel: the same two passes, 32 cells per instruction. Live cells
-// are counted as -1 (the compare masks), so the block sums are -t.
+// ---- AVX2 kernels, 32 cells per instruction. Live cells are counted as -1
+// (the compare masks), so the sums are -t. A single row (and any row narrower
+// than a block) takes the same two passes as the portable kernel.
 
 #define BRIMORA_AVX2 __attribute__((target("avx2")))
 
