@@ -1,5 +1,7 @@
 #include "platform/pixel_lines.h"
 
+#include "platform/pixel_blend.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,22 +11,6 @@ namespace
 // The coverage QPainter's stroke gives a pixel cut in the middle by a flat end.
 constexpr std::uint32_t kHalfCoverage = 127;
 
-// x * a / 255 on the four channels, rounded as Qt's raster engine rounds.
-inline std::uint32_t ByteMul(std::uint32_t x, std::uint32_t a)
-{
-    std::uint32_t t = (x & 0xff00ffu) * a;
-    t = (t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8;
-    t &= 0xff00ffu;
-    x = ((x >> 8) & 0xff00ffu) * a;
-    x = x + ((x >> 8) & 0xff00ffu) + 0x800080u;
-    x &= 0xff00ff00u;
-    return x | t;
-}
-
-inline std::uint32_t Over(std::uint32_t src, std::uint32_t dst)
-{
-    return src + ByteMul(dst, 255u - (src >> 24));
-}
 
 // The index k of a pixel-centre coordinate k + 0.5; false for anything else.
 bool CentreIndex(double v, int& k)

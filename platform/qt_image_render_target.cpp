@@ -1,5 +1,6 @@
 #include "platform/qt_image_render_target.h"
 
+#include "platform/pixel_blend.h"
 #include "platform/pixel_lines.h"
 
 #include <QColor>
@@ -26,24 +27,6 @@ QColor ToQColor(const CD2DSolidColorBrush& brush)
     return QColor(brush.R(), brush.G(), brush.B(), brush.A());
 }
 
-// x * a / 255 on the four channels of a premultiplied pixel, rounded as
-// Qt's raster engine rounds.
-inline std::uint32_t ByteMul(std::uint32_t x, std::uint32_t a)
-{
-    std::uint32_t t = (x & 0xff00ffu) * a;
-    t = (t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8;
-    t &= 0xff00ffu;
-    x = ((x >> 8) & 0xff00ffu) * a;
-    x = x + ((x >> 8) & 0xff00ffu) + 0x800080u;
-    x &= 0xff00ff00u;
-    return x | t;
-}
-
-// Source-over of a premultiplied pixel.
-inline std::uint32_t BlendOver(std::uint32_t src, std::uint32_t dst)
-{
-    return src + ByteMul(dst, 255u - (src >> 24));
-}
 
 #if defined(__SSE2__)
 // BlendOver on the pixels held as 16-bit channels in s and d.
