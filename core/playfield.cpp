@@ -7,6 +7,12 @@
 #include <stdexcept>
 #include <utility>
 
+#if defined(__GNUC__) || defined(__clang__)
+#define BRIMORA_PF_RESTRICT __restrict__
+#else
+#define BRIMORA_PF_RESTRICT
+#endif
+
 namespace
 {
 
@@ -166,18 +172,44 @@ void CPlayfield::Seed(int count)
     m_history.push_back(m_nPopulation);
 }
 
+namespace
+{
+
+constexpr int kBlock = 32;
+
+std::uint32_t CountAlive(const CellState* BRIMORA_PF_RESTRICT row, int width)
+{
+    // Blocks of a fixed length, which the compiler turns into vector code.
+    std::uint32_t population = 0;
+    int x = 0;
+    for (; x + kBlock <= width; x += kBlock)
+    {
+        BYTE block = 0;
+        for (int j = 0; j < kBlock; ++j)
+            block = static_cast<BYTE>(block + (row[x + j] == kCellAlive));
+        population += block;
+    }
+    for (; x < width; ++x)
+        population += row[x] == kCellAlive;
+    return population;
+}
+
+// 32 pixels from their cells; an empty cell keeps the pixel's last state.
+inline void MirrorBlock(const CellState* BRIMORA_PF_RESTRICT cells,
+                        BYTE* BRIMORA_PF_RESTRICT pixels)
+{
+    for (int j = 0; j < kBlock; ++j)
+        pixels[j] = cells[j] == kCellEmpty ? pixels[j] : cells[j];
+}
+
+} // namespace
+
 void CPlayfield::CountPopulation()
 {
     std::uint32_t population = 0;
     if (m_nWidth > 0)
-    {
         for (int y = 0; y < m_nHeight; ++y)
-        {
-            const CellState* row = m_current[y];
-            for (int x = 0; x < m_nWidth; ++x)
-                population += row[x] == kCellAlive;
-        }
-    }
+            population += CountAlive(m_current[y], m_nWidth);
     m_nPopulation = population;
 }
 
@@ -190,12 +222,22 @@ void CPlayfield::UpdateBitmap()
 {
     if (m_hBitmap == nullptr)
         return;
+    const int width = m_nWidth;
     for (int y = 0; y < m_nHeight; ++y)
     {
         const CellState* cells = m_next[y];
         BYTE* pixels = m_bitmapRows[y];
-        // An empty cell keeps the pixel's last state, so the mirror never holds 25.
-        for (int x = 0; x < m_nWidth; ++x)
-            pixels[x] = cells[x] == kCellEmpty ? pixels[x] : cells[x];
+        if (width < kBlock)
+        {
+            for (int x = 0; x < width; ++x)
+                pixels[x] = cells[x] == kCellEmpty ? pixels[x] : cells[x];
+            continue;
+        }
+        // The mirror never holds 25. A last block overlapping the one before
+        // gives the same pixels again.
+        int x = 0;
+        for (; x + kBlock < width; x += kBlock)
+            MirrorBlock(cells + x, pixels + x);
+        MirrorBlock(cells + width - kBlock, pixels + width - kBlock);
     }
 }
