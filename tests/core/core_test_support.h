@@ -12,9 +12,16 @@
 
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+// Kernels by name in test output.
+inline void PrintTo(CStepKernel kernel, std::ostream* out)
+{
+    *out << (kernel == CStepKernel::Avx2 ? "Avx2" : "Portable");
+}
 
 namespace core_test
 {
