@@ -2,8 +2,8 @@
 // interior, nearly every cell, through a branch-free row kernel.
 //
 // The kernels count the live cells of each cell's 3 x 3 block, itself
-// included, as t: first the column sums of the three rows, then the sum of
-// three neighbouring column sums. With s the cell's state, the rule becomes
+// included, as t: the column sums of the three rows, then the sum of three
+// neighbouring column sums. With s the cell's state, the rule becomes
 //   born (next state 0)  <=>  t == 3, or t == 4 and s == 0
 //   otherwise            next = s + 1 for s <= 24, 25 stays 25
 //   fading               <=>  not born and 12 <= s <= 24
@@ -44,16 +44,6 @@ constexpr int kChunk = 1024;
 using RowKernel = void (*)(const CellState* up, const CellState* mid, const CellState* down,
                            CellState* out, int width, std::uint32_t& population,
                            std::uint32_t& fading);
-// The same for the two interior rows a and b, which share most of their reads.
-using RowPairKernel = void (*)(const CellState* up, const CellState* a, const CellState* b,
-                               const CellState* down, CellState* outA, CellState* outB, int width,
-                               std::uint32_t& population, std::uint32_t& fading);
-
-struct Kernels
-{
-    RowKernel row;
-    RowPairKernel pair;
-};
 
 inline BYTE IsAlive(CellState s)
 {
@@ -166,19 +156,13 @@ void PortableRow(const CellState* up, const CellState* mid, const CellState* dow
     }
 }
 
-void PortableRowPair(const CellState* up, const CellState* a, const CellState* b,
-                     const CellState* down, CellState* outA, CellState* outB, int width,
-                     std::uint32_t& population, std::uint32_t& fading)
-{
-    PortableRow(up, a, b, outA, width, population, fading);
-    PortableRow(a, b, down, outB, width, population, fading);
-}
-
 #ifdef BRIMORA_HAVE_AVX2_KERNEL
 
-// ---- AVX2 kernels, 32 cells per instruction. Live cells are counted as -1
-// (the compare masks), so the sums are -t. A single row (and any row narrower
-// than a block) takes the same two passes as the portable kernel.
+// ---- AVX2 kernel, 32 cells per instruction in one pass over the row. The
+// column sums stay in registers: a block's left and right neighbours come
+// from the blocks beside it. Live cells are counted as -1 (the compare
+// masks), so the sums are -t. Rows narrower than a block take the portable
+// kernel.
 
 #define BRIMORA_AVX2 __attribute__((target("avx2")))
 
@@ -187,140 +171,14 @@ BRIMORA_AVX2 inline __m256i Load32(const BYTE* p)
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-BRIMORA_AVX2 inline void Avx2SumsBlock(const CellState* up, const CellState* mid,
-                                       const CellState* down, BYTE* sums)
+// Minus the live cells of rows up, mid and down in the 32 columns from p.
+BRIMORA_AVX2 inline __m256i Avx2ColumnSums(const CellState* up, const CellState* mid,
+                                           const CellState* down, int p)
 {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i a = _mm256_cmpeq_epi8(Load32(up), zero);
-    const __m256i b = _mm256_cmpeq_epi8(Load32(mid), zero);
-    const __m256i c = _mm256_cmpeq_epi8(Load32(down), zero);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums),
-                        _mm256_add_epi8(_mm256_add_epi8(a, b), c));
-}
-
-BRIMORA_AVX2 void Avx2ColumnSums(const CellState* up, const CellState* mid, const CellState* down,
-                                 BYTE* sums, int m)
-{
-    if (m < kBlock)
-    {
-        for (int k = 0; k < m; ++k)
-            sums[k] = static_cast<BYTE>(-(IsAlive(up[k]) + IsAlive(mid[k]) + IsAlive(down[k])));
-        return;
-    }
-    int i = 0;
-    for (; i + kBlock < m; i += kBlock)
-        Avx2SumsBlock(up + i, mid + i, down + i, sums + i);
-    Avx2SumsBlock(up + m - kBlock, mid + m - kBlock, down + m - kBlock, sums + m - kBlock);
-}
-
-// One block of 32 cells. Counts the born lanes of `counted` into popLanes
-// (-1 per cell) and lowers fadeLow below 13 in a lane where a cell fades.
-BRIMORA_AVX2 inline void Avx2RuleBlock(const BYTE* sums, const CellState* mid, CellState* out,
-                                       __m256i counted, __m256i& popLanes, __m256i& fadeLow)
-{
-    const __m256i one = _mm256_set1_epi8(1);
-    const __m256i negT =
-        _mm256_add_epi8(_mm256_add_epi8(Load32(sums), Load32(sums + 1)), Load32(sums + 2));
-    const __m256i s = Load32(mid);
-    // -t is -3 for a birth; for a live cell -4 (1111 1100) survives too, so its
-    // lowest bit is set (1 - s saturates to 1 for a live cell, else 0).
-    const __m256i born =
-        _mm256_cmpeq_epi8(_mm256_or_si256(negT, _mm256_subs_epu8(one, s)), _mm256_set1_epi8(-3));
-    const __m256i q = _mm256_andnot_si256(born, _mm256_add_epi8(s, one));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
-                        _mm256_min_epu8(q, _mm256_set1_epi8(kCellEmpty)));
-    popLanes = _mm256_add_epi8(popLanes, _mm256_and_si256(born, counted));
-    // q - 13 is 0 ... 12 for a fading cell and 13 ... 255 for any other.
-    fadeLow =
-        _mm256_min_epu8(fadeLow, _mm256_sub_epi8(q, _mm256_set1_epi8(kCellFadingFlagFrom + 1)));
-}
-
-// 32 bytes of 0 and then 32 of 0xFF: 32 bytes from offset 32 - k hold k zero
-// lanes and then lanes set.
-alignas(64) constexpr BYTE kLaneMasks[64] = {
-    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
-    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-};
-
-// At most kChunk cells, so that no lane of popLanes counts past 255.
-BRIMORA_AVX2 void Avx2ApplyRule(const BYTE* sums, const CellState* mid, CellState* out, int n,
-                                std::uint32_t& population, std::uint32_t& fading)
-{
-    if (n < kBlock)
-    {
-        std::uint32_t pop = 0;
-        std::uint32_t fade = 0;
-        for (int k = 0; k < n; ++k)
-        {
-            BYTE born;
-            BYTE fades;
-            const auto t = static_cast<BYTE>(-(sums[k] + sums[k + 1] + sums[k + 2]));
-            out[k] = InteriorRule(mid[k], t, born, fades);
-            pop += born;
-            fade |= fades;
-        }
-        population += pop;
-        fading |= fade;
-        return;
-    }
-    __m256i popLanes = _mm256_setzero_si256();
-    __m256i fadeLow = _mm256_set1_epi8(-1);
-    const __m256i all = _mm256_set1_epi8(-1);
-    int i = 0;
-    for (; i + kBlock < n; i += kBlock)
-        Avx2RuleBlock(sums + i, mid + i, out + i, all, popLanes, fadeLow);
-    // The last block may overlap the one before: its lanes below i - last
-    // were counted already. Evaluating a cell twice leaves the fading result
-    // as it was.
-    const int last = n - kBlock;
-    Avx2RuleBlock(sums + last, mid + last, out + last, Load32(kLaneMasks + kBlock - (i - last)),
-                  popLanes, fadeLow);
-    // popLanes holds minus the births per lane; their sum, negated.
-    const __m256i births =
-        _mm256_sad_epu8(_mm256_sub_epi8(_mm256_setzero_si256(), popLanes), _mm256_setzero_si256());
-    const __m128i halves =
-        _mm_add_epi64(_mm256_castsi256_si128(births), _mm256_extracti128_si256(births, 1));
-    population +=
-        static_cast<std::uint32_t>(_mm_cvtsi128_si64(halves) + _mm_extract_epi64(halves, 1));
-    const __m256i fades = _mm256_cmpeq_epi8(
-        _mm256_min_epu8(fadeLow, _mm256_set1_epi8(kCellLastFading - kCellFadingFlagFrom)), fadeLow);
-    fading |= static_cast<std::uint32_t>(_mm256_movemask_epi8(fades));
-}
-
-BRIMORA_AVX2 void Avx2Row(const CellState* up, const CellState* mid, const CellState* down,
-                          CellState* out, int width, std::uint32_t& population,
-                          std::uint32_t& fading)
-{
-    alignas(32) BYTE sums[kChunk + 2];
-    for (int c = 1; c < width - 1; c += kChunk)
-    {
-        const int n = std::min(kChunk, width - 1 - c);
-        Avx2ColumnSums(up + c - 1, mid + c - 1, down + c - 1, sums, n + 2);
-        Avx2ApplyRule(sums, mid + c, out + c, n, population, fading);
-    }
-}
-
-// ---- Two rows at once in a single pass: the column sums stay in registers,
-// and each block's left and right neighbours come from the blocks beside it.
-
-// Minus the live cells of rows up, a, b (for row a) and a, b, down (for
-// row b) in the 32 columns from p.
-struct Avx2ColumnPair
-{
-    __m256i a;
-    __m256i b;
-};
-
-BRIMORA_AVX2 inline Avx2ColumnPair Avx2PairSums(const CellState* up, const CellState* a,
-                                                const CellState* b, const CellState* down, int p)
-{
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i shared = _mm256_add_epi8(_mm256_cmpeq_epi8(Load32(a + p), zero),
-                                           _mm256_cmpeq_epi8(Load32(b + p), zero));
-    return {_mm256_add_epi8(_mm256_cmpeq_epi8(Load32(up + p), zero), shared),
-            _mm256_add_epi8(shared, _mm256_cmpeq_epi8(Load32(down + p), zero))};
+    return _mm256_add_epi8(_mm256_add_epi8(_mm256_cmpeq_epi8(Load32(up + p), zero),
+                                           _mm256_cmpeq_epi8(Load32(mid + p), zero)),
+                           _mm256_cmpeq_epi8(Load32(down + p), zero));
 }
 
 // The 32 columns one to the left of cur, from the block before it.
@@ -342,6 +200,8 @@ BRIMORA_AVX2 inline void Avx2Rule(__m256i negT, const CellState* mid, CellState*
 {
     const __m256i one = _mm256_set1_epi8(1);
     const __m256i s = Load32(mid);
+    // -t is -3 for a birth; for a live cell -4 (1111 1100) survives too, so its
+    // lowest bit is set (1 - s saturates to 1 for a live cell, else 0).
     const __m256i born =
         _mm256_cmpeq_epi8(_mm256_or_si256(negT, _mm256_subs_epu8(one, s)), _mm256_set1_epi8(-3));
     const __m256i q = _mm256_andnot_si256(born, _mm256_add_epi8(s, one));
@@ -349,59 +209,56 @@ BRIMORA_AVX2 inline void Avx2Rule(__m256i negT, const CellState* mid, CellState*
                         _mm256_min_epu8(q, _mm256_set1_epi8(kCellEmpty)));
     pop += static_cast<std::uint32_t>(
         std::popcount(static_cast<std::uint32_t>(_mm256_movemask_epi8(born)) & countedLanes));
+    // q - 13 is 0 ... 12 for a fading cell and 13 ... 255 for any other.
     fadeLow =
         _mm256_min_epu8(fadeLow, _mm256_sub_epi8(q, _mm256_set1_epi8(kCellFadingFlagFrom + 1)));
 }
 
-BRIMORA_AVX2 void Avx2RowPair(const CellState* up, const CellState* a, const CellState* b,
-                              const CellState* down, CellState* outA, CellState* outB, int width,
-                              std::uint32_t& population, std::uint32_t& fading)
+BRIMORA_AVX2 void Avx2Row(const CellState* up, const CellState* mid, const CellState* down,
+                          CellState* out, int width, std::uint32_t& population,
+                          std::uint32_t& fading)
 {
     const int n = width - 2;
     if (n < kBlock)
     {
-        Avx2Row(up, a, b, outA, width, population, fading);
-        Avx2Row(a, b, down, outB, width, population, fading);
+        PortableRow(up, mid, down, out, width, population, fading);
         return;
     }
     std::uint32_t pop = 0;
     __m256i fadeLow = _mm256_set1_epi8(-1);
-    auto rule = [&](const Avx2ColumnPair& left, const Avx2ColumnPair& cur,
-                    const Avx2ColumnPair& right, int c, std::uint32_t counted)
-        __attribute__((always_inline, target("avx2")))
-    {
-        Avx2Rule(_mm256_add_epi8(_mm256_add_epi8(left.a, cur.a), right.a), a + c, outA + c, counted,
-                 pop, fadeLow);
-        Avx2Rule(_mm256_add_epi8(_mm256_add_epi8(left.b, cur.b), right.b), b + c, outB + c, counted,
-                 pop, fadeLow);
-    };
 
-    // Whole blocks from column 1: a block's neighbours to the left and right
-    // come from the blocks beside it; the first block's left and the last
-    // block's right, which have no whole block beside them, are read directly.
+    // Whole blocks from column 1. The first block's left and the last
+    // block's right neighbours, which have no whole block beside them, are
+    // read directly.
     const int blocks = n / kBlock;
-    Avx2ColumnPair cur = Avx2PairSums(up, a, b, down, 1);
-    Avx2ColumnPair left = Avx2PairSums(up, a, b, down, 0);
+    __m256i cur = Avx2ColumnSums(up, mid, down, 1);
+    __m256i left = Avx2ColumnSums(up, mid, down, 0);
     int c = 1;
     for (int j = 0; j + 1 < blocks; ++j, c += kBlock)
     {
-        const Avx2ColumnPair next = Avx2PairSums(up, a, b, down, c + kBlock);
-        const Avx2ColumnPair right = {Avx2ShiftInRight(cur.a, next.a),
-                                      Avx2ShiftInRight(cur.b, next.b)};
-        rule(left, cur, right, c, ~0u);
-        left = {Avx2ShiftInLeft(cur.a, next.a), Avx2ShiftInLeft(cur.b, next.b)};
+        const __m256i next = Avx2ColumnSums(up, mid, down, c + kBlock);
+        const __m256i negT =
+            _mm256_add_epi8(_mm256_add_epi8(left, cur), Avx2ShiftInRight(cur, next));
+        Avx2Rule(negT, mid + c, out + c, ~0u, pop, fadeLow);
+        left = Avx2ShiftInLeft(cur, next);
         cur = next;
     }
-    rule(left, cur, Avx2PairSums(up, a, b, down, c + 1), c, ~0u);
+    Avx2Rule(_mm256_add_epi8(_mm256_add_epi8(left, cur), Avx2ColumnSums(up, mid, down, c + 1)),
+             mid + c, out + c, ~0u, pop, fadeLow);
     c += kBlock;
 
     // The cells after the whole blocks: one more block ending at column
     // width - 2, overlapping the last whole one, whose lanes below c - last
     // were counted already (evaluating a cell twice leaves its fading as it was).
-    const int last = width - 1 - kBlock;
     if (c <= width - 2)
-        rule(Avx2PairSums(up, a, b, down, last - 1), Avx2PairSums(up, a, b, down, last),
-             Avx2PairSums(up, a, b, down, last + 1), last, ~0u << (c - last));
+    {
+        const int last = width - 1 - kBlock;
+        const __m256i negT =
+            _mm256_add_epi8(_mm256_add_epi8(Avx2ColumnSums(up, mid, down, last - 1),
+                                            Avx2ColumnSums(up, mid, down, last)),
+                            Avx2ColumnSums(up, mid, down, last + 1));
+        Avx2Rule(negT, mid + last, out + last, ~0u << (c - last), pop, fadeLow);
+    }
 
     const __m256i fades = _mm256_cmpeq_epi8(
         _mm256_min_epu8(fadeLow, _mm256_set1_epi8(kCellLastFading - kCellFadingFlagFrom)), fadeLow);
@@ -423,15 +280,15 @@ std::optional<CStepKernel>& ForcedKernel()
     return kernel;
 }
 
-Kernels KernelFunctions(CStepKernel kernel)
+RowKernel KernelFunction(CStepKernel kernel)
 {
 #ifdef BRIMORA_HAVE_AVX2_KERNEL
     if (kernel == CStepKernel::Avx2)
-        return {Avx2Row, Avx2RowPair};
+        return Avx2Row;
 #else
     (void)kernel;
 #endif
-    return {PortableRow, PortableRowPair};
+    return PortableRow;
 }
 
 } // namespace
@@ -510,29 +367,15 @@ BRIMORA_FLATTEN bool CPlayfield::Step()
 
         for (int x = 0; x < width; ++x)
             border(x, 0);
-        const Kernels kernels = KernelFunctions(ActiveStepKernel());
+        const RowKernel kernel = KernelFunction(ActiveStepKernel());
         std::uint32_t interiorPopulation = 0;
         std::uint32_t interiorFading = 0;
-        // Interior rows two at a time, each followed by its two border cells.
-        int y = 1;
-        for (; y + 1 < height - 1; y += 2)
+        for (int y = 1; y < height - 1; ++y)
         {
-            if (width >= 3)
-                kernels.pair(m_current[y - 1], m_current[y], m_current[y + 1], m_current[y + 2],
-                             m_next[y], m_next[y + 1], width, interiorPopulation, interiorFading);
-            for (int r = y; r <= y + 1; ++r)
-            {
-                border(0, r);
-                if (width >= 2)
-                    border(width - 1, r);
-            }
-        }
-        if (y < height - 1)
-        {
-            if (width >= 3)
-                kernels.row(m_current[y - 1], m_current[y], m_current[y + 1], m_next[y], width,
-                            interiorPopulation, interiorFading);
             border(0, y);
+            if (width >= 3)
+                kernel(m_current[y - 1], m_current[y], m_current[y + 1], m_next[y], width,
+                       interiorPopulation, interiorFading);
             if (width >= 2)
                 border(width - 1, y);
         }
