@@ -80,8 +80,7 @@ void ReferenceStep(CPlayfield& field)
     benchmark::DoNotOptimize(fading);
 }
 
-template <typename StepFunction>
-void RunSteps(benchmark::State& state, StepFunction step)
+template <typename StepFunction> void RunSteps(benchmark::State& state, StepFunction step)
 {
     auto field = MakeWarmField();
     int steps = 0;
