@@ -363,7 +363,12 @@ void CMainFrame::ShowAgain()
 {
     // The window was re-created with its new frame: map it again and take the
     // keyboard back, so that Esc goes on working.
-    show();
+    // Map it with the state it was given: a window manager may not take a
+    // maximised state set while the window was unmapped.
+    if (windowState().testFlag(Qt::WindowMaximized))
+        showMaximized();
+    else
+        show();
     raise();
     activateWindow();
     OnSetFocus();
