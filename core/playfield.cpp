@@ -1,5 +1,9 @@
 #include "core/playfield.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -198,8 +202,25 @@ std::uint32_t CountAlive(const CellState* BRIMORA_PF_RESTRICT row, int width)
 inline void MirrorBlock(const CellState* BRIMORA_PF_RESTRICT cells,
                         BYTE* BRIMORA_PF_RESTRICT pixels)
 {
+#if defined(__SSE2__)
+    // Blocks whose cells are all empty are common (quiet regions, the trail's
+    // far end) and cost no store at all.
+    const __m128i empty = _mm_set1_epi8(static_cast<char>(kCellEmpty));
+    const __m128i c0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells));
+    const __m128i c1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 16));
+    const __m128i keep0 = _mm_cmpeq_epi8(c0, empty);
+    const __m128i keep1 = _mm_cmpeq_epi8(c1, empty);
+    if (_mm_movemask_epi8(_mm_and_si128(keep0, keep1)) == 0xFFFF)
+        return;
+    __m128i* out = reinterpret_cast<__m128i*>(pixels);
+    const __m128i p0 = _mm_loadu_si128(out);
+    const __m128i p1 = _mm_loadu_si128(out + 1);
+    _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(keep0, p0), _mm_andnot_si128(keep0, c0)));
+    _mm_storeu_si128(out + 1, _mm_or_si128(_mm_and_si128(keep1, p1), _mm_andnot_si128(keep1, c1)));
+#else
     for (int j = 0; j < kBlock; ++j)
         pixels[j] = cells[j] == kCellEmpty ? pixels[j] : cells[j];
+#endif
 }
 
 } // namespace
