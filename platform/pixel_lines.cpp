@@ -11,7 +11,6 @@ namespace
 // The coverage QPainter's stroke gives a pixel cut in the middle by a flat end.
 constexpr std::uint32_t kHalfCoverage = 127;
 
-
 // The index k of a pixel-centre coordinate k + 0.5; false for anything else.
 bool CentreIndex(double v, int& k)
 {
@@ -95,6 +94,15 @@ bool DrawPixelAlignedLine(CPixelBuffer& buffer, double x1, double y1, double x2,
     else
         return false;
     return true;
+}
+
+bool IsPixelAlignedLine(double x1, double y1, double x2, double y2, float strokeWidth)
+{
+    int ix1 = 0, iy1 = 0, ix2 = 0, iy2 = 0;
+    if (strokeWidth != 1.0f || !CentreIndex(x1, ix1) || !CentreIndex(y1, iy1) ||
+        !CentreIndex(x2, ix2) || !CentreIndex(y2, iy2))
+        return false;
+    return (iy1 == iy2 && ix1 != ix2) || (ix1 == ix2 && iy1 != iy2);
 }
 
 bool DrawPixelAlignedRectangle(CPixelBuffer& buffer, double left, double top, double right,

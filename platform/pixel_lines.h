@@ -35,6 +35,9 @@ struct CPixelBuffer
 bool DrawPixelAlignedLine(CPixelBuffer& buffer, double x1, double y1, double x2, double y2,
                           float strokeWidth, std::uint32_t colour, bool antialiased);
 
+// Whether DrawPixelAlignedLine draws the line (it returns false otherwise).
+bool IsPixelAlignedLine(double x1, double y1, double x2, double y2, float strokeWidth);
+
 // Draws the outline of the rectangle (left, top, right, bottom), device
 // pixels, stroke width 1, as QPainter's drawRect with that pen. Returns false
 // and draws nothing unless all four edges lie on pixel centres and the

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -26,7 +27,6 @@ QColor ToQColor(const CD2DSolidColorBrush& brush)
 {
     return QColor(brush.R(), brush.G(), brush.B(), brush.A());
 }
-
 
 #if defined(__SSE2__)
 // BlendOver on the pixels held as 16-bit channels in s and d.
@@ -128,21 +128,14 @@ const BYTE* DibRow(const CDibSection& bitmap, int y)
 class CQtTextLayout : public CD2DTextLayout
 {
 public:
-    CQtTextLayout(std::string_view text, const CD2DTextFormat& format, CD2DSizeF maxSize)
-        : m_strText(text), m_text(QString::fromUtf8(text.data(), qsizetype(text.size()))),
-          m_font(QString::fromStdString(format.Family())), m_maxSize(maxSize)
+    CQtTextLayout(std::string_view text, QString qtText, const QFont& font, qreal ascent,
+                  float width, float height, DWriteTextAlignment alignment, CD2DSizeF maxSize)
+        : m_strText(text), m_text(std::move(qtText)), m_font(font), m_maxSize(maxSize),
+          m_fAscent(ascent)
     {
-        m_font.setPixelSize(std::max(1, int(std::lround(format.Size()))));
-        m_font.setWeight(QFont::Weight(std::clamp(format.Weight(), 1, 1000)));
-        m_font.setItalic(format.Italic());
-        m_font.setStretch(StretchPercent(format.Stretch()));
-        // Unhinted metrics scale with the size as DirectWrite's layout does.
-        m_font.setHintingPreference(QFont::PreferNoHinting);
-        const QFontMetricsF metrics(m_font);
-        m_fAscent = metrics.ascent();
-        m_metrics.width = float(metrics.horizontalAdvance(m_text));
-        m_metrics.height = float(metrics.lineSpacing());
-        switch (format.GetTextAlignment())
+        m_metrics.width = width;
+        m_metrics.height = height;
+        switch (alignment)
         {
         case DWriteTextAlignment::Leading:
             m_metrics.left = 0.0f;
@@ -202,6 +195,7 @@ CImageRenderTarget::~CImageRenderTarget()
 
 void CImageRenderTarget::Resize(int widthPx, int heightPx, qreal devicePixelRatio)
 {
+    FlushLines();
     EndPainter();
     m_image =
         QImage(std::max(0, widthPx), std::max(0, heightPx), QImage::Format_ARGB32_Premultiplied);
@@ -222,6 +216,7 @@ void CImageRenderTarget::RefreshBits()
 
 void CImageRenderTarget::ReCreate()
 {
+    FlushLines();
     EndPainter();
     RefreshBits();
     m_transform = CD2DMatrix3x2F::Identity();
@@ -239,6 +234,7 @@ void CImageRenderTarget::BeginDraw()
 
 std::int32_t CImageRenderTarget::EndDraw()
 {
+    FlushLines();
     EndPainter();
     if (m_bFailNextEndDraw)
     {
@@ -250,6 +246,7 @@ std::int32_t CImageRenderTarget::EndDraw()
 
 void CImageRenderTarget::SetUnitMode(D2DUnitMode mode)
 {
+    FlushLines();
     m_unitMode = mode;
     m_bPainterStateDirty = true;
     UpdateDirect();
@@ -257,6 +254,7 @@ void CImageRenderTarget::SetUnitMode(D2DUnitMode mode)
 
 void CImageRenderTarget::SetTransform(const CD2DMatrix3x2F& m)
 {
+    FlushLines();
     m_transform = m;
     m_bPainterStateDirty = true;
     UpdateDirect();
@@ -270,6 +268,7 @@ CD2DSizeF CImageRenderTarget::GetDpi() const
 
 void CImageRenderTarget::SetAntialiasMode(D2DAntialiasMode mode)
 {
+    FlushLines();
     m_antialias = mode;
     m_bPainterStateDirty = true;
 }
@@ -324,6 +323,7 @@ void CImageRenderTarget::EndPainter()
 
 void CImageRenderTarget::Clear(BYTE r, BYTE g, BYTE b, BYTE a)
 {
+    FlushLines();
     if (m_image.isNull())
         return;
     // Clear ignores the transform and replaces the pixels, alpha included.
@@ -442,6 +442,7 @@ bool CImageRenderTarget::TryCircle(SpriteKind kind, const CD2DEllipse& e,
 
 void CImageRenderTarget::FillEllipse(const CD2DEllipse& e, const CD2DSolidColorBrush& brush)
 {
+    FlushLines();
     if (m_image.isNull())
         return;
     if (TryCircle(SpriteKind::Fill, e, brush, 1.0f))
@@ -453,6 +454,7 @@ void CImageRenderTarget::FillEllipse(const CD2DEllipse& e, const CD2DSolidColorB
 void CImageRenderTarget::DrawEllipse(const CD2DEllipse& e, const CD2DSolidColorBrush& brush,
                                      float strokeWidth)
 {
+    FlushLines();
     if (m_image.isNull())
         return;
     if (TryCircle(SpriteKind::Outline, e, brush, strokeWidth))
@@ -465,6 +467,7 @@ void CImageRenderTarget::DrawEllipse(const CD2DEllipse& e, const CD2DSolidColorB
 
 void CImageRenderTarget::FillRectangle(const CD2DRectF& r, const CD2DSolidColorBrush& brush)
 {
+    FlushLines();
     if (m_image.isNull())
         return;
     if (m_bDirect && brush.A() == 255 && IsIntegral(r.left) && IsIntegral(r.top) &&
@@ -490,6 +493,7 @@ void CImageRenderTarget::FillRectangle(const CD2DRectF& r, const CD2DSolidColorB
 void CImageRenderTarget::DrawRectangle(const CD2DRectF& r, const CD2DSolidColorBrush& brush,
                                        float strokeWidth)
 {
+    FlushLines();
     if (m_image.isNull())
         return;
     // (Added for the chart.) The chart's frame, as the lines below.
@@ -523,29 +527,121 @@ void CImageRenderTarget::DrawLine(CD2DPointF from, CD2DPointF to, const CD2DSoli
         const QTransform t = EffectiveTransform();
         CPixelBuffer buffer{m_pBits, m_nImageWidth, m_nImageHeight, int(m_nStride)};
         if (t.type() <= QTransform::TxTranslate &&
+            IsPixelAlignedLine(from.x + t.dx(), from.y + t.dy(), to.x + t.dx(), to.y + t.dy(),
+                               strokeWidth))
+            FlushLines();
+        if (t.type() <= QTransform::TxTranslate &&
             DrawPixelAlignedLine(buffer, from.x + t.dx(), from.y + t.dy(), to.x + t.dx(),
                                  to.y + t.dy(), strokeWidth, qPremultiply(brush.Argb()),
                                  m_antialias == D2DAntialiasMode::PerPrimitive))
             return;
     }
+    const QLineF line(QPointF(from.x, from.y), QPointF(to.x, to.y));
+    if (m_bFastPaths && m_antialias == D2DAntialiasMode::PerPrimitive)
+    {
+        // Runs of antialiased lines with one pen, the chart's curve, go to
+        // QPainter in one call; the raster engine strokes each line of the
+        // batch on its own, as it strokes single lines. (Aliased, its
+        // cosmetic stroker joins the lines of a batch and leaves out pixels
+        // where they meet, so those are drawn one by one.)
+        if (!m_pendingLines.empty() &&
+            (m_nPendingArgb != brush.Argb() || m_fPendingWidth != strokeWidth))
+            FlushLines();
+        if (m_pendingLines.empty())
+        {
+            m_nPendingArgb = brush.Argb();
+            m_fPendingWidth = strokeWidth;
+        }
+        m_pendingLines.push_back(line);
+        if (m_pendingLines.size() >= kMaxPendingLines)
+            FlushLines();
+        return;
+    }
+    StrokeLines(&line, 1, brush.Argb(), strokeWidth);
+}
+
+void CImageRenderTarget::StrokeLines(const QLineF* lines, int count, std::uint32_t argb,
+                                     float strokeWidth)
+{
     QPainter& painter = Painter();
-    QPen pen(ToQColor(brush), strokeWidth);
+    QPen pen(QColor::fromRgba(argb), strokeWidth);
     // Direct2D's default stroke ends flat at the end points.
     pen.setCapStyle(Qt::FlatCap);
     painter.setPen(pen);
-    painter.drawLine(QPointF(from.x, from.y), QPointF(to.x, to.y));
+    if (count == 1)
+        painter.drawLine(lines[0]);
+    else
+        painter.drawLines(lines, count);
+}
+
+void CImageRenderTarget::FlushLines()
+{
+    if (m_pendingLines.empty())
+        return;
+    StrokeLines(m_pendingLines.data(), int(m_pendingLines.size()), m_nPendingArgb, m_fPendingWidth);
+    m_pendingLines.clear();
 }
 
 std::unique_ptr<CD2DTextLayout> CImageRenderTarget::CreateTextLayout(std::string_view text,
                                                                      const CD2DTextFormat& format,
                                                                      CD2DSizeF maxSize)
 {
-    return std::make_unique<CQtTextLayout>(text, format, maxSize);
+    FontEntry& font = FontFor(format);
+    QString qtText = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    // The chart measures the same few dozen labels every frame.
+    if (font.advances.size() > kMaxCachedAdvances)
+        font.advances.clear();
+    auto it = font.advances.find(text);
+    if (it == font.advances.end())
+        it = font.advances.emplace(std::string(text), float(font.metrics.horizontalAdvance(qtText)))
+                 .first;
+    return std::make_unique<CQtTextLayout>(text, std::move(qtText), font.font, font.ascent,
+                                           it->second, font.lineSpacing, format.GetTextAlignment(),
+                                           maxSize);
+}
+
+CImageRenderTarget::FontEntry& CImageRenderTarget::FontFor(const CD2DTextFormat& format)
+{
+    const int pixelSize = std::max(1, int(std::lround(format.Size())));
+    const int weight = std::clamp(format.Weight(), 1, 1000);
+    const int stretch = StretchPercent(format.Stretch());
+    for (const std::unique_ptr<FontEntry>& entry : m_fonts)
+    {
+        if (entry->pixelSize == pixelSize && entry->weight == weight &&
+            entry->italic == format.Italic() && entry->stretch == stretch &&
+            entry->family == format.Family())
+            return *entry;
+    }
+    QFont font(QString::fromStdString(format.Family()));
+    font.setPixelSize(pixelSize);
+    font.setWeight(QFont::Weight(weight));
+    font.setItalic(format.Italic());
+    font.setStretch(stretch);
+    // Unhinted metrics scale with the size as DirectWrite's layout does.
+    font.setHintingPreference(QFont::PreferNoHinting);
+    auto entry = std::make_unique<FontEntry>(FontEntry{format.Family(),
+                                                       pixelSize,
+                                                       weight,
+                                                       format.Italic(),
+                                                       stretch,
+                                                       font,
+                                                       QFontMetricsF(font),
+                                                       0.0,
+                                                       0.0f,
+                                                       {}});
+    entry->ascent = entry->metrics.ascent();
+    entry->lineSpacing = float(entry->metrics.lineSpacing());
+    // A program makes a handful of text formats; the list stays short.
+    if (m_fonts.size() >= kMaxCachedFonts)
+        m_fonts.erase(m_fonts.begin());
+    m_fonts.push_back(std::move(entry));
+    return *m_fonts.back();
 }
 
 void CImageRenderTarget::DrawTextLayout(CD2DPointF origin, const CD2DTextLayout& layout,
                                         const CD2DSolidColorBrush& brush)
 {
+    FlushLines();
     const auto* qtLayout = dynamic_cast<const CQtTextLayout*>(&layout);
     if (qtLayout == nullptr || m_image.isNull())
         return;
@@ -561,6 +657,7 @@ void CImageRenderTarget::DrawTextLayout(CD2DPointF origin, const CD2DTextLayout&
 void CImageRenderTarget::DrawBitmap(const CDibSection& bitmap, const CD2DRectF& dest, float opacity,
                                     D2DInterpolation interpolation)
 {
+    FlushLines();
     if (m_image.isNull() || bitmap.Width() <= 0 || bitmap.Height() <= 0 || opacity <= 0.0f ||
         !(dest.right > dest.left) || !(dest.bottom > dest.top))
         return;

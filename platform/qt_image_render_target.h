@@ -27,14 +27,19 @@
 
 #include "platform/render_target.h"
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
+#include <QLineF>
 #include <QPainter>
 #include <QThreadPool>
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -57,6 +62,7 @@ public:
     // of the image taken during a pass sees the rest of that pass.
     [[nodiscard]] QImage& Image()
     {
+        FlushLines();
         RefreshBits();
         return m_image;
     }
@@ -74,6 +80,7 @@ public:
     // for comparing the two in tests and benchmarks.
     void SetFastPathsEnabled(bool enabled)
     {
+        FlushLines();
         m_bFastPaths = enabled;
         UpdateDirect();
     }
@@ -142,6 +149,31 @@ private:
     bool TryCircle(SpriteKind kind, const CD2DEllipse& e, const CD2DSolidColorBrush& brush,
                    float strokeWidth);
 
+    // Lines for QPainter are held back while they share one pen and drawn
+    // together before anything else touches the image or the painter state.
+    void FlushLines();
+    void StrokeLines(const QLineF* lines, int count, std::uint32_t argb, float strokeWidth);
+    static constexpr std::size_t kMaxPendingLines = 1024;
+
+    // A font made once per distinct text format, with its metrics and the
+    // advances of the texts measured with it.
+    struct FontEntry
+    {
+        std::string family;
+        int pixelSize;
+        int weight;
+        bool italic;
+        int stretch;
+        QFont font;
+        QFontMetricsF metrics;
+        qreal ascent;
+        float lineSpacing;
+        std::map<std::string, float, std::less<>> advances;
+    };
+    static constexpr std::size_t kMaxCachedFonts = 16;
+    static constexpr std::size_t kMaxCachedAdvances = 4096;
+    [[nodiscard]] FontEntry& FontFor(const CD2DTextFormat& format);
+
     // Runs body(first, last) over the rows [begin, end) in bands, big frames
     // on several threads (the bands write disjoint rows of the image).
     void ForRowBands(int begin, int end, const std::function<void(int, int)>& body);
@@ -174,4 +206,8 @@ private:
         const Sprite* sprite = nullptr;
     };
     std::array<SpriteSlot, 256> m_spriteSlots{};
+    std::vector<std::unique_ptr<FontEntry>> m_fonts;
+    std::vector<QLineF> m_pendingLines;
+    std::uint32_t m_nPendingArgb = 0;
+    float m_fPendingWidth = 1.0f;
 };

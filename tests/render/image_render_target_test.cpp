@@ -538,6 +538,50 @@ TEST(ImageRenderTargetBitmapTest, FastScalerAgreesWithQPainterNearest_OnAnEvenEn
     EXPECT_EQ(MaxChannelDifference(fast.Image(), painted.Image()), 0);
 }
 
+TEST(ImageRenderTargetLineTest, HeldBackLineRuns_SamePixelsAsQPainterLineByLine)
+{
+    // A jagged polyline in two pens, broken by a pixel-aligned line, a fill
+    // and a transform change: the fast target holds the runs back and draws
+    // them in batches, the other draws each line as it comes.
+    for (const bool antialias : {true, false})
+    {
+        CImageRenderTarget fast;
+        CImageRenderTarget painted;
+        for (CImageRenderTarget* target : {&fast, &painted})
+        {
+            target->Resize(120, 80, 1.0);
+            target->SetFastPathsEnabled(target == &fast);
+            target->SetAntialiasMode(antialias ? D2DAntialiasMode::PerPrimitive
+                                               : D2DAntialiasMode::Aliased);
+            CD2DSolidColorBrush* blue = target->CreateSolidColorBrush(0, 0, 255, 150);
+            CD2DSolidColorBrush* green = target->CreateSolidColorBrush(0, 200, 0, 150);
+            target->BeginDraw();
+            CD2DPointF previous{2.0f, 40.0f};
+            for (int i = 1; i < 100; ++i)
+            {
+                const CD2DPointF next{2.0f + float(i), 40.0f + float((i * 37) % 23) * 1.3f - 15.0f};
+                target->DrawLine(previous, next, i % 31 < 20 ? *blue : *green, 1.0f);
+                if (i % 20 == 0)
+                    target->DrawLine({next.x + 0.5f, 5.5f}, {next.x + 0.5f, 75.5f}, *green);
+                if (i == 50)
+                    target->FillRectangle(CD2DRectF(40, 30, 60, 50), *green);
+                if (i == 70)
+                {
+                    CD2DMatrix3x2F shift = CD2DMatrix3x2F::Identity();
+                    shift.dx = 0.25f;
+                    shift.dy = 0.5f;
+                    target->SetTransform(shift);
+                }
+                previous = next;
+            }
+            ASSERT_EQ(target->EndDraw(), 0);
+        }
+        QPoint where;
+        EXPECT_EQ(MaxChannelDifference(fast.Image(), painted.Image(), &where), 0)
+            << (antialias ? "antialiased" : "aliased") << " at " << where.x() << ", " << where.y();
+    }
+}
+
 // ---- Text ---------------------------------------------------------------------
 
 TEST(ImageRenderTargetTextTest, ArialResolvesAndMetricsFollowTheAlignment)
@@ -593,6 +637,42 @@ TEST(ImageRenderTargetTextTest, ArialResolvesAndMetricsFollowTheAlignment)
     EXPECT_GE(inkLeft, int(100 - width) - 1);
     EXPECT_LE(inkRight, 100);
     EXPECT_LE(inkBottom, 12);
+}
+
+TEST(ImageRenderTargetTextTest, LayoutsOfRepeatedFormatsAndTexts_MeasureAsAFreshTarget)
+{
+    // The target keeps one font per distinct format and the advances of the
+    // texts it measured: a long-lived target measures as a new one does.
+    CImageRenderTarget used;
+    used.Resize(10, 10, 1.0);
+    struct Case
+    {
+        float size;
+        int weight;
+        const char* text;
+    };
+    const Case cases[] = {{10.0f, 400, "2400"}, {14.0f, 400, "2400"}, {10.0f, 700, "2400"},
+                          {10.0f, 400, "120"},  {10.0f, 400, "2400"}, {14.0f, 400, "9"}};
+    for (int round = 0; round < 2; ++round)
+    {
+        for (const Case& c : cases)
+        {
+            CImageRenderTarget fresh;
+            fresh.Resize(10, 10, 1.0);
+            const CD2DTextFormat format("Arial", c.size, c.weight);
+            const auto a = used.CreateTextLayout(c.text, format, {50.0f, 20.0f});
+            const auto b = fresh.CreateTextLayout(c.text, format, {50.0f, 20.0f});
+            const DWriteTextMetrics ma = a->GetMetrics();
+            const DWriteTextMetrics mb = b->GetMetrics();
+            EXPECT_EQ(ma.width, mb.width) << c.text << " at " << c.size << "/" << c.weight;
+            EXPECT_EQ(ma.height, mb.height) << c.text << " at " << c.size << "/" << c.weight;
+            EXPECT_EQ(a->Text(), c.text);
+        }
+    }
+    const CD2DTextFormat small("Arial", 10.0f);
+    const CD2DTextFormat large("Arial", 14.0f);
+    EXPECT_GT(used.CreateTextLayout("2400", large, {50.0f, 20.0f})->GetMetrics().width,
+              used.CreateTextLayout("2400", small, {50.0f, 20.0f})->GetMetrics().width);
 }
 
 // ---- Life cycle ----------------------------------------------------------------
