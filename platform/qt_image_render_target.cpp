@@ -535,6 +535,10 @@ void CImageRenderTarget::DrawLine(CD2DPointF from, CD2DPointF to, const CD2DSoli
                                  to.y + t.dy(), strokeWidth, qPremultiply(brush.Argb()),
                                  m_antialias == D2DAntialiasMode::PerPrimitive))
             return;
+        if (t.type() <= QTransform::TxTranslate &&
+            TryHorizontalLine(from.x + t.dx(), from.y + t.dy(), to.x + t.dx(), to.y + t.dy(),
+                              strokeWidth, brush.Argb()))
+            return;
     }
     const QLineF line(QPointF(from.x, from.y), QPointF(to.x, to.y));
     if (m_bFastPaths && m_antialias == D2DAntialiasMode::PerPrimitive)
@@ -558,6 +562,106 @@ void CImageRenderTarget::DrawLine(CD2DPointF from, CD2DPointF to, const CD2DSoli
         return;
     }
     StrokeLines(&line, 1, brush.Argb(), strokeWidth);
+}
+
+const CImageRenderTarget::LineProfile& CImageRenderTarget::ProfileFor(double fraction,
+                                                                      bool leftToRight)
+{
+    std::uint64_t key = 0;
+    std::memcpy(&key, &fraction, sizeof key);
+    // A fraction in [0, 1) leaves the sign bit clear: room for the direction.
+    key = key << 1 | std::uint64_t(leftToRight);
+    if (m_lineProfiles.size() >= kMaxLineProfiles)
+        m_lineProfiles.clear();
+    auto it = m_lineProfiles.find(key);
+    if (it != m_lineProfiles.end())
+        return it->second;
+
+    // QPainter draws the line in opaque white on transparent pixels, at the
+    // same fraction of a pixel: each pixel's alpha is the coverage its
+    // raster engine gives, which depends on the fractions alone.
+    constexpr int kWidth = 16;
+    constexpr int kHeight = 2 * LineProfile::kRowOffset + 1;
+    constexpr int kLeft = 2;
+    constexpr int kRight = 12;
+    QImage probe(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    probe.fill(0u);
+    {
+        QPainter painter(&probe);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        QPen pen(QColor(255, 255, 255, 255), 1.0);
+        pen.setCapStyle(Qt::FlatCap);
+        painter.setPen(pen);
+        const double y = LineProfile::kRowOffset + fraction;
+        const QPointF a(kLeft + 0.5, y);
+        const QPointF b(kRight + 0.5, y);
+        painter.drawLine(leftToRight ? QLineF(a, b) : QLineF(b, a));
+    }
+    LineProfile profile;
+    profile.usable = true;
+    for (int row = 0; row < kHeight && profile.usable; ++row)
+    {
+        const auto* line = reinterpret_cast<const std::uint32_t*>(probe.constScanLine(row));
+        // Every channel of a pixel holds its coverage, and the inner pixels agree.
+        for (int x = 0; x < kWidth; ++x)
+        {
+            const std::uint32_t a = line[x] >> 24;
+            const bool grey = line[x] == a * 0x01010101u;
+            const bool inside = x >= kLeft && x <= kRight;
+            const bool matchesInner = x <= kLeft || x >= kRight || line[x] == line[kLeft + 1];
+            if (!grey || (!inside && a != 0) || !matchesInner)
+                profile.usable = false;
+        }
+        profile.rows[std::size_t(row)] = {std::uint8_t(line[kLeft] >> 24),
+                                          std::uint8_t(line[kLeft + 1] >> 24),
+                                          std::uint8_t(line[kRight] >> 24)};
+    }
+    return m_lineProfiles.emplace(key, profile).first->second;
+}
+
+bool CImageRenderTarget::TryHorizontalLine(double x1, double y1, double x2, double y2,
+                                           float strokeWidth, std::uint32_t argb)
+{
+    // An antialiased one-pixel line along a row between two pixel centres, at
+    // any height (the chart's grid lines), with the coverage QPainter gives.
+    if (m_antialias != D2DAntialiasMode::PerPrimitive || strokeWidth != 1.0f || y1 != y2 ||
+        !(std::fabs(y1) < 1.0e6) || !(std::fabs(x1) < 1.0e6) || !(std::fabs(x2) < 1.0e6))
+        return false;
+    const double fx1 = x1 - 0.5;
+    const double fx2 = x2 - 0.5;
+    if (fx1 != std::floor(fx1) || fx2 != std::floor(fx2))
+        return false;
+    const int a = int(std::min(fx1, fx2));
+    const int b = int(std::max(fx1, fx2));
+    const double whole = std::floor(y1);
+    const int top = int(whole) - LineProfile::kRowOffset;
+    // Short lines and lines that leave the image are QPainter's.
+    if (b - a < 3 || a < 0 || b >= m_nImageWidth || top < 0 ||
+        top + int(LineProfile::kRows) > m_nImageHeight)
+        return false;
+    const LineProfile& profile = ProfileFor(y1 - whole, x1 < x2);
+    if (!profile.usable)
+        return false;
+    FlushLines();
+    const std::uint32_t colour = qPremultiply(argb);
+    const auto blend = [](std::uint32_t* p, int n, std::uint32_t c)
+    {
+        const std::uint32_t keep = 255u - (c >> 24);
+        for (int i = 0; i < n; ++i)
+            p[i] = c + ByteMul(p[i], keep);
+    };
+    for (std::size_t r = 0; r < LineProfile::kRows; ++r)
+    {
+        const auto& cover = profile.rows[r];
+        std::uint32_t* row = m_pBits + std::ptrdiff_t(top + int(r)) * m_nStride;
+        if (cover[0] != 0)
+            blend(row + a, 1, ByteMul(colour, cover[0]));
+        if (cover[1] != 0)
+            blend(row + a + 1, b - a - 1, cover[1] == 255 ? colour : ByteMul(colour, cover[1]));
+        if (cover[2] != 0)
+            blend(row + b, 1, ByteMul(colour, cover[2]));
+    }
+    return true;
 }
 
 void CImageRenderTarget::StrokeLines(const QLineF* lines, int count, std::uint32_t argb,

@@ -149,6 +149,22 @@ private:
     bool TryCircle(SpriteKind kind, const CD2DEllipse& e, const CD2DSolidColorBrush& brush,
                    float strokeWidth);
 
+    // The coverage QPainter's antialiased one-pixel stroke gives the rows
+    // around a horizontal line between pixel centres, at a fraction of a
+    // pixel below a row boundary: for each row the left end, inner and right
+    // end pixels. Unusable when the probe did not show that shape.
+    struct LineProfile
+    {
+        static constexpr int kRowOffset = 4;
+        static constexpr std::size_t kRows = 2 * kRowOffset + 1;
+        bool usable = false;
+        std::array<std::array<std::uint8_t, 3>, kRows> rows{};
+    };
+    static constexpr std::size_t kMaxLineProfiles = 1024;
+    [[nodiscard]] const LineProfile& ProfileFor(double fraction, bool leftToRight);
+    bool TryHorizontalLine(double x1, double y1, double x2, double y2, float strokeWidth,
+                           std::uint32_t argb);
+
     // Lines for QPainter are held back while they share one pen and drawn
     // together before anything else touches the image or the painter state.
     void FlushLines();
@@ -207,6 +223,7 @@ private:
     };
     std::array<SpriteSlot, 256> m_spriteSlots{};
     std::vector<std::unique_ptr<FontEntry>> m_fonts;
+    std::unordered_map<std::uint64_t, LineProfile> m_lineProfiles;
     std::vector<QLineF> m_pendingLines;
     std::uint32_t m_nPendingArgb = 0;
     float m_fPendingWidth = 1.0f;

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -580,6 +581,48 @@ TEST(ImageRenderTargetLineTest, HeldBackLineRuns_SamePixelsAsQPainterLineByLine)
         EXPECT_EQ(MaxChannelDifference(fast.Image(), painted.Image(), &where), 0)
             << (antialias ? "antialiased" : "aliased") << " at " << where.x() << ", " << where.y();
     }
+}
+
+TEST(ImageRenderTargetLineTest, RowLinesAtAnyHeight_SamePixelsAsQPainter)
+{
+    // Antialiased horizontal lines between pixel centres at heights that are
+    // not pixel centres (the chart's grid), each way round, translucent and
+    // opaque, crossing each other: written directly, they must be QPainter's.
+    struct Case
+    {
+        float y;
+        bool leftToRight;
+        int alpha;
+    };
+    std::vector<Case> cases;
+    for (int k = 0; k < 24; ++k)
+        cases.push_back(
+            {6.0f + float(k) * 2.37f + float(k % 5) / 7.0f, k % 3 != 0, k % 4 == 0 ? 255 : 150});
+    for (const float y : {30.0f, 30.25f, 30.5f, 30.75f, 31.999f, 32.001f})
+        cases.push_back({y, true, 150});
+    CImageRenderTarget fast;
+    CImageRenderTarget painted;
+    for (CImageRenderTarget* target : {&fast, &painted})
+    {
+        target->Resize(90, 80, 1.0);
+        target->SetFastPathsEnabled(target == &fast);
+        CD2DSolidColorBrush* green = target->CreateSolidColorBrush(0, 200, 0, 150);
+        CD2DSolidColorBrush* opaque = target->CreateSolidColorBrush(200, 20, 90, 255);
+        target->BeginDraw();
+        for (std::size_t i = 0; i < cases.size(); ++i)
+        {
+            const Case& c = cases[i];
+            const float left = 2.5f + float(i % 7);
+            const float right = 85.5f - float(i % 5);
+            target->DrawLine({c.leftToRight ? left : right, c.y},
+                             {c.leftToRight ? right : left, c.y}, c.alpha == 255 ? *opaque : *green,
+                             1.0f);
+        }
+        ASSERT_EQ(target->EndDraw(), 0);
+    }
+    QPoint where;
+    EXPECT_EQ(MaxChannelDifference(fast.Image(), painted.Image(), &where), 0)
+        << "at " << where.x() << ", " << where.y();
 }
 
 // ---- Text ---------------------------------------------------------------------
