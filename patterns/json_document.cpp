@@ -1,5 +1,6 @@
 #include "patterns/json_document.h"
 
+#include "patterns/json_scan.h"
 #include "platform/archive.h"
 
 #include <algorithm>
@@ -8,10 +9,6 @@
 #include <memory>
 #include <new>
 #include <unordered_set>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace
 {
@@ -31,32 +28,6 @@ constexpr bool IsDigit(Byte c)
 constexpr bool IsHexDigit(Byte c)
 {
     return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
-// The first byte of [p, end) that a string can't take as it is: a quote, a
-// backslash or a control byte below 0x20; end when there is none.
-const Byte* FindStringSpecial(const Byte* p, const Byte* end)
-{
-#if defined(__SSE2__)
-    const __m128i quote = _mm_set1_epi8('"');
-    const __m128i backslash = _mm_set1_epi8('\\');
-    const __m128i lastControl = _mm_set1_epi8(0x1F);
-    while (end - p >= 16)
-    {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        // v <= 0x1F unsigned exactly when min(v, 0x1F) == v.
-        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, lastControl), v);
-        const __m128i special = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)), control);
-        const int mask = _mm_movemask_epi8(special);
-        if (mask != 0)
-            return p + __builtin_ctz(static_cast<unsigned>(mask));
-        p += 16;
-    }
-#endif
-    while (p < end && *p != '"' && *p != '\\' && *p >= 0x20)
-        ++p;
-    return p;
 }
 
 // The bytes of a member name, from its first byte up to its closing quote,
@@ -133,13 +104,15 @@ CJsonNode::~CJsonNode()
     Release();
 }
 
-CJsonNode::CJsonNode(CJsonNode&& other) noexcept : m_bContainer(other.m_bContainer)
+CJsonNode::CJsonNode(CJsonNode&& other) noexcept
+    : m_bContainer(other.m_bContainer), m_bEscaped(other.m_bEscaped)
 {
     if (m_bContainer)
         m_pList = other.m_pList;
     else
         m_span = other.m_span;
     other.m_bContainer = false;
+    other.m_bEscaped = false;
     other.m_span = {nullptr, nullptr};
 }
 
@@ -149,11 +122,13 @@ CJsonNode& CJsonNode::operator=(CJsonNode&& other) noexcept
     {
         Release();
         m_bContainer = other.m_bContainer;
+        m_bEscaped = other.m_bEscaped;
         if (m_bContainer)
             m_pList = other.m_pList;
         else
             m_span = other.m_span;
         other.m_bContainer = false;
+        other.m_bEscaped = false;
         other.m_span = {nullptr, nullptr};
     }
     return *this;
@@ -161,6 +136,7 @@ CJsonNode& CJsonNode::operator=(CJsonNode&& other) noexcept
 
 void CJsonNode::Release() noexcept
 {
+    m_bEscaped = false;
     if (!m_bContainer)
     {
         m_span = {nullptr, nullptr};
@@ -264,6 +240,11 @@ const std::uint8_t* CJsonNode::GetEnd() const
     return m_bContainer ? nullptr : m_span.pEnd;
 }
 
+bool CJsonNode::HasEscapes() const
+{
+    return m_bEscaped;
+}
+
 std::string_view CJsonNode::GetText() const
 {
     if (m_bContainer || m_span.pBegin == nullptr)
@@ -297,7 +278,8 @@ private:
     }
 
     // The scalar rules; each returns 0 or the status of its error.
-    int ParseString(const Byte*& begin);
+    // A string also tells whether it holds an escape.
+    int ParseString(const Byte*& begin, bool& escaped);
     int ParseLiteral(bool& isNull);
     int ParseNumber();
 
@@ -305,9 +287,10 @@ private:
     const Byte* m_end;
 };
 
-int CJsonParser::ParseString(const Byte*& begin)
+int CJsonParser::ParseString(const Byte*& begin, bool& escaped)
 {
     begin = m_p;
+    escaped = false;
     ++m_p;
     for (;;)
     {
@@ -323,6 +306,7 @@ int CJsonParser::ParseString(const Byte*& begin)
         if (c < 0x20)
             return kJsonStringError;
         // A backslash: one of the escapes of the standard must follow.
+        escaped = true;
         ++m_p;
         if (m_p == m_end)
             return kJsonStringError;
@@ -492,9 +476,13 @@ int CJsonParser::ParseDocument(CJsonNode& root)
             const Byte* begin = m_p;
             if (c == '"')
             {
-                status = ParseString(begin);
+                bool escaped = false;
+                status = ParseString(begin, escaped);
                 if (status == kJsonValid)
+                {
                     child.SetSpan(begin, m_p);
+                    child.m_bEscaped = escaped;
+                }
             }
             else if (c == 'n' || c == 't' || c == 'f')
             {

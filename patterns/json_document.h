@@ -79,6 +79,9 @@ public:
     // The span of a string, number or boolean; both null for other nodes.
     [[nodiscard]] const std::uint8_t* GetBegin() const;
     [[nodiscard]] const std::uint8_t* GetEnd() const;
+    // Whether a string holds an escape, that is any backslash (false for
+    // every other node).
+    [[nodiscard]] bool HasEscapes() const;
     // The span as characters (empty for other nodes).
     [[nodiscard]] std::string_view GetText() const;
 
@@ -103,6 +106,7 @@ private:
         CJsonNodeList* m_pList;
     };
     bool m_bContainer = false;
+    bool m_bEscaped = false; // a string with an escape in it
 };
 
 // What a container owns: its child nodes and, for an object, the position of

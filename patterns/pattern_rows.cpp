@@ -7,9 +7,9 @@
 #include "platform/archive.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -18,33 +18,171 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace
 {
 
 static_assert(kCellAlive == 0, "the row loops clear alive cells to 0");
 
-// Sets cells[i] (or pixels[i]) alive for every 'x' among row[0 .. length) and
-// leaves the others as they are. Rows are thousands of bytes long: whole
-// vectors of them at a time.
-void MarkAlive(const BYTE* row, std::size_t length, BYTE* cells)
+#if defined(__SSE2__)
+// Asks for the bytes a little way ahead of the row and of its cells: the
+// processor's own prefetch stops at each page's end, and the mapped text's
+// pages are small and scattered. A prefetch never faults; the address is
+// formed as an integer, never as a pointer beyond the buffer.
+inline void PrefetchAhead(const BYTE* p)
 {
+    constexpr std::uintptr_t kAhead = 2048;
+    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(p) + kAhead),
+                 _MM_HINT_T0);
+}
+#endif
+
+// Sets cells[i] alive for every 'x' among row[0 .. length) and leaves the
+// others as they are; with a mirror, sets pixels[i] the same way. Returns how
+// many of cells[0 .. length) are alive afterwards. Rows are thousands of bytes
+// long: whole vectors of them at a time, the row read once for both buffers.
+template <bool kMirror>
+std::uint32_t MarkAlivePortable(const BYTE* row, std::size_t length, BYTE* cells, BYTE* pixels)
+{
+    std::uint32_t population = 0;
     std::size_t i = 0;
 #if defined(__SSE2__)
     const __m128i x = _mm_set1_epi8('x');
-    for (; i + 16 <= length; i += 16)
+    const __m128i zero = _mm_setzero_si128();
+    while (length - i >= 16)
     {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
-        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + i),
-                         _mm_andnot_si128(_mm_cmpeq_epi8(bytes, x), old));
+        // Each byte of counts goes up by one per block at most: 255 blocks
+        // fit before they are summed.
+        __m128i counts = zero;
+        const std::size_t stop = length - i >= 255 * 16 ? i + 255 * 16 : length;
+        for (; stop - i >= 16; i += 16)
+        {
+            if (i % 64 == 0)
+            {
+                PrefetchAhead(row + i);
+                PrefetchAhead(cells + i);
+            }
+            const __m128i live =
+                _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)), x);
+            const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i));
+            const __m128i now = _mm_andnot_si128(live, old);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + i), now);
+            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(now, zero));
+            if constexpr (kMirror)
+            {
+                const __m128i pixel = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i),
+                                 _mm_andnot_si128(live, pixel));
+            }
+        }
+        const __m128i sums = _mm_sad_epu8(counts, zero);
+        population += static_cast<std::uint32_t>(_mm_cvtsi128_si32(sums)) +
+                      static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
     }
 #endif
     for (; i < length; ++i)
     {
         if (row[i] == 'x')
+        {
             cells[i] = kCellAlive;
+            if constexpr (kMirror)
+                pixels[i] = kCellAlive;
+        }
+        population += cells[i] == kCellAlive;
     }
+    return population;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define BRIMORA_ROWS_AVX2 1
+
+bool CanMarkWithAvx2()
+{
+    static const bool avx2 = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return avx2;
+}
+
+// MarkAlivePortable in 32-byte vectors, for processors with AVX2; the last
+// bytes of a row go to the portable loop.
+template <bool kMirror>
+__attribute__((target("avx2"))) std::uint32_t MarkAliveAvx2(const BYTE* row, std::size_t length,
+                                                            BYTE* cells, BYTE* pixels)
+{
+    std::uint32_t population = 0;
+    std::size_t i = 0;
+    const __m256i x = _mm256_set1_epi8('x');
+    const __m256i zero = _mm256_setzero_si256();
+    while (length - i >= 32)
+    {
+        __m256i counts = zero;
+        const std::size_t stop = length - i >= 255 * 32 ? i + 255 * 32 : length;
+        for (; stop - i >= 32; i += 32)
+        {
+            if (i % 64 == 0)
+            {
+                PrefetchAhead(row + i);
+                PrefetchAhead(cells + i);
+            }
+            const __m256i live =
+                _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i)), x);
+            const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + i));
+            const __m256i now = _mm256_andnot_si256(live, old);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(cells + i), now);
+            counts = _mm256_sub_epi8(counts, _mm256_cmpeq_epi8(now, zero));
+            if constexpr (kMirror)
+            {
+                const __m256i pixel =
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + i));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + i),
+                                    _mm256_andnot_si256(live, pixel));
+            }
+        }
+        const __m256i sums = _mm256_sad_epu8(counts, zero);
+        const __m128i half =
+            _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+        population += static_cast<std::uint32_t>(_mm_cvtsi128_si32(half)) +
+                      static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(half, half)));
+    }
+    return population + MarkAlivePortable<kMirror>(row + i, length - i, cells + i,
+                                                   kMirror ? pixels + i : nullptr);
+}
+
+#endif
+
+template <bool kMirror>
+std::uint32_t MarkAlive(const BYTE* row, std::size_t length, BYTE* cells, BYTE* pixels)
+{
+#if defined(BRIMORA_ROWS_AVX2)
+    if (CanMarkWithAvx2())
+        return MarkAliveAvx2<kMirror>(row, length, cells, pixels);
+#endif
+    return MarkAlivePortable<kMirror>(row, length, cells, pixels);
+}
+
+// How many of cells[0 .. count) are alive.
+std::uint32_t CountAlive(const BYTE* cells, std::size_t count)
+{
+    std::uint32_t population = 0;
+    std::size_t i = 0;
+    // Blocks of a fixed length, which the compiler turns into vector code.
+    constexpr std::size_t kBlock = 32;
+    for (; i + kBlock <= count; i += kBlock)
+    {
+        BYTE block = 0;
+        for (std::size_t j = 0; j < kBlock; ++j)
+            block = static_cast<BYTE>(block + (cells[i + j] == kCellAlive));
+        population += block;
+    }
+    for (; i < count; ++i)
+        population += cells[i] == kCellAlive;
+    return population;
 }
 
 // row[i] = 'x' for a live cell, '.' for any other state.
@@ -159,26 +297,35 @@ void CPlayfield::ReadRows(const CJsonNode& root)
     if (m_nHeight < 0 || data.GetCount() != static_cast<std::size_t>(m_nHeight))
         Refuse("array size too small");
 
+    // The population is counted while the rows are marked: every cell of
+    // every row, as CountPopulation counts it, in the same pass.
     const bool mirror = m_hBitmap != nullptr;
+    const std::size_t width = m_nWidth > 0 ? static_cast<std::size_t>(m_nWidth) : 0;
+    std::uint32_t population = 0;
     for (int y = 0; y < m_nHeight; ++y)
     {
         const CJsonNode& row = data.GetAt(static_cast<std::size_t>(y));
         if (row.GetKind() != kJsonString)
             Refuse("data row not string");
-        // The span includes both quotes.
+        // The span includes both quotes. A backslash in a string is always
+        // an escape, which the reader has noted.
         const BYTE* begin = row.GetBegin() + 1;
         const std::size_t length = static_cast<std::size_t>(row.GetEnd() - begin) - 1;
-        if (std::memchr(begin, '\\', length) != nullptr)
+        if (row.HasEscapes())
             Refuse("row string has escape chars");
-        if (length > static_cast<std::size_t>(m_nWidth > 0 ? m_nWidth : 0))
+        if (length > width)
             Refuse("row string longer than width");
 
-        MarkAlive(begin, length, m_current[static_cast<std::size_t>(y)]);
+        BYTE* cells = m_current[static_cast<std::size_t>(y)];
         if (mirror)
-            MarkAlive(begin, length, m_bitmapRows[static_cast<std::size_t>(y)]);
+            population +=
+                MarkAlive<true>(begin, length, cells, m_bitmapRows[static_cast<std::size_t>(y)]);
+        else
+            population += MarkAlive<false>(begin, length, cells, nullptr);
+        population += CountAlive(cells + length, width - length);
     }
+    m_nPopulation = population;
 
-    CountPopulation();
     if (m_nPopulation > m_nMaxPopulation)
         m_nMaxPopulation = m_nPopulation;
     m_history.push_back(m_nPopulation);
