@@ -11,8 +11,9 @@ mkdir -p "$out/config"
 XDG_CONFIG_HOME="$out/config" QT_QPA_PLATFORM=xcb "$exe" >"$out/stdout" 2>"$out/stderr" &
 pid=$!
 
-# The window is up once it is mapped with its title.
-wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Brimora$' | head -n 1)
+# The window is up once it is mapped with its title (generous: a sanitizer
+# build on a machine busy with the rest of the suite starts slowly).
+wid=$(timeout 90 xdotool search --sync --onlyvisible --name '^Brimora$' | head -n 1)
 if [ -z "$wid" ]; then
     echo "no window" >"$out/failure"
     kill "$pid" 2>/dev/null

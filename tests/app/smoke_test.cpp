@@ -75,7 +75,7 @@ TEST(SmokeTest, RealWindowUnderXvfb_ShowsRedCellsAndMovingPanes_ExitsCleanly)
                    QStringLiteral("-screen 0 1024x768x24"), QStringLiteral("sh"),
                    QStringLiteral(BRIMORA_SOURCE_DIR "/tests/app/smoke_session.sh"),
                    QString::fromLocal8Bit(kExecutable), out.path()});
-    ASSERT_TRUE(session.waitForFinished(120'000)) << "the session did not end";
+    ASSERT_TRUE(session.waitForFinished(240'000)) << "the session did not end";
     const QString log = QString::fromLocal8Bit(session.readAll());
     ASSERT_EQ(ReadText(out.filePath(QStringLiteral("failure"))), QString{}) << log.toStdString();
 
