@@ -180,13 +180,13 @@ TEST(PatternReadLongRows, EveryWidth_MarksMirrorsAndCountsLikeTheCellByCellRule)
 {
     // Widths around the 16- and 32-byte vectors and around the 255-block
     // counter flushes of both.
-    const int widths[] = {1,   15,   16,   17,   31,   32,   33,   63,   64,   65,
-                          100, 4079, 4080, 4081, 4095, 4096, 4097, 8159, 8160, 8161};
+    const int widths[] = {1,    15,   16,   17,   31,   32,   33,   63,   64,   65,   100, 4079,
+                          4080, 4081, 4095, 4096, 4097, 8159, 8160, 8161, 8192, 8193, 8400};
     for (const bool withBitmap : {false, true})
     {
         for (const int width : widths)
         {
-            const int height = 3;
+            const int height = 4;
             CPlayfield playfield(width, height, withBitmap);
             // Cells already alive or dying, some where the rows say '.',
             // some past the end of a short row.
@@ -213,13 +213,18 @@ TEST(PatternReadLongRows, EveryWidth_MarksMirrorsAndCountsLikeTheCellByCellRule)
                                               playfield.m_bitmapRows[y] + width);
             }
 
+            // A full row, half a row, an empty one, and a full row of live
+            // cells (every counter at its largest).
             const std::size_t lengths[] = {static_cast<std::size_t>(width),
-                                           static_cast<std::size_t>(width) / 2, 0};
+                                           static_cast<std::size_t>(width) / 2, 0,
+                                           static_cast<std::size_t>(width)};
             std::vector<std::string> rows;
             std::string text = "{\"data\":[";
             for (int y = 0; y < height; ++y)
             {
-                rows.push_back(RowText(lengths[y], static_cast<std::uint32_t>(width * 3 + y)));
+                rows.push_back(
+                    y == 3 ? std::string(lengths[y], 'x')
+                           : RowText(lengths[y], static_cast<std::uint32_t>(width * 3 + y)));
                 text += (y == 0 ? "\"" : ",\"") + rows.back() + "\"";
             }
             text += "]}";
