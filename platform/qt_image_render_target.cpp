@@ -68,6 +68,25 @@ inline void BlendRun(std::uint32_t* dst, const std::uint32_t* src, int n)
         dst[i] = BlendOver(src[i], dst[i]);
 }
 
+// BlendOver of the one source pixel src onto n destination pixels.
+inline void BlendColour(std::uint32_t* dst, std::uint32_t src, int n)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i s = _mm_unpacklo_epi8(_mm_set1_epi32(int(src)), zero);
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        const __m128i lo = BlendOver16(s, _mm_unpacklo_epi8(d, zero));
+        const __m128i hi = BlendOver16(s, _mm_unpackhi_epi8(d, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i)
+        dst[i] = BlendOver(src, dst[i]);
+}
+
 // (x * (256 - f) + y * f) / 256 on the four channels, f in 0 ... 256.
 inline std::uint32_t Lerp256(std::uint32_t x, std::uint32_t y, std::uint32_t f)
 {
@@ -487,6 +506,8 @@ void CImageRenderTarget::FillRectangle(const CD2DRectF& r, const CD2DSolidColorB
     }
     if (r.right <= r.left || r.bottom <= r.top)
         return;
+    if (TryCentredFill(r, brush.Argb()))
+        return;
     Painter().fillRect(QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom)), ToQColor(brush));
 }
 
@@ -664,6 +685,114 @@ bool CImageRenderTarget::TryHorizontalLine(double x1, double y1, double x2, doub
     return true;
 }
 
+bool CImageRenderTarget::TryCentredFill(const CD2DRectF& r, std::uint32_t argb)
+{
+    // An antialiased fill whose edges all lie on pixel centres (the chart's
+    // background, drawn half a pixel shifted): whole pixels inside, the
+    // coverage QPainter gives along the edges and at the corners.
+    if (!m_bFastPaths || m_pBits == nullptr || m_antialias != D2DAntialiasMode::PerPrimitive)
+        return false;
+    const QTransform t = EffectiveTransform();
+    if (t.type() > QTransform::TxTranslate)
+        return false;
+    const auto centreIndex = [](double v, int& k)
+    {
+        const double f = v - 0.5;
+        if (!(std::fabs(f) < 1.0e6) || f != std::floor(f))
+            return false;
+        k = int(f);
+        return true;
+    };
+    int left = 0, top = 0, right = 0, bottom = 0;
+    if (!centreIndex(r.left + t.dx(), left) || !centreIndex(r.top + t.dy(), top) ||
+        !centreIndex(r.right + t.dx(), right) || !centreIndex(r.bottom + t.dy(), bottom) ||
+        right - left < 3 || bottom - top < 3 || left < 0 || top < 0 || right >= m_nImageWidth ||
+        bottom >= m_nImageHeight)
+        return false;
+    if (!m_bCentredFillProbed)
+    {
+        // QPainter fills such a rectangle in opaque white on transparent
+        // pixels: each alpha is a coverage. Edge rows and columns must agree
+        // along their length and the inside must be covered fully.
+        constexpr int kSize = 10;
+        constexpr int kFirst = 2;
+        constexpr int kLast = 7;
+        QImage probe(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+        probe.fill(0u);
+        {
+            QPainter painter(&probe);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.fillRect(
+                QRectF(QPointF(kFirst + 0.5, kFirst + 0.5), QPointF(kLast + 0.5, kLast + 0.5)),
+                QColor(255, 255, 255, 255));
+        }
+        const auto classOf = [](int v) { return v == kFirst ? 0 : v == kLast ? 2 : 1; };
+        bool usable = true;
+        std::array<bool, 9> seen{};
+        for (int y = 0; y < kSize; ++y)
+        {
+            for (int x = 0; x < kSize; ++x)
+            {
+                const std::uint32_t pixel = probe.pixel(x, y);
+                const std::uint32_t a = pixel >> 24;
+                const bool inside = x >= kFirst && x <= kLast && y >= kFirst && y <= kLast;
+                if (pixel != a * 0x01010101u || (!inside && a != 0))
+                {
+                    usable = false;
+                    continue;
+                }
+                if (!inside)
+                    continue;
+                const std::size_t c = std::size_t(classOf(y) * 3 + classOf(x));
+                if (!seen[c])
+                    m_centredFillCover[c] = std::uint8_t(a);
+                else if (m_centredFillCover[c] != a)
+                    usable = false;
+                seen[c] = true;
+            }
+        }
+        m_bCentredFillUsable = usable && m_centredFillCover[4] == 255;
+        m_bCentredFillProbed = true;
+    }
+    if (!m_bCentredFillUsable)
+        return false;
+    FlushLines();
+    const std::uint32_t colour = qPremultiply(argb);
+    const auto span = [this, colour](int y, int x0, int x1, std::uint8_t cover)
+    {
+        if (cover == 0 || x0 > x1)
+            return;
+        const std::uint32_t c = cover == 255 ? colour : ByteMul(colour, cover);
+        std::uint32_t* p = m_pBits + std::ptrdiff_t(y) * m_nStride;
+        if ((c >> 24) == 255u)
+        {
+            std::fill(p + x0, p + x1 + 1, c);
+            return;
+        }
+        BlendColour(p + x0, c, x1 - x0 + 1);
+    };
+    const auto row = [&](int y, std::size_t rowClass)
+    {
+        const std::uint8_t* cover = m_centredFillCover.data() + 3 * rowClass;
+        span(y, left, left, cover[0]);
+        span(y, left + 1, right - 1, cover[1]);
+        span(y, right, right, cover[2]);
+    };
+    row(top, 0);
+    row(bottom, 2);
+    // Bands of rows on the worker threads once the inside is big enough.
+    const int minRows = std::max(16, (1 << 17) / std::max(1, right - left));
+    ForRowBands(
+        top + 1, bottom,
+        [&row](int first, int last)
+        {
+            for (int y = first; y < last; ++y)
+                row(y, 1);
+        },
+        minRows);
+    return true;
+}
+
 void CImageRenderTarget::StrokeLines(const QLineF* lines, int count, std::uint32_t argb,
                                      float strokeWidth)
 {
@@ -797,12 +926,13 @@ void CImageRenderTarget::DrawBitmap(const CDibSection& bitmap, const CD2DRectF& 
     painter.restore();
 }
 
-void CImageRenderTarget::ForRowBands(int begin, int end, const std::function<void(int, int)>& body)
+void CImageRenderTarget::ForRowBands(int begin, int end, const std::function<void(int, int)>& body,
+                                     int minRows)
 {
-    // Bands of at least 128 rows, at most kMaxBands of them; the calling
+    // Bands of at least minRows rows, at most kMaxBands of them; the calling
     // thread takes the first band and waits for the others.
     const int rows = end - begin;
-    const int bands = std::clamp(rows / 128, 1, kMaxBands);
+    const int bands = std::clamp(rows / std::max(1, minRows), 1, kMaxBands);
     if (bands == 1)
     {
         body(begin, end);

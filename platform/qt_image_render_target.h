@@ -165,6 +165,8 @@ private:
     bool TryHorizontalLine(double x1, double y1, double x2, double y2, float strokeWidth,
                            std::uint32_t argb);
 
+    bool TryCentredFill(const CD2DRectF& r, std::uint32_t argb);
+
     // Lines for QPainter are held back while they share one pen and drawn
     // together before anything else touches the image or the painter state.
     void FlushLines();
@@ -190,9 +192,11 @@ private:
     static constexpr std::size_t kMaxCachedAdvances = 4096;
     [[nodiscard]] FontEntry& FontFor(const CD2DTextFormat& format);
 
-    // Runs body(first, last) over the rows [begin, end) in bands, big frames
-    // on several threads (the bands write disjoint rows of the image).
-    void ForRowBands(int begin, int end, const std::function<void(int, int)>& body);
+    // Runs body(first, last) over the rows [begin, end) in bands of at least
+    // minRows rows, big frames on several threads (the bands write disjoint
+    // rows of the image).
+    void ForRowBands(int begin, int end, const std::function<void(int, int)>& body,
+                     int minRows = 128);
     void ScaleNearest(const CDibSection& bitmap, int left, int top, int width, int height);
     void ScaleLinear(const CDibSection& bitmap, int left, int top, int width, int height);
 
@@ -225,6 +229,11 @@ private:
     std::vector<std::unique_ptr<FontEntry>> m_fonts;
     std::unordered_map<std::uint64_t, LineProfile> m_lineProfiles;
     std::vector<QLineF> m_pendingLines;
+    // The coverage of an antialiased fill with its edges on pixel centres:
+    // rows top, inside, bottom by columns left, inside, right.
+    std::array<std::uint8_t, 9> m_centredFillCover{};
+    bool m_bCentredFillProbed = false;
+    bool m_bCentredFillUsable = false;
     std::uint32_t m_nPendingArgb = 0;
     float m_fPendingWidth = 1.0f;
 };

@@ -625,6 +625,41 @@ TEST(ImageRenderTargetLineTest, RowLinesAtAnyHeight_SamePixelsAsQPainter)
         << "at " << where.x() << ", " << where.y();
 }
 
+TEST(ImageRenderTargetPixelTest, FillOnPixelCentres_SamePixelsAsQPainter)
+{
+    // Antialiased fills shifted half a pixel (the chart's background), small
+    // and large enough to be split over threads, translucent and opaque,
+    // overlapping: written directly, they must be QPainter's.
+    struct Case
+    {
+        float left, top, right, bottom;
+        int alpha;
+    };
+    const Case cases[] = {{2, 2, 5, 5, 150},       {4, 3, 300, 290, 150}, {10, 20, 12, 60, 150},
+                          {1, 100, 310, 104, 255}, {50, 50, 250, 70, 90}, {0, 0, 319, 299, 40}};
+    CImageRenderTarget fast;
+    CImageRenderTarget painted;
+    for (CImageRenderTarget* target : {&fast, &painted})
+    {
+        target->Resize(320, 300, 1.0);
+        target->SetFastPathsEnabled(target == &fast);
+        CD2DMatrix3x2F shift = CD2DMatrix3x2F::Identity();
+        shift.dx = 0.5f;
+        shift.dy = 0.5f;
+        target->SetTransform(shift);
+        target->BeginDraw();
+        for (const Case& c : cases)
+        {
+            CD2DSolidColorBrush* brush = target->CreateSolidColorBrush(190, 40, 120, c.alpha);
+            target->FillRectangle(CD2DRectF(c.left, c.top, c.right, c.bottom), *brush);
+        }
+        ASSERT_EQ(target->EndDraw(), 0);
+    }
+    QPoint where;
+    EXPECT_EQ(MaxChannelDifference(fast.Image(), painted.Image(), &where), 0)
+        << "at " << where.x() << ", " << where.y();
+}
+
 // ---- Text ---------------------------------------------------------------------
 
 TEST(ImageRenderTargetTextTest, ArialResolvesAndMetricsFollowTheAlignment)
