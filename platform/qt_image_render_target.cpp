@@ -314,6 +314,7 @@ QPainter& CImageRenderTarget::Painter()
     {
         m_pPainter = std::make_unique<QPainter>();
         m_pPainter->begin(&m_image);
+        m_bPainterFontSet = false;
         m_bPainterStateDirty = true;
         RefreshBits();
     }
@@ -880,7 +881,13 @@ void CImageRenderTarget::DrawTextLayout(CD2DPointF origin, const CD2DTextLayout&
         return;
     QPainter& painter = Painter();
     painter.setPen(ToQColor(brush));
-    painter.setFont(qtLayout->Font());
+    // Setting a font makes the painter resolve it anew; labels share one.
+    if (!m_bPainterFontSet || !(m_painterFont == qtLayout->Font()))
+    {
+        painter.setFont(qtLayout->Font());
+        m_painterFont = qtLayout->Font();
+        m_bPainterFontSet = true;
+    }
     painter.drawText(QPointF(origin.x + qtLayout->GetMetrics().left, origin.y + qtLayout->Ascent()),
                      qtLayout->QtText());
 }

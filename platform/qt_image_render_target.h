@@ -228,6 +228,9 @@ private:
     std::array<SpriteSlot, 256> m_spriteSlots{};
     std::vector<std::unique_ptr<FontEntry>> m_fonts;
     std::unordered_map<std::uint64_t, LineProfile> m_lineProfiles;
+    // The font last set on the painter of this pass.
+    QFont m_painterFont;
+    bool m_bPainterFontSet = false;
     std::vector<QLineF> m_pendingLines;
     // The coverage of an antialiased fill with its edges on pixel centres:
     // rows top, inside, bottom by columns left, inside, right.

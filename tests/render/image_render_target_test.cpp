@@ -753,6 +753,39 @@ TEST(ImageRenderTargetTextTest, LayoutsOfRepeatedFormatsAndTexts_MeasureAsAFresh
               used.CreateTextLayout("2400", small, {50.0f, 20.0f})->GetMetrics().width);
 }
 
+TEST(ImageRenderTargetTextTest, LabelsOfTwoFormatsInOnePass_DrawnAsEachInAPassOfItsOwn)
+{
+    // The painter keeps its font from one label to the next: a label of
+    // another format must still come out in its own font.
+    CImageRenderTarget together;
+    CImageRenderTarget apart;
+    for (CImageRenderTarget* target : {&together, &apart})
+    {
+        target->Resize(160, 60, 1.0);
+        CD2DTextFormat* small = target->CreateTextFormat("Arial", 10.0f);
+        CD2DTextFormat* large = target->CreateTextFormat("Arial", 14.0f);
+        CD2DSolidColorBrush* ink = target->CreateSolidColorBrush(0, 0, 0, 200);
+        const CD2DTextFormat* formats[] = {small, large, large, small};
+        target->BeginDraw();
+        for (int i = 0; i < 4; ++i)
+        {
+            if (target == &apart && i > 0)
+            {
+                ASSERT_EQ(target->EndDraw(), 0);
+                target->BeginDraw();
+            }
+            const auto layout =
+                target->CreateTextLayout(std::to_string(1200 + i), *formats[i], {60.0f, 20.0f});
+            target->DrawTextLayout({2.0f + 37.3f * float(i), 5.0f + 11.0f * float(i)}, *layout,
+                                   *ink);
+        }
+        ASSERT_EQ(target->EndDraw(), 0);
+    }
+    QPoint where;
+    EXPECT_EQ(MaxChannelDifference(together.Image(), apart.Image(), &where), 0)
+        << "at " << where.x() << ", " << where.y();
+}
+
 // ---- Life cycle ----------------------------------------------------------------
 
 TEST(ImageRenderTargetLifeTest, ResizeDpiReCreateAndFailedEndDraw)
