@@ -78,7 +78,11 @@ CSaveFile::CSaveFile(const std::filesystem::path& target) : m_target(target)
     }
 
     const std::filesystem::path folder = m_target.parent_path();
-    const std::string base = "." + m_target.filename().string() + ".";
+    // Built by append: GCC 12 misreports `"." + std::string` as overlapping
+    // copies (-Wrestrict) in optimised builds.
+    std::string base(".");
+    base += m_target.filename().string();
+    base += '.';
     for (int attempt = 0; attempt < 100; ++attempt)
     {
         const std::string name = base + std::to_string(::getpid()) + "-" +

@@ -415,13 +415,17 @@ TEST(JsonReaderFile, TextEndingAtAPageBoundary_IsNotReadPastTheEnd)
     // read past the end would fault.
     const CTempDir dir;
     const std::size_t page = CMappedFile::GetGranularity();
-    const std::string number = "[" + std::string(page - 2, ' ') + "1";
+    // Built by append: GCC 12 misreports `"[" + std::string` as overlapping
+    // copies (-Wrestrict) in optimised builds.
+    std::string number = "[";
+    number.append(page - 2, ' ') += '1';
     ASSERT_EQ(number.size(), page);
     const CJsonDocument unclosed(dir.Write("number.json", number));
     EXPECT_EQ(unclosed.m_nStatus, kJsonSyntaxError);
     EXPECT_EQ(unclosed.GetPosition(), unclosed.GetTextEnd());
 
-    const std::string string = "[" + std::string(page - 2, ' ') + "\"";
+    std::string string = "[";
+    string.append(page - 2, ' ') += '"';
     const CJsonDocument open(dir.Write("string.json", string));
     EXPECT_EQ(open.m_nStatus, kJsonStringError);
 }
