@@ -18,6 +18,17 @@
 //   from the 8-bit rows through the palette, nearest-neighbour or bilinear
 //   with Direct2D's sampling (pixel centres, edges clamped); big frames are
 //   split into bands of rows on a few worker threads.
+// The population chart, drawn half a pixel shifted, takes these (translation
+// only, pixel for pixel QPainter's):
+// - one-pixel lines and rectangle outlines on pixel centres (pixel_lines.h);
+// - antialiased one-pixel lines along a row between pixel centres at any
+//   height, and antialiased fills with their edges on pixel centres, with the
+//   coverage QPainter gave a probe of the same shape at the same fraction of
+//   a pixel, blended as its raster engine blends a coverage span;
+// - antialiased runs of lines with one pen (the curve) held back and handed
+//   to QPainter in one drawLines call;
+// - one QFont per distinct text format, its metrics and the advances of the
+//   texts measured with it kept, set on the painter only when it changes.
 // Anything else (a rotated or scaled transform, a circle that leaves the
 // image, an odd rectangle) is drawn with QPainter.
 //
