@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPen>
+#include <QSemaphore>
 #include <QString>
 #include <QThreadPool>
 #include <QTransform>
@@ -951,14 +952,22 @@ void CImageRenderTarget::ForRowBands(int begin, int end, const std::function<voi
         m_pPool->setMaxThreadCount(kMaxBands - 1);
     }
     const auto bandStart = [&](int b) { return begin + int(std::int64_t(rows) * b / bands); };
+    QSemaphore done;
     for (int b = 1; b < bands; ++b)
     {
         const int first = bandStart(b);
         const int last = bandStart(b + 1);
-        m_pPool->start([&body, first, last] { body(first, last); });
+        m_pPool->start(
+            [&body, &done, first, last]
+            {
+                body(first, last);
+                done.release();
+            });
     }
     body(begin, bandStart(1));
-    m_pPool->waitForDone();
+    // Waiting for the bands, not for the pool: QThreadPool::waitForDone also
+    // ends the pool's threads, and every pass would start new ones.
+    done.acquire(bands - 1);
 }
 
 // Pixel j of the destination samples source column floor((j + 0.5) * sw / dw):
