@@ -172,8 +172,11 @@ struct CBitmapScene
     {
         target.Resize(kClientWidth, kClientHeight, 1.0);
         target.SetUnitMode(D2DUnitMode::Pixels);
-        // A busy generation: every state, empty cells included.
+        // Busy generations: every state, empty cells included. Frames
+        // alternate between two of them, so that every frame changes the
+        // mirror everywhere (the worst case for the mirror update).
         FillRandom(playfield->m_next, 2500, 0, 25, 2);
+        FillRandom(playfield->m_current, 2500, 0, 25, 3);
     }
 };
 
@@ -185,9 +188,52 @@ void BitmapFrame(benchmark::State& state, bool antialias)
         scene.target.BeginDraw();
         scene.playfield->DrawBitmap(scene.target, kClient, antialias);
         benchmark::DoNotOptimize(scene.target.EndDraw());
+        scene.playfield->SwapGenerations();
     }
     benchmark::DoNotOptimize(scene.target.Image().constBits());
 }
+
+// Frames of a real game rather than uniformly random states: a 2500 x 2500
+// field seeded at the normal density and 50 generations in, one generation
+// stepped (untimed) before each frame, as in the step cycle.
+void GameBitmapFrame(benchmark::State& state, bool antialias)
+{
+    CImageRenderTarget target;
+    target.Resize(kClientWidth, kClientHeight, 1.0);
+    target.SetUnitMode(D2DUnitMode::Pixels);
+    CPlayfield playfield(2500, 2500, true);
+    playfield.Seed(2500 * 2500 / 8);
+    for (int g = 0; g < 50; ++g)
+    {
+        playfield.Step();
+        playfield.UpdateBitmap();
+        playfield.SwapGenerations();
+    }
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        playfield.Step();
+        state.ResumeTiming();
+        target.BeginDraw();
+        playfield.DrawBitmap(target, kClient, antialias);
+        benchmark::DoNotOptimize(target.EndDraw());
+        state.PauseTiming();
+        playfield.SwapGenerations();
+        state.ResumeTiming();
+    }
+}
+
+void BM_GameBitmapFrameNearest(benchmark::State& state)
+{
+    GameBitmapFrame(state, false);
+}
+BENCHMARK(BM_GameBitmapFrameNearest)->Unit(benchmark::kMillisecond);
+
+void BM_GameBitmapFrameLinear(benchmark::State& state)
+{
+    GameBitmapFrame(state, true);
+}
+BENCHMARK(BM_GameBitmapFrameLinear)->Unit(benchmark::kMillisecond);
 
 // The literal draw: the 8-bit DIB handed to QPainter as an indexed image with
 // its palette as the colour table (the mirror update is left out, so the

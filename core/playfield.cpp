@@ -215,8 +215,15 @@ inline void MirrorBlock(const CellState* BRIMORA_PF_RESTRICT cells,
     __m128i* out = reinterpret_cast<__m128i*>(pixels);
     const __m128i p0 = _mm_loadu_si128(out);
     const __m128i p1 = _mm_loadu_si128(out + 1);
-    _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(keep0, p0), _mm_andnot_si128(keep0, c0)));
-    _mm_storeu_si128(out + 1, _mm_or_si128(_mm_and_si128(keep1, p1), _mm_andnot_si128(keep1, c1)));
+    const __m128i r0 = _mm_or_si128(_mm_and_si128(keep0, p0), _mm_andnot_si128(keep0, c0));
+    const __m128i r1 = _mm_or_si128(_mm_and_si128(keep1, p1), _mm_andnot_si128(keep1, c1));
+    // Unchanged pixels are not written back: still lifes and settled regions
+    // then leave the mirror's cache lines clean for the scaler that reads them.
+    const __m128i same = _mm_and_si128(_mm_cmpeq_epi8(r0, p0), _mm_cmpeq_epi8(r1, p1));
+    if (_mm_movemask_epi8(same) == 0xFFFF)
+        return;
+    _mm_storeu_si128(out, r0);
+    _mm_storeu_si128(out + 1, r1);
 #else
     for (int j = 0; j < kBlock; ++j)
         pixels[j] = cells[j] == kCellEmpty ? pixels[j] : cells[j];
