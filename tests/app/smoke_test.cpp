@@ -77,7 +77,9 @@ TEST(SmokeTest, RealWindowUnderXvfb_ShowsRedCellsAndMovingPanes_ExitsCleanly)
                    QString::fromLocal8Bit(kExecutable), out.path()});
     ASSERT_TRUE(session.waitForFinished(240'000)) << "the session did not end";
     const QString log = QString::fromLocal8Bit(session.readAll());
-    ASSERT_EQ(ReadText(out.filePath(QStringLiteral("failure"))), QString{}) << log.toStdString();
+    ASSERT_EQ(ReadText(out.filePath(QStringLiteral("failure"))), QString{})
+        << log.toStdString() << "program's stderr:\n"
+        << ReadText(out.filePath(QStringLiteral("stderr"))).toStdString();
 
     const QString geometry = ReadText(out.filePath(QStringLiteral("geometry")));
     const QRect window(WinInfo(geometry, QStringLiteral("Absolute upper-left X")),
