@@ -907,10 +907,17 @@ void CImageRenderTarget::DrawBitmap(const CDibSection& bitmap, const CD2DRectF& 
     {
         const int left = int(dest.left);
         const int top = int(dest.top);
+        const int width = int(dest.right) - left;
+        const int height = int(dest.bottom) - top;
+        const CRect visible{std::max(0, left), std::max(0, top),
+                            std::min(m_nImageWidth, left + width),
+                            std::min(m_nImageHeight, top + height)};
+        if (visible.left >= visible.right || visible.top >= visible.bottom)
+            return;
         if (interpolation == D2DInterpolation::NearestNeighbor)
-            ScaleNearest(bitmap, left, top, int(dest.right) - left, int(dest.bottom) - top);
+            ScaleNearest(bitmap, left, top, width, height, visible);
         else
-            ScaleLinear(bitmap, left, top, int(dest.right) - left, int(dest.bottom) - top);
+            ScaleLinear(bitmap, left, top, width, height, visible);
         return;
     }
 
@@ -973,14 +980,12 @@ void CImageRenderTarget::ForRowBands(int begin, int end, const std::function<voi
 // Pixel j of the destination samples source column floor((j + 0.5) * sw / dw):
 // the source pixel under the destination pixel's centre.
 void CImageRenderTarget::ScaleNearest(const CDibSection& bitmap, int left, int top, int width,
-                                      int height)
+                                      int height, const CRect& visible)
 {
-    const int x0 = std::max(0, left);
-    const int x1 = std::min(m_nImageWidth, left + width);
-    const int y0 = std::max(0, top);
-    const int y1 = std::min(m_nImageHeight, top + height);
-    if (x0 >= x1 || y0 >= y1)
-        return;
+    const int x0 = visible.left;
+    const int x1 = visible.right;
+    const int y0 = visible.top;
+    const int y1 = visible.bottom;
     const std::int64_t sw = bitmap.Width();
     const std::int64_t sh = bitmap.Height();
     std::vector<std::uint32_t> columns(std::size_t(x1 - x0));
@@ -1046,14 +1051,12 @@ void CImageRenderTarget::ScaleNearest(const CDibSection& bitmap, int left, int t
 // at (j + 0.5) * sw / dw - 0.5 in pixel-centre coordinates; positions beyond
 // the outer pixel centres take the edge pixels. Weights have 8 bits.
 void CImageRenderTarget::ScaleLinear(const CDibSection& bitmap, int left, int top, int width,
-                                     int height)
+                                     int height, const CRect& visible)
 {
-    const int x0 = std::max(0, left);
-    const int x1 = std::min(m_nImageWidth, left + width);
-    const int y0 = std::max(0, top);
-    const int y1 = std::min(m_nImageHeight, top + height);
-    if (x0 >= x1 || y0 >= y1)
-        return;
+    const int x0 = visible.left;
+    const int x1 = visible.right;
+    const int y0 = visible.top;
+    const int y1 = visible.bottom;
     struct Sample
     {
         int first;

@@ -208,8 +208,13 @@ private:
     // rows of the image).
     void ForRowBands(int begin, int end, const std::function<void(int, int)>& body,
                      int minRows = 128);
-    void ScaleNearest(const CDibSection& bitmap, int left, int top, int width, int height);
-    void ScaleLinear(const CDibSection& bitmap, int left, int top, int width, int height);
+    // Draw the bitmap scaled to the integral rectangle (left, top, width,
+    // height); only its part inside `visible` (non-empty, within the image)
+    // is written.
+    void ScaleNearest(const CDibSection& bitmap, int left, int top, int width, int height,
+                      const CRect& visible);
+    void ScaleLinear(const CDibSection& bitmap, int left, int top, int width, int height,
+                     const CRect& visible);
 
     QImage m_image;
     std::uint32_t* m_pBits = nullptr;
