@@ -105,15 +105,8 @@ CJsonNode::~CJsonNode()
 }
 
 CJsonNode::CJsonNode(CJsonNode&& other) noexcept
-    : m_bContainer(other.m_bContainer), m_bEscaped(other.m_bEscaped)
 {
-    if (m_bContainer)
-        m_pList = other.m_pList;
-    else
-        m_span = other.m_span;
-    other.m_bContainer = false;
-    other.m_bEscaped = false;
-    other.m_span = {nullptr, nullptr};
+    TakeFrom(other);
 }
 
 CJsonNode& CJsonNode::operator=(CJsonNode&& other) noexcept
@@ -121,17 +114,22 @@ CJsonNode& CJsonNode::operator=(CJsonNode&& other) noexcept
     if (this != &other)
     {
         Release();
-        m_bContainer = other.m_bContainer;
-        m_bEscaped = other.m_bEscaped;
-        if (m_bContainer)
-            m_pList = other.m_pList;
-        else
-            m_span = other.m_span;
-        other.m_bContainer = false;
-        other.m_bEscaped = false;
-        other.m_span = {nullptr, nullptr};
+        TakeFrom(other);
     }
     return *this;
+}
+
+void CJsonNode::TakeFrom(CJsonNode& other) noexcept
+{
+    m_bContainer = other.m_bContainer;
+    m_bEscaped = other.m_bEscaped;
+    if (m_bContainer)
+        m_pList = other.m_pList;
+    else
+        m_span = other.m_span;
+    other.m_bContainer = false;
+    other.m_bEscaped = false;
+    other.m_span = {nullptr, nullptr};
 }
 
 void CJsonNode::Release() noexcept

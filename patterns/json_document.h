@@ -93,6 +93,9 @@ private:
     void MakeContainer(bool object);
     void SetSpan(const std::uint8_t* begin, const std::uint8_t* end);
     void Release() noexcept;
+    // Takes over other's pointers and flags (this node owns nothing yet) and
+    // leaves other an empty span.
+    void TakeFrom(CJsonNode& other) noexcept;
 
     struct CSpan
     {
