@@ -76,15 +76,14 @@ D2DInterpolation BitmapInterpolation(bool antialias)
 void CPlayfield::DrawAll(CRenderTarget& target, CRect client, CD2DSolidColorBrush* const* brushes,
                          int radius, bool antialias) const
 {
+    target.Clear(255, 255, 255, 255);
     if (m_hBitmap != nullptr)
     {
         // The mirror holds the generation drawn last; a full redraw shows it
         // as it is.
-        target.Clear(255, 255, 255, 255);
         target.DrawBitmap(*m_hBitmap, BitmapRect(client), 1.0f, BitmapInterpolation(antialias));
         return;
     }
-    target.Clear(255, 255, 255, 255);
     if (brushes == nullptr)
         return;
     const std::vector<int> xs = LatticeCentres(client.left, client.Width(), m_nWidth);
