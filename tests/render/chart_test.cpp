@@ -2,6 +2,7 @@
 // labels, order of drawing, the transform and the label font size.
 #include "platform/recording_render_target.h"
 #include "render/chart.h"
+#include "renderer_test_support.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -36,12 +37,7 @@ class ChartTest : public ::testing::Test
 protected:
     ChartTest()
     {
-        m_style.pFrameBrush = m_target.CreateSolidColorBrush(0, 108, 108, 150);
-        m_style.pBackBrush = m_target.CreateSolidColorBrush(190, 190, 190, 150);
-        m_style.pAxisBrush = m_target.CreateSolidColorBrush(10, 10, 10, 150);
-        m_style.pCurveBrush = m_target.CreateSolidColorBrush(0, 0, 255, 150);
-        m_style.pGridBrush = m_target.CreateSolidColorBrush(0, 200, 0, 150);
-        m_style.pTextBrush = m_target.CreateSolidColorBrush(0, 0, 0, 200);
+        m_style = renderer_test::MakeChartStyle(m_target);
         m_style.nXZoom = 2;
         m_style.bDrawGrid = false;
         m_style.bDrawAxisValues = false;

@@ -5,6 +5,7 @@
 #include "platform/qt_image_render_target.h"
 #include "platform/recording_render_target.h"
 #include "render/chart.h"
+#include "renderer_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -122,14 +123,9 @@ struct ImageChart
     ImageChart()
     {
         target.Resize(800, 600, 1.0);
+        style = renderer_test::MakeChartStyle(target);
         style.bDrawGrid = true;
         style.bDrawAxisValues = true;
-        style.pFrameBrush = target.CreateSolidColorBrush(0, 108, 108, 150);
-        style.pBackBrush = target.CreateSolidColorBrush(190, 190, 190, 150);
-        style.pAxisBrush = target.CreateSolidColorBrush(10, 10, 10, 150);
-        style.pCurveBrush = target.CreateSolidColorBrush(0, 0, 255, 150);
-        style.pGridBrush = target.CreateSolidColorBrush(0, 200, 0, 150);
-        style.pTextBrush = target.CreateSolidColorBrush(0, 0, 0, 200);
         CreateChartTextFormats(target, fonts);
     }
 

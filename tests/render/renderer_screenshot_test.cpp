@@ -19,6 +19,7 @@ namespace
 {
 
 using renderer_test::MakeCellBrushes;
+using renderer_test::MakeChartStyle;
 
 // A fixed stream of random bits, so that the picture is the same every run.
 class CFixedRandom
@@ -72,13 +73,7 @@ void PlayGame(CImageRenderTarget& target, CPlayfield& playfield, int generations
     const CRect client{0, 0, target.Image().width(), target.Image().height()};
     const CRect chart = ChartRectFromClient(client);
     const auto brushes = MakeCellBrushes(target);
-    CChartStyle style;
-    style.pFrameBrush = target.CreateSolidColorBrush(0, 108, 108, 150);
-    style.pBackBrush = target.CreateSolidColorBrush(190, 190, 190, 150);
-    style.pAxisBrush = target.CreateSolidColorBrush(10, 10, 10, 150);
-    style.pCurveBrush = target.CreateSolidColorBrush(0, 0, 255, 150);
-    style.pGridBrush = target.CreateSolidColorBrush(0, 200, 0, 150);
-    style.pTextBrush = target.CreateSolidColorBrush(0, 0, 0, 200);
+    const CChartStyle style = MakeChartStyle(target);
     CChartFonts fonts;
     CreateChartTextFormats(target, fonts);
     const auto chartData = [&playfield] {

@@ -1,5 +1,5 @@
-// Helpers of the cell renderer tests: playfields from ASCII boards and the
-// cell brushes made the way the view makes them.
+// Helpers of the renderer tests: playfields from ASCII boards, and the cell
+// and chart brushes made the way the view makes them.
 //
 // Board characters: '.' empty (25), '#' alive (0), 'A' ... 'X' dead for 1 ...
 // 24 generations ('W' is 23, 'X' is 24).
@@ -7,6 +7,7 @@
 
 #include "core/playfield.h"
 #include "platform/render_target.h"
+#include "render/chart.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,20 @@ inline std::array<CD2DSolidColorBrush*, 25> MakeCellBrushes(CRenderTarget& targe
         brushes[std::size_t(k)] = target.CreateSolidColorBrush(
             BYTE(CellShade(k)), BYTE(CellShade(k)), BYTE(CellShade(k)), 255);
     return brushes;
+}
+
+// The chart style with the view's six brushes; the other fields keep their
+// defaults.
+inline CChartStyle MakeChartStyle(CRenderTarget& target)
+{
+    CChartStyle style;
+    style.pFrameBrush = target.CreateSolidColorBrush(0, 108, 108, 150);
+    style.pBackBrush = target.CreateSolidColorBrush(190, 190, 190, 150);
+    style.pAxisBrush = target.CreateSolidColorBrush(10, 10, 10, 150);
+    style.pCurveBrush = target.CreateSolidColorBrush(0, 0, 255, 150);
+    style.pGridBrush = target.CreateSolidColorBrush(0, 200, 0, 150);
+    style.pTextBrush = target.CreateSolidColorBrush(0, 0, 0, 200);
+    return style;
 }
 
 } // namespace renderer_test
