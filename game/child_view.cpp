@@ -134,18 +134,11 @@ void CChildView::StepAndDraw()
         return;
     const bool fading = m_pPlayfield->Step();
 
+    // The frame is drawn over the picture of the last full redraw; an image
+    // of another size (the screen's pixel ratio changed since) cannot hold it,
+    // so the next paint redraws in full.
     if (m_pTestRenderTarget == nullptr)
-    {
-        // The frame is drawn over the picture of the last full redraw; an
-        // image of another size (the screen's pixel ratio changed since)
-        // cannot hold it, so the next paint redraws in full.
-        const QImage& image = m_pRenderTarget->Image();
-        if (image.width() != client.Width() || image.height() != client.Height())
-        {
-            m_pRenderTarget->Resize(client.Width(), client.Height(), devicePixelRatioF());
-            m_bFullRedrawPending = true;
-        }
-    }
+        FitImageToClient(client);
 
     CRenderTarget& target = GetRenderTarget();
     target.SetUnitMode(D2DUnitMode::Pixels);
@@ -177,13 +170,7 @@ void CChildView::StepAndDraw()
         m_pPlayfield->DrawChanges(target, client, m_pCellBrushes, m_nCellRadius, m_bAntialias);
     }
     if (target.EndDraw() == D2DERR_RECREATE_TARGET)
-    {
-        m_pRenderTarget->ReCreate();
-        // After a re-creation the whole view is repainted, once this cycle
-        // is over.
-        QMetaObject::invokeMethod(
-            this, [this] { OnRepaintRequest(); }, Qt::QueuedConnection);
-    }
+        RecreateRenderTarget();
     m_pPlayfield->SwapGenerations();
     // Shows the frame: the paint only blits the image.
     update();
@@ -242,6 +229,24 @@ CRect CChildView::GetClientRect() const
     const qreal dpr = devicePixelRatioF();
     return {0, 0, static_cast<int>(std::lround(width() * dpr)),
             static_cast<int>(std::lround(height() * dpr))};
+}
+
+void CChildView::FitImageToClient(const CRect& client)
+{
+    const QImage& image = m_pRenderTarget->Image();
+    if (image.width() != client.Width() || image.height() != client.Height())
+    {
+        m_pRenderTarget->Resize(client.Width(), client.Height(), devicePixelRatioF());
+        m_bFullRedrawPending = true;
+    }
+}
+
+void CChildView::RecreateRenderTarget()
+{
+    m_pRenderTarget->ReCreate();
+    // The whole view is repainted once the current cycle is over.
+    QMetaObject::invokeMethod(
+        this, [this] { OnRepaintRequest(); }, Qt::QueuedConnection);
 }
 
 CRenderTarget& CChildView::GetRenderTarget()
@@ -310,23 +315,14 @@ void CChildView::paintEvent(QPaintEvent* event)
     if (client.IsRectEmpty())
         return;
     const qreal dpr = devicePixelRatioF();
-    const QImage& image = m_pRenderTarget->Image();
-    if (image.width() != client.Width() || image.height() != client.Height())
-    {
-        m_pRenderTarget->Resize(client.Width(), client.Height(), dpr);
-        m_bFullRedrawPending = true;
-    }
+    FitImageToClient(client);
     if (m_bFullRedrawPending)
     {
         m_bFullRedrawPending = false;
         m_pRenderTarget->BeginDraw();
         OnDraw2D();
         if (m_pRenderTarget->EndDraw() == D2DERR_RECREATE_TARGET)
-        {
-            m_pRenderTarget->ReCreate();
-            QMetaObject::invokeMethod(
-                this, [this] { OnRepaintRequest(); }, Qt::QueuedConnection);
-        }
+            RecreateRenderTarget();
     }
     // The image is in device pixels, the event's rectangle in logical ones.
     const QRectF dirty(event->rect());

@@ -145,6 +145,12 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    // Resizes the backing image to `client` (device pixels) when it has
+    // another size; a full redraw is then due.
+    void FitImageToClient(const CRect& client);
+    // After a lost target: re-creates it and asks for a full repaint later.
+    void RecreateRenderTarget();
+
     // The window render target over the backing image.
     std::unique_ptr<CImageRenderTarget> m_pRenderTarget;
     QBasicTimer m_timers[2];
