@@ -3,6 +3,7 @@
 // full redraw of a 60 x 40 playfield (one antialiased QPainter drawEllipse per
 // cell, radius 6) on an image of the same size. The chart is drawn in every
 // frame while it is shown, so it must cost well under a small full redraw.
+#include "bench_support.h"
 #include "core/playfield.h"
 #include "platform/qt_image_render_target.h"
 #include "render/chart.h"
@@ -115,10 +116,7 @@ BENCHMARK(BM_Chart10000Jagged)->Unit(benchmark::kMillisecond);
 void BM_FullRedrawEllipseBaseline60x40(benchmark::State& state)
 {
     constexpr qreal kRadius = 6.0;
-    std::array<QColor, 25> colours{};
-    colours[0] = QColor(255, 0, 0);
-    for (int k = 1; k <= 24; ++k)
-        colours[std::size_t(k)] = QColor(CellShade(k), CellShade(k), CellShade(k));
+    const auto colours = CellColours();
     std::mt19937 random(1);
     std::uniform_int_distribution<int> stateOf(0, 24);
     std::vector<int> cells(std::size_t(kColumns * kRows));

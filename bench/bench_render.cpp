@@ -1,6 +1,7 @@
 // The cell renderer at 1920 x 1080 against QPainter's own primitives used the
 // literal way (one drawEllipse per cell, drawImage of the 8-bit mirror), each
 // pair measured in the same run.
+#include "bench_support.h"
 #include "core/playfield.h"
 #include "platform/qt_image_render_target.h"
 #include "render/cell_lattice.h"
@@ -31,15 +32,6 @@ std::array<CD2DSolidColorBrush*, 25> MakeBrushes(CRenderTarget& target)
         brushes[std::size_t(k)] = target.CreateSolidColorBrush(
             BYTE(CellShade(k)), BYTE(CellShade(k)), BYTE(CellShade(k)), 255);
     return brushes;
-}
-
-std::array<QColor, 25> CellColours()
-{
-    std::array<QColor, 25> colours{};
-    colours[0] = QColor(255, 0, 0);
-    for (int k = 1; k <= 24; ++k)
-        colours[std::size_t(k)] = QColor(CellShade(k), CellShade(k), CellShade(k));
-    return colours;
 }
 
 // Fills a generation with states drawn uniformly from [low, high].

@@ -1,0 +1,20 @@
+// Helpers shared by the benchmark files.
+#pragma once
+
+#include "core/playfield.h"
+
+#include <QColor>
+
+#include <array>
+#include <cstddef>
+
+// The 25 cell colours of the QPainter baselines: red for state 0, the shade of
+// grey for 1 ... 24.
+inline std::array<QColor, 25> CellColours()
+{
+    std::array<QColor, 25> colours{};
+    colours[0] = QColor(255, 0, 0);
+    for (int k = 1; k <= 24; ++k)
+        colours[std::size_t(k)] = QColor(CellShade(k), CellShade(k), CellShade(k));
+    return colours;
+}
