@@ -455,7 +455,7 @@ bool CImageRenderTarget::TryCircle(SpriteKind kind, const CD2DEllipse& e,
 {
     if (!m_bDirect || e.radiusX != e.radiusY || !IsIntegral(e.radiusX) || e.radiusX < 1.0f ||
         e.radiusX > float(kMaxSpriteRadius) || !IsIntegral(e.point.x) || !IsIntegral(e.point.y) ||
-        strokeWidth != 1.0f || !m_bDirect)
+        strokeWidth != 1.0f)
         return false;
     const Sprite* sprite = FindSprite(kind, brush, int(e.radiusX), strokeWidth);
     return BlitSprite(*sprite, int(e.point.x), int(e.point.y));
