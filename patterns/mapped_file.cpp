@@ -1,5 +1,7 @@
 #include "patterns/mapped_file.h"
 
+#include "platform/close_descriptor.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -11,13 +13,6 @@ namespace
 
 // Sizes are held in 32 bits: a file must be below 4 GiB to be mapped whole.
 constexpr std::int64_t kFileSizeLimit = std::int64_t{1} << 32;
-
-bool CloseDescriptor(int fd)
-{
-    // POSIX leaves the descriptor's state unspecified after EINTR; on Linux it
-    // is closed either way, so a retry could close someone else's descriptor.
-    return ::close(fd) == 0 || errno == EINTR;
-}
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "platform/save_file.h"
 
+#include "platform/close_descriptor.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -15,12 +17,6 @@ namespace
 constexpr std::size_t kBlockSize = 256 * 1024;
 
 std::atomic<unsigned> g_tempCounter{0};
-
-bool CloseDescriptor(int fd)
-{
-    // Linux closes the descriptor even when close reports EINTR.
-    return ::close(fd) == 0 || errno == EINTR;
-}
 
 } // namespace
 
