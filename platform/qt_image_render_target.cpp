@@ -541,27 +541,28 @@ void CImageRenderTarget::DrawLine(CD2DPointF from, CD2DPointF to, const CD2DSoli
 {
     if (m_image.isNull())
         return;
-    // (Added for the chart.) Axis-parallel one-pixel lines on pixel centres,
-    // the chart's axes and grid, go straight to the bits, pixel for pixel as
-    // QPainter draws them (pixel_lines.h); QPainter spends 100 us and more on
-    // each long one.
+    // Axis-parallel one-pixel lines on pixel centres, the chart's axes and
+    // grid, go straight to the bits, pixel for pixel as QPainter draws them
+    // (pixel_lines.h); QPainter spends 100 us and more on each long one.
     if (m_bFastPaths && m_pBits != nullptr)
     {
         const QTransform t = EffectiveTransform();
-        CPixelBuffer buffer{m_pBits, m_nImageWidth, m_nImageHeight, int(m_nStride)};
-        if (t.type() <= QTransform::TxTranslate &&
-            IsPixelAlignedLine(from.x + t.dx(), from.y + t.dy(), to.x + t.dx(), to.y + t.dy(),
-                               strokeWidth))
-            FlushLines();
-        if (t.type() <= QTransform::TxTranslate &&
-            DrawPixelAlignedLine(buffer, from.x + t.dx(), from.y + t.dy(), to.x + t.dx(),
-                                 to.y + t.dy(), strokeWidth, qPremultiply(brush.Argb()),
-                                 m_antialias == D2DAntialiasMode::PerPrimitive))
-            return;
-        if (t.type() <= QTransform::TxTranslate &&
-            TryHorizontalLine(from.x + t.dx(), from.y + t.dy(), to.x + t.dx(), to.y + t.dy(),
-                              strokeWidth, brush.Argb()))
-            return;
+        if (t.type() <= QTransform::TxTranslate)
+        {
+            const double x1 = from.x + t.dx();
+            const double y1 = from.y + t.dy();
+            const double x2 = to.x + t.dx();
+            const double y2 = to.y + t.dy();
+            if (IsPixelAlignedLine(x1, y1, x2, y2, strokeWidth))
+                FlushLines();
+            CPixelBuffer buffer{m_pBits, m_nImageWidth, m_nImageHeight, int(m_nStride)};
+            if (DrawPixelAlignedLine(buffer, x1, y1, x2, y2, strokeWidth,
+                                     qPremultiply(brush.Argb()),
+                                     m_antialias == D2DAntialiasMode::PerPrimitive))
+                return;
+            if (TryHorizontalLine(x1, y1, x2, y2, strokeWidth, brush.Argb()))
+                return;
+        }
     }
     const QLineF line(QPointF(from.x, from.y), QPointF(to.x, to.y));
     if (m_bFastPaths && m_antialias == D2DAntialiasMode::PerPrimitive)
