@@ -519,7 +519,8 @@ void CImageRenderTarget::DrawRectangle(const CD2DRectF& r, const CD2DSolidColorB
     FlushLines();
     if (m_image.isNull())
         return;
-    // (Added for the chart.) The chart's frame, as the lines below.
+    // A pixel-aligned frame (the chart's) goes straight to the bits, as the
+    // lines in DrawLine do.
     if (m_bFastPaths && m_pBits != nullptr)
     {
         const QTransform t = EffectiveTransform();
