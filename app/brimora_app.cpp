@@ -4,7 +4,7 @@
 #include "app/main_frame.h"
 #include "app/resources.h"
 #include "game/resource.h"
-#include "platform/app_hooks.h"
+#include "platform/qt/app_hooks.h"
 
 #include <QGuiApplication>
 #include <QIcon>

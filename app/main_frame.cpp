@@ -4,7 +4,7 @@
 #include "app/command_table.h"
 #include "app/resources.h"
 #include "game/resource.h"
-#include "platform/qt_profile.h"
+#include "platform/qt/qt_profile.h"
 
 #include <QAction>
 #include <QApplication>

@@ -8,7 +8,7 @@
 
 #include "app/my_status_bar.h"
 #include "game/child_view.h"
-#include "platform/cmd_ui.h"
+#include "platform/qt/cmd_ui.h"
 
 #include <QMainWindow>
 #include <QRect>

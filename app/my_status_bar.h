@@ -4,7 +4,7 @@
 // tooltips. It is the message bar through which the view writes the panes.
 #pragma once
 
-#include "platform/app_hooks.h"
+#include "platform/qt/app_hooks.h"
 
 #include <QStatusBar>
 

@@ -5,7 +5,7 @@
 // frame while it is shown, so it must cost well under a small full redraw.
 #include "bench_support.h"
 #include "core/playfield.h"
-#include "platform/qt_image_render_target.h"
+#include "platform/qt/qt_image_render_target.h"
 #include "render/chart.h"
 
 #include <benchmark/benchmark.h>

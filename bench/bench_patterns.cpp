@@ -8,8 +8,8 @@
 #include "core/playfield.h"
 #include "patterns/json_document.h"
 #include "patterns/pattern_file.h"
-#include "platform/archive.h"
-#include "platform/save_file.h"
+#include "platform/base/archive.h"
+#include "platform/base/save_file.h"
 
 #include <benchmark/benchmark.h>
 

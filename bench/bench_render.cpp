@@ -3,7 +3,7 @@
 // pair measured in the same run.
 #include "bench_support.h"
 #include "core/playfield.h"
-#include "platform/qt_image_render_target.h"
+#include "platform/qt/qt_image_render_target.h"
 #include "render/cell_lattice.h"
 
 #include <benchmark/benchmark.h>

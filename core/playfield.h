@@ -10,8 +10,8 @@
 // members, and link only into programs that use those layers.
 #pragma once
 
-#include "platform/dib.h"
-#include "platform/geometry.h"
+#include "platform/base/dib.h"
+#include "platform/base/geometry.h"
 
 #include <array>
 #include <cstdint>

@@ -13,7 +13,7 @@
 #include "core/playfield.h"
 #include "patterns/json_document.h"
 #include "patterns/pattern_file.h"
-#include "platform/archive.h"
+#include "platform/base/archive.h"
 
 #include <cstdint>
 #include <cstdlib>

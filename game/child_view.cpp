@@ -4,12 +4,12 @@
 
 #include "game/pattern_commands.h"
 #include "game/resource.h"
-#include "platform/app_hooks.h"
-#include "platform/archive.h"
-#include "platform/qt_image_render_target.h"
-#include "platform/render_target.h"
-#include "platform/tick_clock.h"
-#include "platform/user_prompts.h"
+#include "platform/qt/app_hooks.h"
+#include "platform/base/archive.h"
+#include "platform/qt/qt_image_render_target.h"
+#include "platform/base/render_target.h"
+#include "platform/base/tick_clock.h"
+#include "platform/qt/user_prompts.h"
 
 #include <QMetaObject>
 #include <QPaintEvent>

@@ -10,9 +10,9 @@
 #pragma once
 
 #include "core/playfield.h"
-#include "platform/archive.h"
-#include "platform/cmd_ui.h"
-#include "platform/geometry.h"
+#include "platform/base/archive.h"
+#include "platform/qt/cmd_ui.h"
+#include "platform/base/geometry.h"
 
 #include <QBasicTimer>
 #include <QString>

@@ -2,8 +2,8 @@
 // saving through the application profile.
 #include "game/child_view.h"
 
-#include "platform/archive.h"
-#include "platform/qt_profile.h"
+#include "platform/base/archive.h"
+#include "platform/qt/qt_profile.h"
 
 #include <cstdlib>
 #include <memory>

@@ -3,7 +3,7 @@
 // settings) and stores them all.
 #include "game/child_view.h"
 #include "game/options_dlg.h"
-#include "platform/render_target.h"
+#include "platform/base/render_target.h"
 
 namespace
 {

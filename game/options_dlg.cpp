@@ -1,6 +1,6 @@
 #include "game/options_dlg.h"
 
-#include "platform/user_prompts.h"
+#include "platform/qt/user_prompts.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

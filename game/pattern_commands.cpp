@@ -4,9 +4,9 @@
 #include "game/child_view.h"
 #include "patterns/json_document.h"
 #include "patterns/pattern_file.h"
-#include "platform/archive.h"
-#include "platform/save_file.h"
-#include "platform/user_prompts.h"
+#include "platform/base/archive.h"
+#include "platform/base/save_file.h"
+#include "platform/qt/user_prompts.h"
 
 #include <QFile>
 

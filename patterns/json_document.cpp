@@ -1,7 +1,7 @@
 #include "patterns/json_document.h"
 
 #include "patterns/json_scan.h"
-#include "platform/archive.h"
+#include "platform/base/archive.h"
 
 #include <algorithm>
 #include <cstring>

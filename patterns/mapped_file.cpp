@@ -1,6 +1,6 @@
 #include "patterns/mapped_file.h"
 
-#include "platform/close_descriptor.h"
+#include "platform/base/close_descriptor.h"
 
 #include <cerrno>
 #include <fcntl.h>

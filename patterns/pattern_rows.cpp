@@ -4,7 +4,7 @@
 
 #include "core/playfield.h"
 #include "patterns/json_document.h"
-#include "platform/archive.h"
+#include "platform/base/archive.h"
 
 #include <cerrno>
 #include <cstdint>

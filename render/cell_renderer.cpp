@@ -1,7 +1,7 @@
 // The cell renderer: the full redraw and the incremental passes of the
 // playfield, as circles at the lattice centres or as the scaled bitmap mirror.
 #include "core/playfield.h"
-#include "platform/render_target.h"
+#include "platform/base/render_target.h"
 #include "render/cell_lattice.h"
 
 #include <vector>

@@ -1,7 +1,7 @@
 #include "render/chart.h"
 
 #include "game/child_view.h"
-#include "platform/render_target.h"
+#include "platform/base/render_target.h"
 
 #include <charconv>
 #include <cstdint>

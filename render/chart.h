@@ -10,7 +10,7 @@
 // transform before it returns.
 #pragma once
 
-#include "platform/geometry.h"
+#include "platform/base/geometry.h"
 
 #include <cstdint>
 #include <string>

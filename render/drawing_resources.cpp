@@ -3,7 +3,7 @@
 // chart's label formats.
 #include "core/playfield.h"
 #include "game/child_view.h"
-#include "platform/render_target.h"
+#include "platform/base/render_target.h"
 
 void CChildView::CreateDrawingResources()
 {

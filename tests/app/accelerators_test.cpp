@@ -6,7 +6,7 @@
 #include "app/main_frame.h"
 #include "app_fixture.h"
 #include "game/resource.h"
-#include "platform/app_hooks.h"
+#include "platform/qt/app_hooks.h"
 
 #include <QAction>
 #include <QApplication>

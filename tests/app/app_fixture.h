@@ -3,8 +3,8 @@
 // few readers of the stored profile.
 #pragma once
 
-#include "platform/qt_profile.h"
-#include "platform/tick_clock.h"
+#include "platform/qt/qt_profile.h"
+#include "platform/base/tick_clock.h"
 #include "support/scripted_prompts.h"
 
 #include <gtest/gtest.h>

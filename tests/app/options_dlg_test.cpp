@@ -5,7 +5,7 @@
 #include "app_fixture.h"
 #include "game/child_view.h"
 #include "game/options_dlg.h"
-#include "platform/render_target.h"
+#include "platform/base/render_target.h"
 
 #include <gmock/gmock.h>
 

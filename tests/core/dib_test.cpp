@@ -1,5 +1,5 @@
 // The plain-memory DIB section behind the playfield's mirror.
-#include "platform/dib.h"
+#include "platform/base/dib.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // clock and timer ticks are delivered by calling OnTimer; nothing sleeps.
 #include "game/child_view.h"
 #include "game/resource.h"
-#include "platform/app_hooks.h"
-#include "platform/qt_profile.h"
-#include "platform/recording_render_target.h"
-#include "platform/tick_clock.h"
+#include "platform/qt/app_hooks.h"
+#include "platform/qt/qt_profile.h"
+#include "platform/base/recording_render_target.h"
+#include "platform/base/tick_clock.h"
 #include "support/game_message_bar.h"
 #include "support/scripted_prompts.h"
 

@@ -1,8 +1,8 @@
 // The user options: the 28-byte record, its scrambling, and loading and saving
 // through the profile (kept in a temporary file, never the user's settings).
 #include "game/child_view.h"
-#include "platform/archive.h"
-#include "platform/qt_profile.h"
+#include "platform/base/archive.h"
+#include "platform/qt/qt_profile.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -4,10 +4,10 @@
 #include "game/child_view.h"
 #include "game/pattern_commands.h"
 #include "game/resource.h"
-#include "platform/archive.h"
-#include "platform/qt_image_render_target.h"
-#include "platform/qt_profile.h"
-#include "platform/tick_clock.h"
+#include "platform/base/archive.h"
+#include "platform/qt/qt_image_render_target.h"
+#include "platform/qt/qt_profile.h"
+#include "platform/base/tick_clock.h"
 #include "support/scripted_prompts.h"
 
 #include <gmock/gmock.h>

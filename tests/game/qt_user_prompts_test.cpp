@@ -1,5 +1,5 @@
 // The Qt prompts' conversion of the framework's file filters.
-#include "platform/qt_user_prompts.h"
+#include "platform/qt/qt_user_prompts.h"
 
 #include <gtest/gtest.h>
 

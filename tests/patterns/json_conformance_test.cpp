@@ -1,4 +1,4 @@
-// The reader over the shared conformance files: every file of test_parsing/
+// The reader over the conformance files in tests/data: every file of test_parsing/
 // must give the status of expected.tsv, and stop where expected_positions.tsv
 // says, with that line and position.
 #include "patterns/json_document.h"
@@ -16,7 +16,7 @@
 namespace
 {
 
-const std::filesystem::path kSuite = std::filesystem::path(BRIMORA_SHARED_DIR) / "jsontestsuite";
+const std::filesystem::path kSuite = std::filesystem::path(BRIMORA_TEST_DATA_DIR) / "jsontestsuite";
 
 // The tab-separated fields of every non-empty line of a file.
 std::vector<std::vector<std::string>> ReadTable(const std::filesystem::path& path)

@@ -1,6 +1,6 @@
 // The save file: the target is replaced only by a complete file, and a failed
 // save leaves an existing file as it was and says why.
-#include "platform/save_file.h"
+#include "platform/base/save_file.h"
 
 #include "json_test_util.h"
 

@@ -2,7 +2,7 @@
 // the chart rectangle, and what each pass paints in which order.
 #include "core/playfield.h"
 #include "game/child_view.h"
-#include "platform/recording_render_target.h"
+#include "platform/base/recording_render_target.h"
 #include "render/cell_lattice.h"
 #include "renderer_test_support.h"
 

@@ -1,6 +1,6 @@
 // The population chart drawn on the recording target: geometry, scale, grid,
 // labels, order of drawing, the transform and the label font size.
-#include "platform/recording_render_target.h"
+#include "platform/base/recording_render_target.h"
 #include "render/chart.h"
 #include "renderer_test_support.h"
 

@@ -1,7 +1,7 @@
 // The view's drawing resources: which brushes exist, in which order they are
 // made on the render target, their colours and alphas, and the label formats.
 #include "game/child_view.h"
-#include "platform/render_target.h"
+#include "platform/base/render_target.h"
 
 #include <gtest/gtest.h>
 

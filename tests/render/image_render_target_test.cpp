@@ -1,6 +1,6 @@
 // The QImage render target: its pixel mapping, the fast paths against
 // QPainter's own drawing, bitmaps, text metrics and the target's life cycle.
-#include "platform/qt_image_render_target.h"
+#include "platform/qt/qt_image_render_target.h"
 
 #include "core/playfield.h"
 #include "renderer_test_support.h"

@@ -1,6 +1,6 @@
 // The direct one-pixel lines and rectangle outlines against QPainter's own
 // stroke of the same shapes, on a noisy translucent background.
-#include "platform/pixel_lines.h"
+#include "platform/base/pixel_lines.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // checks that the picture holds what a game looks like.
 #include "core/playfield.h"
 #include "game/child_view.h"
-#include "platform/qt_image_render_target.h"
+#include "platform/qt/qt_image_render_target.h"
 #include "render/cell_lattice.h"
 #include "render/chart.h"
 #include "renderer_test_support.h"

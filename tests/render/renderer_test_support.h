@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/playfield.h"
-#include "platform/render_target.h"
+#include "platform/base/render_target.h"
 #include "render/chart.h"
 
 #include <gtest/gtest.h>

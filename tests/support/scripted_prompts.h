@@ -11,7 +11,7 @@
 //     EXPECT_THAT(prompts.m_warnings, IsEmpty());
 #pragma once
 
-#include "platform/user_prompts.h"
+#include "platform/qt/user_prompts.h"
 
 #include <QString>
 

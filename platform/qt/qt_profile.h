@@ -1,0 +1,47 @@
+// The application profile: the program's persisted settings, kept in
+// QSettings under organisation "Vandrel" and application "Brimora" (on Linux
+// ~/.config/Vandrel/Brimora.conf, on Windows the registry key
+// HKEY_CURRENT_USER\Software\Vandrel\Brimora). Values live in sections
+// (QSettings groups); the program uses "Settings" with the binary value
+// "Useroptions" and the integer "View".
+//
+// Every access opens the settings through ProfileSettings(), the one place
+// that decides where they live; tests point it at a file of their own.
+#pragma once
+
+#include "platform/base/archive.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QSettings;
+
+inline constexpr const char* kProfileOrganization = "Vandrel";
+inline constexpr const char* kProfileApplication = "Brimora";
+inline constexpr const char* kProfileSection = "Settings";
+
+// The settings store of the profile: the program's own, or the INI file that a
+// test has chosen.
+[[nodiscard]] std::unique_ptr<QSettings> ProfileSettings();
+
+// Tests: keep the profile in the INI file at `path`, or go back to the
+// program's own location with std::nullopt.
+void SetProfileFileForTesting(std::optional<QString> path);
+
+// Reads the binary value `entry` of `section`. On success `data` holds a new
+// block of `bytes` bytes (possibly 0) and the result is true; when the value
+// is missing or is not binary the result is false and `data` is null.
+[[nodiscard]] bool GetProfileBinary(const QString& section, const QString& entry,
+                                    std::unique_ptr<BYTE[]>& data, UINT& bytes);
+// Writes `bytes` bytes from `data` as the binary value `entry` of `section`;
+// false when the store could not be written.
+bool WriteProfileBinary(const QString& section, const QString& entry, const BYTE* data, UINT bytes);
+
+// The integer value `entry` of `section`, or `defaultValue` when it is missing
+// or not an integer.
+[[nodiscard]] int GetProfileInt(const QString& section, const QString& entry, int defaultValue);
+// Writes `value` as the integer `entry` of `section`; false when the store
+// could not be written.
+bool WriteProfileInt(const QString& section, const QString& entry, int value);

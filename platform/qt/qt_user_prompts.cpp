@@ -1,0 +1,100 @@
+// The Qt implementation of the prompts: message boxes and file dialogs.
+#include "platform/qt/qt_user_prompts.h"
+#include "platform/qt/user_prompts.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace
+{
+QString ApplicationTitle()
+{
+    const QString name = QApplication::applicationDisplayName();
+    return name.isEmpty() ? QStringLiteral("Brimora") : name;
+}
+
+class CQtUserPrompts final : public CUserPrompts
+{
+public:
+    void ShowWarning(QWidget* owner, const QString& text) override
+    {
+        QMessageBox::warning(owner, ApplicationTitle(), text);
+    }
+
+    std::optional<QString> ChooseFile(QWidget* owner, const CFileDialogSpec& request) override
+    {
+        QFileDialog dialog(owner);
+        dialog.setAcceptMode(request.bOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+        dialog.setFileMode(request.bOpen && request.bFileMustExist ? QFileDialog::ExistingFile
+                                                                   : QFileDialog::AnyFile);
+        if (!request.bOverwritePrompt)
+            dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        if (!request.strFilter.isEmpty())
+            dialog.setNameFilters(
+                QtFilterFromFrameworkFilter(request.strFilter).split(QStringLiteral(";;")));
+        if (!request.strDefaultExt.isEmpty())
+            dialog.setDefaultSuffix(request.strDefaultExt);
+        if (!request.strInitialName.isEmpty())
+        {
+            const QFileInfo initial(request.strInitialName);
+            if (initial.isAbsolute())
+                dialog.setDirectory(initial.absolutePath());
+            dialog.selectFile(initial.fileName());
+        }
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        const QStringList chosen = dialog.selectedFiles();
+        if (chosen.isEmpty())
+            return std::nullopt;
+        return chosen.front();
+    }
+
+    void ReportError(QWidget* owner, const QString& text) override
+    {
+        QMessageBox::warning(owner, ApplicationTitle(), text);
+    }
+};
+
+CQtUserPrompts g_qtPrompts;
+CUserPrompts* g_prompts = &g_qtPrompts;
+} // namespace
+
+QString QtFilterFromFrameworkFilter(const QString& filter)
+{
+    // Qt takes an entry's patterns from the parentheses at its end, so a
+    // description that shows patterns of its own would show them twice.
+    static const QRegularExpression trailingPatterns(QStringLiteral("\\s*\\([^()]*\\)\\s*$"));
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+    {
+        if (parts[i].isEmpty())
+            break;
+        QString description = parts[i];
+        description.remove(trailingPatterns);
+        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& p : patterns)
+        {
+            p = p.trimmed();
+            if (p == QLatin1String("*.*"))
+                p = QStringLiteral("*");
+        }
+        entries << description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                       QLatin1Char(')');
+    }
+    return entries.join(QStringLiteral(";;"));
+}
+
+CUserPrompts& CUserPrompts::Current()
+{
+    return *g_prompts;
+}
+
+void CUserPrompts::Install(CUserPrompts* prompts)
+{
+    g_prompts = prompts != nullptr ? prompts : &g_qtPrompts;
+}
