@@ -167,7 +167,7 @@ BRIMORA_AVX2_TARGET inline __m256i Load32(const BYTE* p)
 
 // Minus the live cells of rows up, mid and down in the 32 columns from p.
 BRIMORA_AVX2_TARGET inline __m256i Avx2ColumnSums(const CellState* up, const CellState* mid,
-                                           const CellState* down, int p)
+                                                  const CellState* down, int p)
 {
     const __m256i zero = _mm256_setzero_si256();
     return _mm256_add_epi8(_mm256_add_epi8(_mm256_cmpeq_epi8(Load32(up + p), zero),
@@ -190,7 +190,8 @@ BRIMORA_AVX2_TARGET inline __m256i Avx2ShiftInRight(__m256i cur, __m256i after)
 // The rule for 32 cells whose 3 x 3 blocks hold -negT live cells. Adds the
 // born lanes of countedLanes to pop; lowers fadeLow below 13 where a cell fades.
 BRIMORA_AVX2_TARGET inline void Avx2Rule(__m256i negT, const CellState* mid, CellState* out,
-                                  std::uint32_t countedLanes, std::uint32_t& pop, __m256i& fadeLow)
+                                         std::uint32_t countedLanes, std::uint32_t& pop,
+                                         __m256i& fadeLow)
 {
     const __m256i one = _mm256_set1_epi8(1);
     const __m256i s = Load32(mid);
@@ -209,8 +210,8 @@ BRIMORA_AVX2_TARGET inline void Avx2Rule(__m256i negT, const CellState* mid, Cel
 }
 
 BRIMORA_AVX2_TARGET void Avx2Row(const CellState* up, const CellState* mid, const CellState* down,
-                          CellState* out, int width, std::uint32_t& population,
-                          std::uint32_t& fading)
+                                 CellState* out, int width, std::uint32_t& population,
+                                 std::uint32_t& fading)
 {
     const int n = width - 2;
     if (n < kBlock)
