@@ -4,9 +4,11 @@
 
 #include "patterns/pattern_file.h"
 
+#include "core/cell_count.h"
 #include "core/playfield.h"
 #include "patterns/json_document.h"
 #include "platform/base/archive.h"
+#include "platform/base/cpu_features.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -17,30 +19,15 @@
 #include <string>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 namespace
 {
 
 static_assert(kCellAlive == 0, "the row loops clear alive cells to 0");
 
-#if defined(__SSE2__)
-// Asks for the bytes a little way ahead of the row and of its cells: the
-// processor's own prefetch stops at each page's end, and the mapped text's
-// pages are small and scattered. A prefetch never faults; the address is
-// formed as an integer, never as a pointer beyond the buffer.
-inline void PrefetchAhead(const BYTE* p)
-{
-    constexpr std::uintptr_t kAhead = 2048;
-    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(p) + kAhead),
-                 _MM_HINT_T0);
-}
-#endif
+// The vector loops ask for the bytes this far ahead of the row and of its
+// cells: the processor's own prefetch stops at each page's end, and the
+// mapped text's pages are small and scattered.
+constexpr std::size_t kPrefetchAhead = 2048;
 
 // Sets cells[i] alive for every 'x' among row[0 .. length) and leaves the
 // others as they are; with a mirror, sets pixels[i] the same way. Returns how
@@ -51,7 +38,7 @@ std::uint32_t MarkAlivePortable(const BYTE* row, std::size_t length, BYTE* cells
 {
     std::uint32_t population = 0;
     std::size_t i = 0;
-#if defined(__SSE2__)
+#if BRIMORA_SSE2
     const __m128i x = _mm_set1_epi8('x');
     const __m128i zero = _mm_setzero_si128();
     while (length - i >= 16)
@@ -64,8 +51,8 @@ std::uint32_t MarkAlivePortable(const BYTE* row, std::size_t length, BYTE* cells
         {
             if (i % 64 == 0)
             {
-                PrefetchAhead(row + i);
-                PrefetchAhead(cells + i);
+                PrefetchAhead(row + i, kPrefetchAhead);
+                PrefetchAhead(cells + i, kPrefetchAhead);
             }
             const __m128i live =
                 _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)), x);
@@ -98,24 +85,13 @@ std::uint32_t MarkAlivePortable(const BYTE* row, std::size_t length, BYTE* cells
     return population;
 }
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define BRIMORA_ROWS_AVX2 1
-
-bool CanMarkWithAvx2()
-{
-    static const bool avx2 = []
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return avx2;
-}
+#if BRIMORA_HAVE_AVX2_TARGET
 
 // MarkAlivePortable in 32-byte vectors, for processors with AVX2; the last
 // bytes of a row go to the portable loop.
 template <bool kMirror>
-__attribute__((target("avx2"))) std::uint32_t MarkAliveAvx2(const BYTE* row, std::size_t length,
-                                                            BYTE* cells, BYTE* pixels)
+BRIMORA_AVX2_TARGET std::uint32_t MarkAliveAvx2(const BYTE* row, std::size_t length, BYTE* cells,
+                                                BYTE* pixels)
 {
     std::uint32_t population = 0;
     std::size_t i = 0;
@@ -129,8 +105,8 @@ __attribute__((target("avx2"))) std::uint32_t MarkAliveAvx2(const BYTE* row, std
         {
             if (i % 64 == 0)
             {
-                PrefetchAhead(row + i);
-                PrefetchAhead(cells + i);
+                PrefetchAhead(row + i, kPrefetchAhead);
+                PrefetchAhead(cells + i, kPrefetchAhead);
             }
             const __m256i live =
                 _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i)), x);
@@ -161,37 +137,18 @@ __attribute__((target("avx2"))) std::uint32_t MarkAliveAvx2(const BYTE* row, std
 template <bool kMirror>
 std::uint32_t MarkAlive(const BYTE* row, std::size_t length, BYTE* cells, BYTE* pixels)
 {
-#if defined(BRIMORA_ROWS_AVX2)
-    if (CanMarkWithAvx2())
+#if BRIMORA_HAVE_AVX2_TARGET
+    if (CpuHasAvx2())
         return MarkAliveAvx2<kMirror>(row, length, cells, pixels);
 #endif
     return MarkAlivePortable<kMirror>(row, length, cells, pixels);
-}
-
-// How many of cells[0 .. count) are alive.
-std::uint32_t CountAlive(const BYTE* cells, std::size_t count)
-{
-    std::uint32_t population = 0;
-    std::size_t i = 0;
-    // Blocks of a fixed length, which the compiler turns into vector code.
-    constexpr std::size_t kBlock = 32;
-    for (; i + kBlock <= count; i += kBlock)
-    {
-        BYTE block = 0;
-        for (std::size_t j = 0; j < kBlock; ++j)
-            block = static_cast<BYTE>(block + (cells[i + j] == kCellAlive));
-        population += block;
-    }
-    for (; i < count; ++i)
-        population += cells[i] == kCellAlive;
-    return population;
 }
 
 // row[i] = 'x' for a live cell, '.' for any other state.
 void FormatRow(const CellState* cells, std::size_t width, char* row)
 {
     std::size_t i = 0;
-#if defined(__SSE2__)
+#if BRIMORA_SSE2
     const __m128i zero = _mm_setzero_si128();
     const __m128i x = _mm_set1_epi8('x');
     const __m128i dot = _mm_set1_epi8('.');
@@ -325,7 +282,7 @@ void ReadRows(CPlayfield& playfield, const CJsonNode& root)
                                           playfield.m_bitmapRows[static_cast<std::size_t>(y)]);
         else
             population += MarkAlive<false>(begin, length, cells, nullptr);
-        population += CountAlive(cells + length, width - length);
+        population += CountAliveCells(cells + length, width - length);
     }
     playfield.m_nPopulation = population;
 

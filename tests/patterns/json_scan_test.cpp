@@ -35,11 +35,11 @@ std::vector<CScanner> Scanners()
     std::vector<CScanner> scanners = {{"bytewise", &FindStringSpecialBytewise},
                                       {"words", &FindStringSpecialWords},
                                       {"dispatched", &FindStringSpecial}};
-#if defined(BRIMORA_JSON_SCAN_SSE2)
+#if BRIMORA_SSE2
     scanners.push_back({"sse2", &FindStringSpecialSse2});
 #endif
-#if defined(BRIMORA_JSON_SCAN_AVX2)
-    if (CanScanWithAvx2())
+#if BRIMORA_HAVE_AVX2_TARGET
+    if (CpuHasAvx2())
         scanners.push_back({"avx2", &FindStringSpecialAvx2});
 #endif
     return scanners;
