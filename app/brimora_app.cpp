@@ -1,6 +1,7 @@
 #include "app/brimora_app.h"
 
 #include "app/about_dlg.h"
+#include "app/help_wnd.h"
 #include "app/main_frame.h"
 #include "app/resources.h"
 #include "game/resource.h"
@@ -84,6 +85,9 @@ bool CBrimoraApp::OnAppCmdMsg(unsigned id, QWidget* mainWindow)
     {
     case ID_APP_ABOUT:
         OnAppAbout(mainWindow);
+        return true;
+    case ID_HELP:
+        CHelpWnd::ShowFor(mainWindow);
         return true;
     case ID_APP_EXIT:
         if (mainWindow != nullptr)

@@ -49,8 +49,8 @@ public:
     // The About box, owned by `owner` (the main window).
     static void OnAppAbout(QWidget* owner);
     // The application's end of the command routing: ID_APP_ABOUT shows the
-    // About box, ID_APP_EXIT closes `mainWindow`. Returns whether it handled
-    // `id`.
+    // About box, ID_HELP the Help window (not modal), ID_APP_EXIT closes
+    // `mainWindow`. Returns whether it handled `id`.
     static bool OnAppCmdMsg(unsigned id, QWidget* mainWindow);
 
 private:

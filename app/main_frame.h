@@ -16,6 +16,7 @@
 
 #include <map>
 
+class CFullScreenHint;
 class QAction;
 class QFrame;
 class QMenu;
@@ -59,6 +60,8 @@ public:
     [[nodiscard]] QAction* GetAction(unsigned id) const;
     [[nodiscard]] bool IsFullScreen() const { return m_bFullScreen; }
     [[nodiscard]] QFrame& GetViewEdge() const { return *m_pViewEdge; }
+    // The hint shown over the view on entering full-screen mode.
+    [[nodiscard]] CFullScreenHint& GetFullScreenHint() const { return *m_pFullScreenHint; }
 
     QToolBar m_wndToolBar;
     CMyStatusBar m_wndStatusBar;
@@ -86,5 +89,6 @@ private:
     bool m_bPrevMaximized = false;
 
     QFrame* m_pViewEdge = nullptr;
+    CFullScreenHint* m_pFullScreenHint = nullptr;
     std::map<unsigned, QAction*> m_actions;
 };
