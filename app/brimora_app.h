@@ -11,6 +11,7 @@
 
 class CMainFrame;
 class QWidget;
+struct CServices;
 
 class CBrimoraApp : public QApplication
 {
@@ -40,18 +41,20 @@ public:
 
     [[nodiscard]] CMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
 
-    // Makes `idle` update `frame`'s commands and panes, after input events
-    // once `idle` filters the application's events, and at once through the
-    // view's RunIdleUpdate. Disconnect undoes the second half.
+    // Makes `idle` update `frame`'s commands and panes after input events,
+    // once `idle` filters the application's events. The update the view runs
+    // at once is the frame's services' idleUpdate, which the application sets
+    // to idle.OnIdle(-1) when it creates the frame. Disconnect undoes this.
     static void ConnectIdleUpdate(CIdleUpdate& idle, CMainFrame& frame);
     static void DisconnectIdleUpdate(CIdleUpdate& idle);
 
-    // The About box, owned by `owner` (the main window).
-    static void OnAppAbout(QWidget* owner);
+    // The About box, owned by `owner` (the main window), run through the
+    // services' modal runner.
+    static void OnAppAbout(QWidget* owner, const CServices& services);
     // The application's end of the command routing: ID_APP_ABOUT shows the
     // About box, ID_APP_EXIT closes `mainWindow`. Returns whether it handled
     // `id`.
-    static bool OnAppCmdMsg(unsigned id, QWidget* mainWindow);
+    static bool OnAppCmdMsg(unsigned id, QWidget* mainWindow, const CServices& services);
 
 private:
     CIdleUpdate m_idle;

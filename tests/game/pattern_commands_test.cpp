@@ -6,9 +6,7 @@
 #include "game/resource.h"
 #include "platform/base/archive.h"
 #include "platform/qt/qt_image_render_target.h"
-#include "platform/qt/qt_profile.h"
-#include "platform/base/tick_clock.h"
-#include "support/scripted_prompts.h"
+#include "support/test_services.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -68,9 +66,7 @@ protected:
     {
         ASSERT_TRUE(m_home.isValid());
         ASSERT_TRUE(m_files.isValid());
-        SetProfileFileForTesting(m_home.filePath(QStringLiteral("profile.ini")));
-        SetTickCountForTesting(1000);
-        m_view = std::make_unique<CChildView>();
+        m_view = std::make_unique<CChildView>(nullptr, m_fakes.Services());
         m_view->resize(800, 600);
         EXPECT_EQ(m_view->OnCreate(), 0); // a random 60 x 40 game, running
         m_view->show();
@@ -79,8 +75,6 @@ protected:
     void TearDown() override
     {
         m_view.reset();
-        SetTickCountForTesting(std::nullopt);
-        SetProfileFileForTesting(std::nullopt);
     }
 
     QString Write(const QString& name, const std::string& content)
@@ -115,9 +109,10 @@ protected:
         EXPECT_EQ(m_view->m_bRunning, before.bRunning) << context;
     }
 
-    QTemporaryDir m_home;
+    CTestServices m_fakes;
+    QTemporaryDir& m_home = m_fakes.m_home;
     QTemporaryDir m_files;
-    CScriptedPrompts m_prompts;
+    CScriptedPrompts& m_prompts = m_fakes.m_prompts;
     std::unique_ptr<CChildView> m_view;
 };
 
