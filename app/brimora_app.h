@@ -24,7 +24,9 @@ public:
     ~CBrimoraApp() override;
     Q_DISABLE_COPY_MOVE(CBrimoraApp)
 
-    // Creates, loads and shows the main frame and installs the idle update.
+    // Creates the main frame with the Qt services, whose idle update runs
+    // this application's OnIdle(-1), connects the update after input, then
+    // loads and shows the frame.
     // Returns false when the frame cannot be created; the program then ends.
     bool InitInstance();
     // What ExitInstance adds to the base: nothing. Returns `exitCode`.

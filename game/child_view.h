@@ -15,8 +15,8 @@
 #include "core/playfield.h"
 #include "game/services.h"
 #include "platform/base/archive.h"
-#include "platform/qt/cmd_ui.h"
 #include "platform/base/geometry.h"
+#include "platform/qt/cmd_ui.h"
 
 #include <QBasicTimer>
 #include <QString>

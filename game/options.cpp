@@ -147,5 +147,6 @@ void CChildView::SaveOptions()
     const std::unique_ptr<BYTE, FreeDeleter> data(file.Detach());
     ScrambleBlob(data.get(), static_cast<UINT>(length));
     // A failed write leaves the options in memory as they are; nothing to do.
-    (void)m_services.profile.WriteProfileBinary(kSection, kUserOptions, data.get(), static_cast<UINT>(length));
+    (void)m_services.profile.WriteProfileBinary(kSection, kUserOptions, data.get(),
+                                                static_cast<UINT>(length));
 }

@@ -17,10 +17,7 @@
 class AppTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_fakes.m_home.isValid());
-    }
+    void SetUp() override { ASSERT_TRUE(m_fakes.m_home.isValid()); }
 
     void TearDown() override {}
 
@@ -38,7 +35,8 @@ protected:
 
     void StoreView(int flags) const
     {
-        m_fakes.Profile().WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("View"), flags);
+        m_fakes.Profile().WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("View"),
+                                          flags);
     }
 
     [[nodiscard]] bool HasStoredOptions() const
@@ -47,10 +45,7 @@ protected:
         return settings.contains(QStringLiteral("Settings/Useroptions"));
     }
 
-    void AdvanceClock(std::uint64_t ms)
-    {
-        m_now += ms;
-    }
+    void AdvanceClock(std::uint64_t ms) { m_now += ms; }
 
     CTestServices m_fakes{1'000'000};
     std::uint64_t& m_now = m_fakes.m_now;

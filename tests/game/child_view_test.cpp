@@ -61,14 +61,8 @@ std::unique_ptr<CPlayfield> Board(const std::vector<std::string>& rows)
 class ViewTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_home.isValid());
-    }
-    void TearDown() override
-    {
-        m_view.reset();
-    }
+    void SetUp() override { ASSERT_TRUE(m_home.isValid()); }
+    void TearDown() override { m_view.reset(); }
 
     // Builds the view as the frame does: constructed, created while not yet on
     // screen, then shown at 800 x 600.
@@ -81,10 +75,7 @@ protected:
         return *m_view;
     }
 
-    void Advance(std::uint64_t ms)
-    {
-        m_now += ms;
-    }
+    void Advance(std::uint64_t ms) { m_now += ms; }
     // One tick of the generation timer, one interval after the last.
     void Tick()
     {

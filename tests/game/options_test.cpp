@@ -109,25 +109,23 @@ const Options kOther = {123, 77, 2, 1, false, 4, false, false, 2500, 3, 55, fals
 class OptionsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_fakes.m_home.isValid());
-    }
+    void SetUp() override { ASSERT_TRUE(m_fakes.m_home.isValid()); }
 
     // Stores `record` scrambled, as SaveOptions would.
     void Store(Bytes record)
     {
         ScrambleBlob(record.data(), static_cast<UINT>(record.size()));
-        ASSERT_TRUE(m_fakes.Profile().WriteProfileBinary(QStringLiteral("Settings"), QStringLiteral("Useroptions"),
-                                       record.data(), static_cast<UINT>(record.size())));
+        ASSERT_TRUE(m_fakes.Profile().WriteProfileBinary(
+            QStringLiteral("Settings"), QStringLiteral("Useroptions"), record.data(),
+            static_cast<UINT>(record.size())));
     }
     // The stored value, unscrambled.
     Bytes Stored()
     {
         std::unique_ptr<BYTE[]> data;
         UINT bytes = 0;
-        if (!m_fakes.Profile().GetProfileBinary(QStringLiteral("Settings"), QStringLiteral("Useroptions"), data,
-                              bytes))
+        if (!m_fakes.Profile().GetProfileBinary(QStringLiteral("Settings"),
+                                                QStringLiteral("Useroptions"), data, bytes))
             return {};
         Bytes out(data.get(), data.get() + bytes);
         ScrambleBlob(out.data(), bytes);

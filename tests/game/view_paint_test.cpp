@@ -67,10 +67,7 @@ protected:
         m_view->ToggleRun(); // stopped: the test steps by hand
         m_view->show();
     }
-    void TearDown() override
-    {
-        m_view.reset();
-    }
+    void TearDown() override { m_view.reset(); }
     // Lets queued requests run, then paints the widget as the screen would.
     void Paint()
     {

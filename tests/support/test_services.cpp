@@ -10,7 +10,8 @@ CServices CTestServices::Services(bool bWithMessageBar)
     services.profile = Profile();
     services.pMessageBar = bWithMessageBar ? &m_bar : nullptr;
     services.idleUpdate = [this] { ++m_nIdleUpdates; };
-    services.runModal = [this](QDialog& dialog) { return m_runModal ? m_runModal(dialog) : IDCANCEL; };
+    services.runModal = [this](QDialog& dialog)
+    { return m_runModal ? m_runModal(dialog) : IDCANCEL; };
     return services;
 }
 
