@@ -6,7 +6,7 @@
 #include "game/resource.h"
 #include "platform/base/archive.h"
 #include "platform/base/render_target.h"
-#include "platform/qt/app_hooks.h"
+#include "platform/qt/message_bar.h"
 #include "platform/qt/qt_image_render_target.h"
 #include "platform/qt/user_prompts.h"
 

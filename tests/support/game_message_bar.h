@@ -2,7 +2,7 @@
 // can be shown or hidden.
 #pragma once
 
-#include "platform/qt/app_hooks.h"
+#include "platform/qt/message_bar.h"
 
 #include <QString>
 
