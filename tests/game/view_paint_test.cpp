@@ -4,6 +4,7 @@
 #include "game/child_view.h"
 #include "game/resource.h"
 #include "platform/qt/qt_image_render_target.h"
+#include "render/chart.h"
 #include "support/test_services.h"
 
 #include <gtest/gtest.h>
