@@ -23,6 +23,7 @@ class QDialog;
 // Runs a dialog, already filled, modally: IDOK or IDCANCEL.
 using CModalRunner = std::function<int(QDialog&)>;
 
+// tickCount, pPrompts and runModal must be set; the others may stay empty.
 struct CServices
 {
     // Milliseconds of a steady clock.
