@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        m_frame = std::make_unique<CMainFrame>();
+        m_frame = std::make_unique<CMainFrame>(m_fakes.Services());
         ASSERT_TRUE(m_frame->LoadFrame());
         m_frame->setGeometry(50, 50, 640, 480);
         m_frame->show();
