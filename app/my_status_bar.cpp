@@ -155,6 +155,13 @@ void CMyStatusBar::SetPaneText(int pane, const QString& text)
         label->repaint();
 }
 
+void CMyStatusBar::ShowMessage(const QString& text, int durationMs)
+{
+    // QStatusBar's temporary message covers the message pane alone; the
+    // number panes are permanent and stay.
+    showMessage(text, durationMs);
+}
+
 bool CMyStatusBar::event(QEvent* e)
 {
     // The number panes have no tooltips of their own, so their tooltip

@@ -44,6 +44,7 @@ public:
     // number wider than its pane widens the pane.
     [[nodiscard]] bool IsVisible() const override;
     void SetPaneText(int pane, const QString& text) override;
+    void ShowMessage(const QString& text, int durationMs = kMessageMs) override;
 
 protected:
     bool event(QEvent* e) override;

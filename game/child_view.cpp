@@ -184,6 +184,9 @@ void CChildView::StepAndDraw()
         {
         case 1:
             ToggleRun();
+            ShowStatusMessage(
+                QStringLiteral("Stopped: the population settled at generation %1")
+                    .arg(m_pPlayfield->m_nGeneration));
             if (m_services.idleUpdate)
                 m_services.idleUpdate();
             break;
@@ -196,6 +199,12 @@ void CChildView::StepAndDraw()
             break;
         }
     }
+}
+
+void CChildView::ShowStatusMessage(const QString& text)
+{
+    if (m_services.pMessageBar != nullptr)
+        m_services.pMessageBar->ShowMessage(text);
 }
 
 void CChildView::OnRepaintRequest()

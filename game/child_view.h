@@ -149,6 +149,9 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    // Shows `text` for a few seconds in the message pane of the main window's
+    // status bar, when there is one.
+    void ShowStatusMessage(const QString& text);
     // Resizes the backing image to `client` (device pixels) when it has
     // another size; a full redraw is then due.
     void FitImageToClient(const CRect& client);

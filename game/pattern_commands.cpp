@@ -10,6 +10,7 @@
 #include "platform/qt/user_prompts.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstring>
 #include <exception>
@@ -191,7 +192,7 @@ void CChildView::OnFileSaveAs()
     // The bytes go to a new file beside the chosen one, which replaces it
     // only when every byte is written; m_strFilePath is left alone. A failure
     // is reported under the chosen name, not the name of the new file.
-    RunReportingErrors(
+    const bool saved = RunReportingErrors(
         *m_services.pPrompts, this, true,
         [&]
         {
@@ -202,4 +203,7 @@ void CChildView::OnFileSaveAs()
             file.Commit();
         },
         *chosen);
+    // A save that worked shows nothing else; say so where the eye goes.
+    if (saved)
+        ShowStatusMessage(QStringLiteral("Saved ") + QFileInfo(*chosen).fileName());
 }

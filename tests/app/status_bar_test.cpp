@@ -118,3 +118,17 @@ TEST_F(StatusBarTest, SetPaneText_WritesTheNumberPane_VisibleFollowsHiding)
     EXPECT_FALSE(m_bar.IsVisible());
 }
 } // namespace
+
+namespace
+{
+TEST_F(StatusBarTest, ShowMessage_TakesTheMessagePaneForAWhile_NumberPanesStay)
+{
+    m_bar.SetPaneText(1, QStringLiteral("412"));
+    m_bar.ShowMessage(QStringLiteral("Saved glider.gameoflife"), 60);
+    EXPECT_EQ(m_bar.currentMessage(), QStringLiteral("Saved glider.gameoflife"));
+    EXPECT_EQ(m_bar.GetPaneText(1), QStringLiteral("412"));
+    EXPECT_TRUE(m_bar.GetItemRect(1).isValid());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_bar.currentMessage().isEmpty(); }, 5000));
+    EXPECT_EQ(m_bar.GetPaneText(0), QStringLiteral("Ready")) << "the idle text is back";
+}
+} // namespace
