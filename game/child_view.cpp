@@ -184,9 +184,8 @@ void CChildView::StepAndDraw()
         {
         case 1:
             ToggleRun();
-            ShowStatusMessage(
-                QStringLiteral("Stopped: the population settled at generation %1")
-                    .arg(m_pPlayfield->m_nGeneration));
+            ShowStatusMessage(QStringLiteral("Stopped: the population settled at generation %1")
+                                  .arg(m_pPlayfield->m_nGeneration));
             if (m_services.idleUpdate)
                 m_services.idleUpdate();
             break;
