@@ -75,7 +75,7 @@ int CBrimoraApp::ExitInstance(int exitCode)
 
 void CBrimoraApp::OnAppAbout(QWidget* owner, const CServices& services)
 {
-    CAboutDlg dlg(owner, services.runModal);
+    CAboutDlg dlg(owner, services.runModal, services.profile.Location());
     dlg.DoModal();
 }
 

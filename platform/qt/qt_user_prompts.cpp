@@ -22,7 +22,7 @@ class CQtUserPrompts final : public CUserPrompts
 public:
     void ShowWarning(QWidget* owner, const QString& text) override
     {
-        QMessageBox::warning(owner, ApplicationTitle(), text);
+        CreateWarningBox(owner, text)->exec();
     }
 
     std::optional<QString> ChooseFile(QWidget* owner, const CFileDialogSpec& request) override
@@ -55,10 +55,20 @@ public:
 
     void ReportError(QWidget* owner, const QString& text) override
     {
-        QMessageBox::warning(owner, ApplicationTitle(), text);
+        CreateWarningBox(owner, text)->exec();
     }
 };
 } // namespace
+
+std::unique_ptr<QMessageBox> CreateWarningBox(QWidget* owner, const QString& text)
+{
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, ApplicationTitle(), text,
+                                             QMessageBox::Ok, owner);
+    // A message box has nothing to show in more room: its size is fixed, as
+    // QMessageBox already makes it on showing; no grip suggests otherwise.
+    box->setSizeGripEnabled(false);
+    return box;
+}
 
 QString QtFilterFromFrameworkFilter(const QString& filter)
 {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QMessageBox>
+#include <QTest>
+
 namespace
 {
 TEST(QtFileFilter, FrameworkFilters_BecomeQtNameFilters)
@@ -23,5 +26,17 @@ TEST(QtFileFilter, FrameworkFilters_BecomeQtNameFilters)
     for (const Case& c : cases)
         EXPECT_EQ(QtFilterFromFrameworkFilter(QString::fromLatin1(c.framework)).toStdString(), c.qt)
             << c.framework;
+}
+TEST(QtWarningBox, HasTheTitleIconTextAndOk_AndIsNotResizable)
+{
+    const auto box = CreateWarningBox(nullptr, QStringLiteral("Please enter an integer between 10 "
+                                                              "and 500."));
+    EXPECT_EQ(box->icon(), QMessageBox::Warning);
+    EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+    EXPECT_FALSE(box->windowTitle().isEmpty());
+    box->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+    EXPECT_EQ(box->minimumSize(), box->maximumSize());
+    EXPECT_FALSE(box->isSizeGripEnabled());
 }
 } // namespace
