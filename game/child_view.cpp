@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QTimerEvent>
+#include <QTransform>
 
 #include <cmath>
 #include <exception>
@@ -137,7 +138,7 @@ void CChildView::StepAndDraw()
     const bool chartShown = (m_nViewFlags & kViewFlagChart) != 0;
     if (chartShown)
     {
-        const CRect chart = ChartRectFromClient(client);
+        const CRect chart = ChartRectPixels(target, client);
         if (m_bDrawAsBitmap)
         {
             DrawBitmap(*m_pPlayfield, target, client, m_bAntialias);
@@ -147,10 +148,10 @@ void CChildView::StepAndDraw()
             // Beneath the translucent chart the cells are painted whole again
             // on white in every frame.
             target.FillRectangle(CD2DRectF(chart), *m_pCellBrushes[kCellLastFading]);
-            DrawChangesAround(*m_pPlayfield, target, client, m_pCellBrushes, m_nCellRadius,
-                              m_bAntialias, chart);
+            DrawChangesAround(*m_pPlayfield, target, client, m_pCellBrushes,
+                              CellRadiusPixels(target), m_bAntialias, chart);
         }
-        DrawChart(target, chart);
+        DrawChartOver(target, client);
     }
     else if (m_bDrawAsBitmap)
     {
@@ -158,7 +159,8 @@ void CChildView::StepAndDraw()
     }
     else
     {
-        DrawChanges(*m_pPlayfield, target, client, m_pCellBrushes, m_nCellRadius, m_bAntialias);
+        DrawChanges(*m_pPlayfield, target, client, m_pCellBrushes, CellRadiusPixels(target),
+                    m_bAntialias);
     }
     if (target.EndDraw() == D2DERR_RECREATE_TARGET)
         RecreateRenderTarget();
@@ -315,10 +317,18 @@ void CChildView::paintEvent(QPaintEvent* event)
             RecreateRenderTarget();
     }
     // The image is in device pixels, the event's rectangle in logical ones.
-    const QRectF dirty(event->rect());
+    // It is copied pixel for pixel, never resampled: the painter's own scale
+    // is undone and the dirty rectangle widened to whole device pixels. (At
+    // a ratio like 1.25 a logical rectangle ends between device pixels; a
+    // scaled blit of it would drop or double a column.)
+    const QImage& image = m_pRenderTarget->Image();
+    const QRect dirty =
+        QRectF(QPointF(event->rect().topLeft()) * dpr, QSizeF(event->rect().size()) * dpr)
+            .toAlignedRect()
+            .intersected(image.rect());
     QPainter painter(this);
-    painter.drawImage(dirty, m_pRenderTarget->Image(),
-                      QRectF(dirty.topLeft() * dpr, dirty.size() * dpr));
+    painter.setWorldTransform(QTransform::fromScale(1.0 / dpr, 1.0 / dpr));
+    painter.drawImage(dirty.topLeft(), image, dirty);
 }
 
 bool CChildView::OnCmdMsg(unsigned id)
