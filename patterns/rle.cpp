@@ -1,0 +1,484 @@
+// The RLE reader and writer.
+#include "patterns/rle.h"
+
+#include "core/playfield.h"
+#include "platform/base/cpu_features.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace
+{
+
+constexpr std::int64_t kMaxRunCount = std::numeric_limits<std::int32_t>::max();
+
+// Byte classes of the body: 0 ... 9 are the digits' values.
+enum : std::uint8_t
+{
+    kDeadRun = 10,
+    kLiveRun = 11,
+    kRowEnd = 12,
+    kPatternEnd = 13,
+    kSpace = 14,
+    kBad = 15,
+};
+
+constexpr std::array<std::uint8_t, 256> MakeClasses()
+{
+    std::array<std::uint8_t, 256> classes{};
+    for (int c = 0; c < 256; ++c)
+    {
+        std::uint8_t k = kBad;
+        if (c >= '0' && c <= '9')
+            k = static_cast<std::uint8_t>(c - '0');
+        else if (c == 'b' || c == '.')
+            k = kDeadRun;
+        else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+            k = kLiveRun;
+        else if (c == '$')
+            k = kRowEnd;
+        else if (c == '!')
+            k = kPatternEnd;
+        else if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+            k = kSpace;
+        classes[static_cast<std::size_t>(c)] = k;
+    }
+    return classes;
+}
+constexpr std::array<std::uint8_t, 256> kClasses = MakeClasses();
+
+// The body's row buffer: one byte per cell (0xFF alive), packed into the
+// pattern's bits at each row end. Every run stores kStore bytes at its
+// column whatever its length (long live runs aside), so the common case has
+// no branch on the run's kind or length: the bytes past a run's end are
+// overwritten by the next run, and the row end clears those of the last.
+constexpr std::size_t kStore = 16;
+constexpr std::size_t kRowBytes = kMaxPatternSide + 4 * kStore;
+alignas(16) constexpr std::array<std::array<std::uint8_t, kStore>, 2> kFill = {
+    std::array<std::uint8_t, kStore>{},
+    std::array<std::uint8_t, kStore>{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
+
+// The bits of bytes[0 .. 64): bit i set when byte i is 0xFF.
+std::uint64_t PackBytes(const std::uint8_t* bytes)
+{
+#if BRIMORA_SSE2
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
+        bits |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(v)))
+                << (16 * i);
+    }
+    return bits;
+#else
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 64; ++i)
+        bits |= static_cast<std::uint64_t>(bytes[i] >> 7) << i;
+    return bits;
+#endif
+}
+
+std::string Quoted(std::string_view text)
+{
+    return "\"" + std::string(text) + "\"";
+}
+
+std::string LimitText()
+{
+    return std::to_string(kMaxPatternSide) + " x " + std::to_string(kMaxPatternSide);
+}
+
+class CRleReader
+{
+public:
+    explicit CRleReader(std::string_view text) : m_text(text) {}
+
+    CTextPattern Read()
+    {
+        ReadComments();
+        ReadHeader();
+        ReadBody();
+        return std::move(m_pattern);
+    }
+
+private:
+    [[noreturn]] void Fail(std::size_t at, const std::string& reason) const
+    {
+        ThrowPatternError(m_text, at, reason);
+    }
+
+    [[nodiscard]] bool AtEnd() const { return m_p >= m_text.size(); }
+    [[nodiscard]] char Peek() const { return AtEnd() ? '\0' : m_text[m_p]; }
+
+    void SkipSpaces()
+    {
+        while (!AtEnd() && (m_text[m_p] == ' ' || m_text[m_p] == '\t'))
+            ++m_p;
+    }
+
+    void Expect(char c, const char* what)
+    {
+        SkipSpaces();
+        if (Peek() != c)
+            Fail(m_p, std::string(what) + " expected in the header");
+        ++m_p;
+    }
+
+    // A decimal number, saturated at 2147483647.
+    std::int32_t ReadNumber()
+    {
+        SkipSpaces();
+        if (!std::isdigit(static_cast<unsigned char>(Peek())))
+            Fail(m_p, "a number expected in the header");
+        std::int64_t value = 0;
+        while (std::isdigit(static_cast<unsigned char>(Peek())))
+        {
+            value = std::min<std::int64_t>(value * 10 + (m_text[m_p] - '0'), kMaxRunCount);
+            ++m_p;
+        }
+        return static_cast<std::int32_t>(value);
+    }
+
+    // The '#' lines (and blank lines) before the header.
+    void ReadComments()
+    {
+        for (;;)
+        {
+            while (!AtEnd() && (m_text[m_p] == ' ' || m_text[m_p] == '\t' || m_text[m_p] == '\r' ||
+                                m_text[m_p] == '\n'))
+                ++m_p;
+            if (Peek() != '#')
+                return;
+            std::size_t lineEnd = m_text.find('\n', m_p);
+            if (lineEnd == std::string_view::npos)
+                lineEnd = m_text.size();
+            const std::string_view line = m_text.substr(m_p, lineEnd - m_p);
+            const std::string_view rest =
+                line.size() > 2 ? TrimBlanks(line.substr(2)) : std::string_view();
+            const char tag = line.size() > 1 ? line[1] : '\0';
+            if (tag == 'N')
+                m_pattern.m_strName = rest;
+            else if (tag == 'C' || tag == 'c')
+                m_pattern.m_comments.emplace_back(rest);
+            else if (tag == 'O')
+                m_pattern.m_strAuthor = rest;
+            m_p = lineEnd;
+        }
+    }
+
+    // "x = W, y = H[, rule = R]" on one line.
+    void ReadHeader()
+    {
+        if (Peek() != 'x')
+            Fail(m_p, "the header \"x = <width>, y = <height>\" expected");
+        ++m_p;
+        Expect('=', "'='");
+        const std::size_t widthAt = m_p;
+        m_pattern.m_nWidth = ReadNumber();
+        Expect(',', "','");
+        SkipSpaces();
+        const std::size_t heightAt = m_p;
+        Expect('y', "'y'");
+        Expect('=', "'='");
+        m_pattern.m_nHeight = ReadNumber();
+        if (m_pattern.m_nWidth > kMaxPatternSide || m_pattern.m_nHeight > kMaxPatternSide)
+        {
+            Fail(m_pattern.m_nWidth > kMaxPatternSide ? widthAt : heightAt,
+                 BoxLimitReason(m_pattern.m_nWidth, m_pattern.m_nHeight));
+        }
+        SkipSpaces();
+        if (Peek() == ',')
+        {
+            ++m_p;
+            SkipSpaces();
+            if (m_text.substr(m_p, 4) != "rule")
+                Fail(m_p, "\"rule\" expected in the header");
+            m_p += 4;
+            Expect('=', "'='");
+            SkipSpaces();
+            std::size_t lineEnd = m_text.find('\n', m_p);
+            if (lineEnd == std::string_view::npos)
+                lineEnd = m_text.size();
+            m_ruleAt = m_p;
+            ReadRule(TrimBlanks(m_text.substr(m_p, lineEnd - m_p)));
+            m_p = lineEnd;
+        }
+        SkipSpaces();
+        if (Peek() == '\r')
+            ++m_p;
+        if (!AtEnd() && Peek() != '\n')
+            Fail(m_p, "unexpected text after the header");
+    }
+
+    // Conway's Life in one of its spellings, and the bounded plane if any.
+    void ReadRule(std::string_view rule)
+    {
+        const std::size_t colon = rule.find(':');
+        std::string base(rule.substr(0, colon));
+        for (char& c : base)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (base != "b3/s23" && base != "23/3")
+            Fail(m_ruleAt,
+                 "rule " + Quoted(rule) + " refused: only Conway's Life (B3/S23) is played here");
+        if (colon == std::string_view::npos)
+            return;
+
+        const std::string_view suffix = rule.substr(colon + 1);
+        const std::size_t comma = suffix.find(',');
+        auto parse = [](std::string_view digits, std::int64_t& value)
+        {
+            if (digits.empty() || digits.size() > 9)
+                return false;
+            const auto result =
+                std::from_chars(digits.data(), digits.data() + digits.size(), value);
+            return result.ec == std::errc() && result.ptr == digits.data() + digits.size();
+        };
+        std::int64_t width = 0;
+        std::int64_t height = 0;
+        if (suffix.empty() || (suffix[0] != 'P' && suffix[0] != 'p') ||
+            comma == std::string_view::npos || !parse(suffix.substr(1, comma - 1), width) ||
+            !parse(suffix.substr(comma + 1), height) || (width == 0) != (height == 0))
+        {
+            Fail(m_ruleAt, "rule " + Quoted(rule) +
+                               " refused: of the bounded grids only a plane (:Pwidth,height) "
+                               "is played here");
+        }
+        if (width > kMaxPatternSide || height > kMaxPatternSide)
+        {
+            Fail(m_ruleAt, "rule " + Quoted(rule) + " refused: its field of " +
+                               std::to_string(width) + " x " + std::to_string(height) +
+                               " cells exceeds the limit of " + LimitText());
+        }
+        // ":P0,0" is Golly's unbounded plane: no field of its own.
+        m_pattern.m_nFieldWidth = static_cast<std::int32_t>(width);
+        m_pattern.m_nFieldHeight = static_cast<std::int32_t>(height);
+    }
+
+    // Moves the finished row's live cells into the pattern's bits and clears
+    // the bytes the row used.
+    void FinishRow(std::int64_t y, std::int64_t rowEnd)
+    {
+        if (rowEnd == 0)
+            return;
+        const auto end = static_cast<std::size_t>(rowEnd);
+        m_pattern.ReserveRows(static_cast<std::size_t>(y) + 1);
+        std::uint64_t* bits = m_pattern.GetRow(static_cast<std::size_t>(y));
+        const std::size_t words = (end + 63) / 64;
+        for (std::size_t w = 0; w < words; ++w)
+            bits[w] = PackBytes(m_row.data() + 64 * w);
+        if (end % 64 != 0)
+            bits[words - 1] &= (std::uint64_t{1} << (end % 64)) - 1;
+        std::memset(m_row.data(), 0, std::min(kRowBytes, end + kStore));
+        m_nLiveWidth = std::max(m_nLiveWidth, rowEnd);
+        m_nLiveHeight = y + 1;
+    }
+
+    void ReadBody()
+    {
+        m_row.assign(kRowBytes, 0);
+        const auto* text = reinterpret_cast<const std::uint8_t*>(m_text.data());
+        const std::size_t size = m_text.size();
+        std::uint8_t* row = m_row.data();
+        std::int64_t x = 0;
+        std::int64_t y = 0;
+        std::int64_t count = 0;                  // the pending count; 0 for none
+        std::int64_t rowLimit = kMaxPatternSide; // 0 below the limit: any live cell is refused
+        std::int64_t rowEnd = 0;                 // the end of the row's last live run
+        for (std::size_t p = m_p; p < size; ++p)
+        {
+            const std::uint8_t k = kClasses[text[p]];
+            if (k > kLiveRun)
+            {
+                if (k == kSpace)
+                    continue;
+                if (k == kRowEnd)
+                {
+                    FinishRow(y, rowEnd);
+                    y += count != 0 ? count : 1;
+                    x = 0;
+                    count = 0;
+                    rowEnd = 0;
+                    rowLimit = y < kMaxPatternSide ? kMaxPatternSide : 0;
+                    continue;
+                }
+                if (k == kPatternEnd)
+                {
+                    if (count != 0)
+                        Fail(p, "a run count without its cell");
+                    FinishRow(y, rowEnd);
+                    Finish();
+                    return;
+                }
+                const char c = static_cast<char>(text[p]);
+                char shown[16];
+                if (std::isprint(static_cast<unsigned char>(c)))
+                    std::snprintf(shown, sizeof shown, "'%c'", c);
+                else
+                    std::snprintf(shown, sizeof shown, "byte 0x%02X", text[p]);
+                Fail(p, std::string("unexpected ") + shown + " among the cells");
+            }
+            const bool digit = k < 10;
+            if (digit && count != 0)
+            {
+                count = count * 10 + k;
+                if (count > kMaxRunCount)
+                    Fail(p, "run count beyond " + std::to_string(kMaxRunCount));
+                continue;
+            }
+            const std::int64_t n = count != 0 ? count : 1;
+            const bool live = k == kLiveRun;
+            if (live && (x + n > rowLimit || n > static_cast<std::int64_t>(kStore)))
+            {
+                if (x + n > rowLimit)
+                    Fail(p, CellsBeyondLimitReason());
+                std::memset(row + x, 0xFF, static_cast<std::size_t>(n));
+                x += n;
+                rowEnd = x;
+                count = 0;
+                continue;
+            }
+            // Dead runs may reach far past the row: their stores stop at its end.
+            const std::int64_t at = std::min<std::int64_t>(x, kMaxPatternSide);
+            std::memcpy(row + at, kFill[live ? 1 : 0].data(), kStore);
+            rowEnd = live ? x + n : rowEnd;
+            x += digit ? 0 : n;
+            count = digit ? k : 0;
+        }
+        Fail(size, "the pattern ends without '!'");
+    }
+
+    // The box takes in the live cells; a rule's field must hold it.
+    void Finish()
+    {
+        m_pattern.m_nWidth = std::max(m_pattern.m_nWidth, static_cast<std::int32_t>(m_nLiveWidth));
+        m_pattern.m_nHeight =
+            std::max(m_pattern.m_nHeight, static_cast<std::int32_t>(m_nLiveHeight));
+        if (m_pattern.m_nFieldWidth != 0 && (m_pattern.m_nWidth > m_pattern.m_nFieldWidth ||
+                                             m_pattern.m_nHeight > m_pattern.m_nFieldHeight))
+        {
+            Fail(m_ruleAt, "the pattern's box of " + std::to_string(m_pattern.m_nWidth) + " x " +
+                               std::to_string(m_pattern.m_nHeight) +
+                               " cells does not fit the field of its rule, " +
+                               std::to_string(m_pattern.m_nFieldWidth) + " x " +
+                               std::to_string(m_pattern.m_nFieldHeight));
+        }
+        m_pattern.CountPopulation();
+    }
+
+    std::string_view m_text;
+    std::size_t m_p = 0;
+    std::size_t m_ruleAt = 0;
+    CTextPattern m_pattern;
+    std::vector<std::uint8_t> m_row;
+    std::int64_t m_nLiveWidth = 0;
+    std::int64_t m_nLiveHeight = 0;
+};
+
+// Appends the body's items, breaking lines before an item that would make
+// one longer than 70 characters.
+class CRleBody
+{
+public:
+    explicit CRleBody(std::string& out) : m_out(out) {}
+
+    void Add(std::int64_t count, char item)
+    {
+        char token[24];
+        std::size_t length = 0;
+        if (count > 1)
+            length = static_cast<std::size_t>(
+                std::to_chars(token, token + sizeof token - 1, count).ptr - token);
+        token[length++] = item;
+        if (m_nLine + length > kLineLength)
+        {
+            m_out.push_back('\n');
+            m_nLine = 0;
+        }
+        m_out.append(token, length);
+        m_nLine += length;
+    }
+
+private:
+    static constexpr std::size_t kLineLength = 70;
+    std::string& m_out;
+    std::size_t m_nLine = 0;
+};
+
+} // namespace
+
+CTextPattern ReadRle(std::string_view text)
+{
+    return CRleReader(text).Read();
+}
+
+std::string FormatRle(const CPlayfield& playfield, std::string_view name)
+{
+    const CLiveBox box = FindLiveBox(playfield);
+    // A run of n >= 2 cells takes at most n characters and a single cell one,
+    // so the body has at most a character per cell, plus each row's end and
+    // every line's LF.
+    const std::size_t cells = static_cast<std::size_t>(box.nWidth) * box.nHeight;
+    const std::size_t body = cells + 12 * static_cast<std::size_t>(box.nHeight) + 2;
+    std::string out;
+    out.reserve(name.size() + 64 + body + body / 69 + 1);
+
+    if (!name.empty())
+    {
+        out += "#N ";
+        for (const char c : name)
+            out.push_back(c == '\r' || c == '\n' ? ' ' : c);
+        out.push_back('\n');
+    }
+    char header[80];
+    const int length = std::snprintf(header, sizeof header, "x = %d, y = %d, rule = B3/S23\n",
+                                     box.nWidth, box.nHeight);
+    out.append(header, static_cast<std::size_t>(length));
+
+    CRleBody items(out);
+    std::int64_t rowEnds = 0; // '$' items owed before the next live cell
+    for (std::int32_t y = 0; y < box.nHeight; ++y)
+    {
+        const CellState* cells =
+            playfield.m_current[static_cast<std::size_t>(box.nTop + y)] + box.nLeft;
+        const std::int32_t width = box.nWidth;
+        std::int32_t x = 0;
+        while (x < width)
+        {
+            const bool alive = cells[x] == kCellAlive;
+            std::int32_t end = x + 1;
+            while (end < width && (cells[end] == kCellAlive) == alive)
+                ++end;
+            if (alive)
+            {
+                if (rowEnds != 0)
+                {
+                    items.Add(rowEnds, '$');
+                    rowEnds = 0;
+                }
+                items.Add(end - x, 'o');
+            }
+            else if (end < width)
+            {
+                // A row's trailing dead cells are left out.
+                if (rowEnds != 0)
+                {
+                    items.Add(rowEnds, '$');
+                    rowEnds = 0;
+                }
+                items.Add(end - x, 'b');
+            }
+            x = end;
+        }
+        ++rowEnds;
+    }
+    items.Add(1, '!');
+    out.push_back('\n');
+    return out;
+}
