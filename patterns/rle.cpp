@@ -180,6 +180,7 @@ private:
             Fail(m_p, "the header \"x = <width>, y = <height>\" expected");
         ++m_p;
         Expect('=', "'='");
+        SkipSpaces();
         const std::size_t widthAt = m_p;
         m_pattern.m_nWidth = ReadNumber();
         Expect(',', "','");
