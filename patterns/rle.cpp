@@ -6,12 +6,19 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <vector>
+
+#if defined(__GNUC__) || defined(__clang__)
+#define BRIMORA_RLE_RESTRICT __restrict__
+#else
+#define BRIMORA_RLE_RESTRICT
+#endif
 
 namespace
 {
@@ -94,6 +101,149 @@ std::string LimitText()
 {
     return std::to_string(kMaxPatternSide) + " x " + std::to_string(kMaxPatternSide);
 }
+
+// Where the body's current row stands.
+struct CRunState
+{
+    std::int64_t nX = 0;
+    std::int64_t nCount = 0;                  // the pending count; 0 for none
+    std::int64_t nRowLimit = kMaxPatternSide; // 0 below the limit: any live cell is refused
+    std::int64_t nRowEnd = 0;                 // the end of the row's last live run
+};
+
+// The common case of the body, single-digit counts and short runs, from
+// text[p] on. Digits and letters come in no order a predictor could learn,
+// so they share one path of masks (all ones where the byte is a digit, a live
+// letter) and the loop's one branch leaves it. Returns the position of the
+// first byte left to the caller: one that is no digit or letter, a count's
+// second digit, or a live run that is too long for one store or leaves the
+// limit (or size).
+std::size_t ScanRuns(const std::uint8_t* text, std::size_t p, std::size_t size,
+                     std::uint8_t* BRIMORA_RLE_RESTRICT row, CRunState& state)
+{
+    std::int64_t x = state.nX;
+    std::int64_t count = state.nCount;
+    std::int64_t rowEnd = state.nRowEnd;
+    const std::int64_t rowLimit = state.nRowLimit;
+    constexpr auto kStoreCells = static_cast<std::int64_t>(kStore);
+    for (; p < size; ++p)
+    {
+        const std::uint8_t k = kClasses[text[p]];
+        const std::int64_t digit = -static_cast<std::int64_t>(k < 10);
+        const std::int64_t live = -static_cast<std::int64_t>(k == kLiveRun);
+        const std::int64_t n = count + (count == 0);
+        // Negative when a live run leaves the limit or needs more than a store.
+        const std::int64_t rare = ((rowLimit - x - n) | (kStoreCells - n)) & live;
+        if ((k > kLiveRun) | ((digit & count) != 0) | (rare < 0))
+            break;
+        // Dead runs may reach far past the row: their stores stop at its end.
+        const std::int64_t at = std::min<std::int64_t>(x, kMaxPatternSide);
+        std::memcpy(row + at, kFill[static_cast<std::size_t>(live & 1)].data(), kStore);
+        rowEnd ^= ((x + n) ^ rowEnd) & live;
+        x += n & ~digit;
+        count = k & digit;
+    }
+    state.nX = x;
+    state.nCount = count;
+    state.nRowEnd = rowEnd;
+    return p;
+}
+
+#if BRIMORA_SSE2
+// 16 bytes of 0xFF, then 16 of 0: the 16 bytes from kRunMask + 16 - n are a
+// run of n live cells followed by dead ones.
+alignas(16) constexpr std::array<std::uint8_t, 32> kRunMask = {
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// The runs of the 16 bytes at q, all at once, when they hold only digits,
+// 'b', 'o' and blanks, and every count has at most two digits (the bytes
+// before q are read for the counts that begin there). Each letter's run
+// length comes from the one or two digits before it; the runs' ends are the
+// prefix sums of the lengths; each live run stores its exact cells, so dead
+// runs store nothing. Returns false, with `state` untouched, for a block of
+// any other kind (a row end, a longer count, a blank after a count, a count
+// of 0, a live run longer than 16 cells or beyond the limit), which the
+// caller reads byte by byte; the cells stored by then are stored again the
+// same way. Expects state.nCount == 0 and 3 readable bytes before q.
+bool ScanBlock(const std::uint8_t* q, std::uint8_t* BRIMORA_RLE_RESTRICT row, CRunState& state)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i nine = _mm_set1_epi8(9);
+    auto load = [](const std::uint8_t* at)
+    { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+    auto digitValue = [](__m128i v) { return _mm_sub_epi8(v, _mm_set1_epi8('0')); };
+    auto isDigit = [nine](__m128i d) { return _mm_cmpeq_epi8(_mm_min_epu8(d, nine), d); };
+
+    const __m128i v = load(q);
+    const __m128i d1 = digitValue(load(q - 1));
+    const __m128i d2 = digitValue(load(q - 2));
+    const __m128i isDigit0 = isDigit(digitValue(v));
+    const __m128i isDigit1 = isDigit(d1);
+    const __m128i isDigit2 = isDigit(d2);
+    const __m128i isDigit3 = isDigit(digitValue(load(q - 3)));
+    const __m128i isLive = _mm_cmpeq_epi8(v, _mm_set1_epi8('o'));
+    const __m128i isLetter = _mm_or_si128(isLive, _mm_cmpeq_epi8(v, _mm_set1_epi8('b')));
+    const __m128i isBlank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')),
+                                                      _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))),
+                                         _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
+    const __m128i known = _mm_or_si128(_mm_or_si128(isDigit0, isLetter), isBlank);
+
+    // The count before each letter: 1, d1, or 10 * d2 + d1 (at most 99).
+    const __m128i twice = _mm_add_epi8(d2, d2);
+    const __m128i eight = _mm_add_epi8(_mm_add_epi8(twice, twice), _mm_add_epi8(twice, twice));
+    const __m128i tens =
+        _mm_and_si128(_mm_and_si128(isDigit2, isDigit1), _mm_add_epi8(eight, twice));
+    const __m128i counted = _mm_add_epi8(_mm_and_si128(d1, isDigit1), tens);
+    const __m128i count = _mm_or_si128(_mm_and_si128(isDigit1, counted),
+                                       _mm_andnot_si128(isDigit1, _mm_set1_epi8(1)));
+    const __m128i n = _mm_and_si128(count, isLetter);
+
+    const __m128i refused = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(known, zero), _mm_and_si128(isBlank, isDigit1)),
+        _mm_and_si128(isLetter,
+                      _mm_or_si128(_mm_and_si128(_mm_and_si128(isDigit1, isDigit2), isDigit3),
+                                   _mm_cmpeq_epi8(count, zero))));
+    if (_mm_movemask_epi8(refused) != 0)
+        return false;
+
+    // Inclusive prefix sums of the lengths, in 16 bits.
+    __m128i low = _mm_unpacklo_epi8(n, zero);
+    __m128i high = _mm_unpackhi_epi8(n, zero);
+    low = _mm_add_epi16(low, _mm_slli_si128(low, 2));
+    high = _mm_add_epi16(high, _mm_slli_si128(high, 2));
+    low = _mm_add_epi16(low, _mm_slli_si128(low, 4));
+    high = _mm_add_epi16(high, _mm_slli_si128(high, 4));
+    low = _mm_add_epi16(low, _mm_slli_si128(low, 8));
+    high = _mm_add_epi16(high, _mm_slli_si128(high, 8));
+    high = _mm_add_epi16(high, _mm_shuffle_epi32(_mm_shufflehi_epi16(low, 0xFF), 0xFF));
+    alignas(16) std::uint16_t ends[16];
+    alignas(16) std::uint8_t lengths[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(ends), low);
+    _mm_store_si128(reinterpret_cast<__m128i*>(ends + 8), high);
+    _mm_store_si128(reinterpret_cast<__m128i*>(lengths), n);
+
+    const std::int64_t x = state.nX;
+    // The bytes a byte-by-byte run left past its end.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + std::min<std::int64_t>(x, kMaxPatternSide)),
+                     zero);
+    std::int64_t rowEnd = state.nRowEnd;
+    for (auto live = static_cast<unsigned>(_mm_movemask_epi8(isLive)); live != 0; live &= live - 1)
+    {
+        const int i = std::countr_zero(live);
+        const std::int64_t end = x + ends[i];
+        const std::int64_t length = lengths[i];
+        if (end > state.nRowLimit || length > static_cast<std::int64_t>(kStore))
+            return false;
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(row + (end - length)),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(kRunMask.data() + 16 - length)));
+        rowEnd = end;
+    }
+    state.nX = x + ends[15];
+    state.nRowEnd = rowEnd;
+    return true;
+}
+#endif
 
 class CRleReader
 {
@@ -287,72 +437,83 @@ private:
         const auto* text = reinterpret_cast<const std::uint8_t*>(m_text.data());
         const std::size_t size = m_text.size();
         std::uint8_t* row = m_row.data();
-        std::int64_t x = 0;
+        CRunState s;
         std::int64_t y = 0;
-        std::int64_t count = 0;                  // the pending count; 0 for none
-        std::int64_t rowLimit = kMaxPatternSide; // 0 below the limit: any live cell is refused
-        std::int64_t rowEnd = 0;                 // the end of the row's last live run
-        for (std::size_t p = m_p; p < size; ++p)
+        std::size_t scalarUntil = 0; // ScanBlock is not tried before this byte
+        for (std::size_t p = m_p;; ++p)
         {
-            const std::uint8_t k = kClasses[text[p]];
-            if (k > kLiveRun)
+#if BRIMORA_SSE2
+            if (p >= scalarUntil && s.nCount == 0)
             {
-                if (k == kSpace)
-                    continue;
-                if (k == kRowEnd)
-                {
-                    FinishRow(y, rowEnd);
-                    y += count != 0 ? count : 1;
-                    x = 0;
-                    count = 0;
-                    rowEnd = 0;
-                    rowLimit = y < kMaxPatternSide ? kMaxPatternSide : 0;
-                    continue;
-                }
-                if (k == kPatternEnd)
-                {
-                    if (count != 0)
-                        Fail(p, "a run count without its cell");
-                    FinishRow(y, rowEnd);
-                    Finish();
-                    return;
-                }
-                const char c = static_cast<char>(text[p]);
-                char shown[16];
-                if (std::isprint(static_cast<unsigned char>(c)))
-                    std::snprintf(shown, sizeof shown, "'%c'", c);
-                else
-                    std::snprintf(shown, sizeof shown, "byte 0x%02X", text[p]);
-                Fail(p, std::string("unexpected ") + shown + " among the cells");
+                const std::size_t start = p;
+                while (p >= 3 && size - p >= 16 && ScanBlock(text + p, row, s))
+                    p += 16;
+                // The block refused (or the text's tail) goes the scalar way,
+                // from the start of the count that runs into it: ScanBlock
+                // passed its digits by.
+                scalarUntil = std::min(size, p + 16);
+                while (p > start && static_cast<unsigned>(text[p - 1] - '0') < 10u)
+                    --p;
             }
-            const bool digit = k < 10;
-            if (digit && count != 0)
+#endif
+            const std::size_t stop = std::max(scalarUntil, std::min(size, p + 16));
+            p = ScanRuns(text, p, stop, row, s);
+            if (p >= size)
+                Fail(size, "the pattern ends without '!'");
+            if (p >= stop)
             {
-                count = count * 10 + k;
-                if (count > kMaxRunCount)
+                --p; // the loop's ++p
+                continue;
+            }
+            const std::uint8_t k = kClasses[text[p]];
+            if (k < 10)
+            {
+                // A count's second or later digit.
+                s.nCount = s.nCount * 10 + k;
+                if (s.nCount > kMaxRunCount)
                     Fail(p, "run count beyond " + std::to_string(kMaxRunCount));
                 continue;
             }
-            const std::int64_t n = count != 0 ? count : 1;
-            const bool live = k == kLiveRun;
-            if (live && (x + n > rowLimit || n > static_cast<std::int64_t>(kStore)))
+            const std::int64_t n = s.nCount != 0 ? s.nCount : 1;
+            if (k == kLiveRun)
             {
-                if (x + n > rowLimit)
+                // A live run too long for one store, or beyond the limit.
+                if (s.nX + n > s.nRowLimit)
                     Fail(p, CellsBeyondLimitReason());
-                std::memset(row + x, 0xFF, static_cast<std::size_t>(n));
-                x += n;
-                rowEnd = x;
-                count = 0;
+                std::memset(row + s.nX, 0xFF, static_cast<std::size_t>(n));
+                s.nX += n;
+                s.nRowEnd = s.nX;
+                s.nCount = 0;
                 continue;
             }
-            // Dead runs may reach far past the row: their stores stop at its end.
-            const std::int64_t at = std::min<std::int64_t>(x, kMaxPatternSide);
-            std::memcpy(row + at, kFill[live ? 1 : 0].data(), kStore);
-            rowEnd = live ? x + n : rowEnd;
-            x += digit ? 0 : n;
-            count = digit ? k : 0;
+            if (k == kSpace)
+                continue;
+            if (k == kRowEnd)
+            {
+                FinishRow(y, s.nRowEnd);
+                y += n;
+                s.nX = 0;
+                s.nCount = 0;
+                s.nRowEnd = 0;
+                s.nRowLimit = y < kMaxPatternSide ? kMaxPatternSide : 0;
+                continue;
+            }
+            if (k == kPatternEnd)
+            {
+                if (s.nCount != 0)
+                    Fail(p, "a run count without its cell");
+                FinishRow(y, s.nRowEnd);
+                Finish();
+                return;
+            }
+            const char c = static_cast<char>(text[p]);
+            char shown[16];
+            if (std::isprint(static_cast<unsigned char>(c)))
+                std::snprintf(shown, sizeof shown, "'%c'", c);
+            else
+                std::snprintf(shown, sizeof shown, "byte 0x%02X", text[p]);
+            Fail(p, std::string("unexpected ") + shown + " among the cells");
         }
-        Fail(size, "the pattern ends without '!'");
     }
 
     // The box takes in the live cells; a rule's field must hold it.

@@ -8,9 +8,11 @@
 #include "patterns/rle.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -34,6 +36,26 @@ bool EndsWith(std::string_view text, std::string_view suffix)
                       [](char a, char b)
                       { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
+
+// Eight cells of a fresh row for each byte of bits, in memory order: bit i
+// alive (kCellAlive), else empty.
+constexpr std::array<std::uint64_t, 256> MakeEightCells()
+{
+    std::array<std::uint64_t, 256> table{};
+    for (std::size_t bits = 0; bits < 256; ++bits)
+    {
+        std::uint64_t cells = 0;
+        for (std::size_t i = 0; i < 8; ++i)
+        {
+            const std::uint64_t cell = (bits >> i & 1) != 0 ? kCellAlive : kCellEmpty;
+            cells |= cell << (8 * i); // little-endian: byte i is cell i
+        }
+        table[bits] = cells;
+    }
+    return table;
+}
+constexpr std::array<std::uint64_t, 256> kEightCells = MakeEightCells();
+static_assert(std::endian::native == std::endian::little, "kEightCells is laid out little-endian");
 
 bool IsBlank(char c)
 {
@@ -189,8 +211,11 @@ void StampPattern(const CTextPattern& pattern, CPlayfield& playfield, std::int32
     const bool mirror = playfield.m_hBitmap != nullptr;
     const std::size_t rows =
         std::min(pattern.GetRowCount(), static_cast<std::size_t>(std::max(pattern.m_nHeight, 0)));
-    const std::size_t words = std::min(
-        kPatternRowWords, (static_cast<std::size_t>(std::max(pattern.m_nWidth, 0)) + 63) / 64);
+    const auto width = static_cast<std::size_t>(std::max(pattern.m_nWidth, 0));
+    const std::size_t words = std::min(kPatternRowWords, (width + 63) / 64);
+    // The words wholly inside the box are written 8 cells at a time: each
+    // byte of bits names 8 cells of a fresh row, alive or empty.
+    const std::size_t wholeWords = width / 64;
     std::uint32_t population = 0;
     for (std::size_t y = 0; y < rows; ++y)
     {
@@ -200,14 +225,25 @@ void StampPattern(const CTextPattern& pattern, CPlayfield& playfield, std::int32
         BYTE* pixels = mirror ? playfield.m_bitmapRows[fieldY] + left : nullptr;
         for (std::size_t w = 0; w < words; ++w)
         {
-            // Visits the live cells only: a soup's word has about 21 of 64.
-            for (std::uint64_t word = bits[w]; word != 0; word &= word - 1)
+            const std::uint64_t word = bits[w];
+            if (word == 0)
+                continue;
+            population += static_cast<std::uint32_t>(std::popcount(word));
+            if (w < wholeWords && !mirror)
             {
-                const std::size_t x = w * 64 + static_cast<std::size_t>(std::countr_zero(word));
+                for (std::size_t b = 0; b < 8; ++b)
+                {
+                    const std::uint64_t eight = kEightCells[(word >> (8 * b)) & 0xFF];
+                    std::memcpy(cells + w * 64 + 8 * b, &eight, 8);
+                }
+                continue;
+            }
+            for (std::uint64_t rest = word; rest != 0; rest &= rest - 1)
+            {
+                const std::size_t x = w * 64 + static_cast<std::size_t>(std::countr_zero(rest));
                 cells[x] = kCellAlive;
                 if (mirror)
                     pixels[x] = kCellAlive;
-                ++population;
             }
         }
     }
