@@ -216,7 +216,6 @@ void StampPattern(const CTextPattern& pattern, CPlayfield& playfield, std::int32
     // The words wholly inside the box are written 8 cells at a time: each
     // byte of bits names 8 cells of a fresh row, alive or empty.
     const std::size_t wholeWords = width / 64;
-    std::uint32_t population = 0;
     for (std::size_t y = 0; y < rows; ++y)
     {
         const std::uint64_t* bits = pattern.GetRow(y);
@@ -228,7 +227,6 @@ void StampPattern(const CTextPattern& pattern, CPlayfield& playfield, std::int32
             const std::uint64_t word = bits[w];
             if (word == 0)
                 continue;
-            population += static_cast<std::uint32_t>(std::popcount(word));
             if (w < wholeWords && !mirror)
             {
                 for (std::size_t b = 0; b < 8; ++b)
@@ -247,8 +245,9 @@ void StampPattern(const CTextPattern& pattern, CPlayfield& playfield, std::int32
             }
         }
     }
-    // A fresh playfield holds no live cell outside the box.
-    playfield.m_nPopulation = population;
+    // A fresh playfield holds no live cell outside the box, and the reader
+    // counted those inside.
+    playfield.m_nPopulation = pattern.m_nPopulation;
     if (playfield.m_nPopulation > playfield.m_nMaxPopulation)
         playfield.m_nMaxPopulation = playfield.m_nPopulation;
     playfield.m_history.push_back(playfield.m_nPopulation);

@@ -134,8 +134,10 @@ constexpr std::int32_t kPatternCircleLimit = 500;
 
 // Sets the pattern's live cells alive in the current generation of a fresh
 // playfield (and in its bitmap mirror), the box's top-left at (left, top);
-// then counts the population, which becomes the maximum and the history's
-// first entry, as loading a pattern file does. Expects the box to fit.
+// the pattern's population (as counted by its reader) becomes the
+// playfield's, its maximum and the history's first entry, as loading a
+// pattern file does. Expects the box to fit and every cell of the playfield
+// to be empty.
 void StampPattern(const CTextPattern& pattern, CPlayfield& playfield, std::int32_t left,
                   std::int32_t top);
 
