@@ -8,7 +8,7 @@
 #include "patterns/mapped_file.h"
 #include "patterns/pattern_file.h"
 
-#include "json_test_util.h"
+#include "common/test_files.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "patterns/json_document.h"
 #include "platform/base/archive.h"
 
-#include "json_test_util.h"
+#include "common/test_files.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

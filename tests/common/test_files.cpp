@@ -1,4 +1,4 @@
-#include "json_test_util.h"
+#include "common/test_files.h"
 
 #include <cstdlib>
 #include <fstream>

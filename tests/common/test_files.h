@@ -1,6 +1,6 @@
-// Helpers for the reader and pattern tests: exact-size byte buffers (so that
-// the address sanitizer catches any read past the end of a text) and
-// temporary files.
+// Helpers for the tests that read and write files: exact-size byte buffers
+// (so that the address sanitizer catches any read past the end of a text) and
+// temporary files. Plain C++, for the test binaries of every layer.
 #pragma once
 
 #include <cstdint>
