@@ -46,7 +46,7 @@ void CNearestScaler::Rows(const CPixelBuffer& target, int first, int last, Pixel
     const std::uint32_t* pal = m_source.palette;
     const std::uint32_t* map = m_columns.data();
     const int count = m_visible.Width();
-    const bool sse2 = BRIMORA_SSE2 && path == PixelPath::Sse2;
+    [[maybe_unused]] const bool sse2 = BRIMORA_SSE2 && path == PixelPath::Sse2;
     std::int64_t previousRow = -1;
     std::uint32_t* previousOut = nullptr;
     for (int y = first; y < last; ++y)
