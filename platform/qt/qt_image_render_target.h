@@ -32,6 +32,11 @@
 // Anything else (a rotated or scaled transform, a circle that leaves the
 // image, an odd rectangle) is drawn with QPainter.
 //
+// The target is the adapter between those: the sprites live in
+// circle_sprites.h, the probed coverages in coverage_probes.h, the worker
+// threads in row_band_pool.h, and the pixel work itself, free of Qt, in
+// platform/base (pixel_blend.h, pixel_lines.h, bitmap_scalers.h).
+//
 // The image has a device pixel ratio of 1: it is painted in device pixels,
 // and whoever shows it on a widget scales it by 1 / DevicePixelRatio().
 #pragma once
