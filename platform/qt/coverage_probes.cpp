@@ -102,8 +102,8 @@ CCentredFillCoverage ProbeCentredFill()
     for (int y = kFirst; y <= kLast; ++y)
         for (int x = kFirst; x <= kLast; ++x)
         {
-            const std::uint8_t a = (*cover)[std::size_t(y * kSize + x)];
-            const std::size_t c = std::size_t(classOf(y) * 3 + classOf(x));
+            const std::uint8_t a = (*cover)[std::size_t(y) * kSize + std::size_t(x)];
+            const auto c = std::size_t(classOf(y)) * 3 + std::size_t(classOf(x));
             if (seen[c] && fill.cover[c] != a)
                 return fill;
             fill.cover[c] = a;
