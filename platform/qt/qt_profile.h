@@ -6,7 +6,10 @@
 // "Useroptions" and the integer "View".
 //
 // Every access opens the settings through ProfileSettings(), the one place
-// that decides where they live; tests point it at a file of their own.
+// that decides where they live; tests point it at a file of their own. The
+// functions below read and write only while the settings files are regular
+// files (or absent): with a FIFO, a device or a folder in their place, reads
+// give the defaults and writes fail, rather than block or read without end.
 #pragma once
 
 #include "platform/base/archive.h"
@@ -39,8 +42,8 @@ void SetProfileFileForTesting(std::optional<QString> path);
 // false when the store could not be written.
 bool WriteProfileBinary(const QString& section, const QString& entry, const BYTE* data, UINT bytes);
 
-// The integer value `entry` of `section`, or `defaultValue` when it is missing
-// or not an integer.
+// The integer value `entry` of `section`, or `defaultValue` when it is missing,
+// not an integer, or outside the int range.
 [[nodiscard]] int GetProfileInt(const QString& section, const QString& entry, int defaultValue);
 // Writes `value` as the integer `entry` of `section`; false when the store
 // could not be written.
