@@ -7,12 +7,16 @@
 // (the surface of its render target). A full redraw (OnDraw2D) repaints the
 // whole image when the view was invalidated or resized; an incremental frame
 // (StepAndDraw) paints into it and asks for one repaint, which only blits.
+//
+// The view finds the clock, the prompts, the profile, the message bar and the
+// idle update in the services it is given at construction (game/services.h).
 #pragma once
 
 #include "core/playfield.h"
+#include "game/services.h"
 #include "platform/base/archive.h"
-#include "platform/qt/cmd_ui.h"
 #include "platform/base/geometry.h"
+#include "platform/qt/cmd_ui.h"
 
 #include <QBasicTimer>
 #include <QString>
@@ -34,7 +38,7 @@ void ScrambleBlob(BYTE* data, UINT length);
 class CChildView : public QWidget
 {
 public:
-    explicit CChildView(QWidget* parent = nullptr);
+    explicit CChildView(QWidget* parent = nullptr, CServices services = QtServices());
     ~CChildView() override;
     CChildView(const CChildView&) = delete;
     CChildView& operator=(const CChildView&) = delete;
@@ -101,6 +105,9 @@ public:
     [[nodiscard]] int GetTimerPeriod(int id) const;
     [[nodiscard]] std::uint64_t GetTimerArmedTick(int id) const;
 
+    // The services the view was given.
+    [[nodiscard]] const CServices& GetServices() const { return m_services; }
+
     // Tests: draw on `target` (not owned) instead of the window render target,
     // or on the window render target again with null.
     void SetRenderTargetForTesting(CRenderTarget* target) { m_pTestRenderTarget = target; }
@@ -148,6 +155,7 @@ private:
     // After a lost target: re-creates it and asks for a full repaint later.
     void RecreateRenderTarget();
 
+    CServices m_services;
     // The window render target over the backing image.
     std::unique_ptr<CImageRenderTarget> m_pRenderTarget;
     QBasicTimer m_timers[2];

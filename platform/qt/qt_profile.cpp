@@ -13,8 +13,6 @@
 
 namespace
 {
-std::optional<QString> g_testFile;
-
 bool Written(QSettings& settings)
 {
     settings.sync();
@@ -25,12 +23,12 @@ bool Written(QSettings& settings)
 // opens them blocking: a FIFO in their place would hang the start before any
 // window appears, a device would be read without end. Anything else means the
 // defaults, and nothing is written.
-bool ProfileFilesAreRegular()
+bool FilesAreRegular(const std::optional<QString>& iniPath)
 {
     QStringList files;
-    if (g_testFile)
+    if (iniPath)
     {
-        files << *g_testFile;
+        files << *iniPath;
     }
     else
     {
@@ -58,28 +56,23 @@ bool ProfileFilesAreRegular()
 }
 } // namespace
 
-std::unique_ptr<QSettings> ProfileSettings()
+std::unique_ptr<QSettings> CProfile::Settings() const
 {
-    if (g_testFile)
-        return std::make_unique<QSettings>(*g_testFile, QSettings::IniFormat);
+    if (m_strIniPath)
+        return std::make_unique<QSettings>(*m_strIniPath, QSettings::IniFormat);
     return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
                                        QString::fromLatin1(kProfileOrganization),
                                        QString::fromLatin1(kProfileApplication));
 }
 
-void SetProfileFileForTesting(std::optional<QString> path)
-{
-    g_testFile = std::move(path);
-}
-
-bool GetProfileBinary(const QString& section, const QString& entry, std::unique_ptr<BYTE[]>& data,
-                      UINT& bytes)
+bool CProfile::GetProfileBinary(const QString& section, const QString& entry,
+                                std::unique_ptr<BYTE[]>& data, UINT& bytes) const
 {
     data.reset();
     bytes = 0;
-    if (!ProfileFilesAreRegular())
+    if (!FilesAreRegular(m_strIniPath))
         return false;
-    const auto settings = ProfileSettings();
+    const auto settings = Settings();
     settings->beginGroup(section);
     const QVariant value = settings->value(entry);
     // A hand-edited text value is not a record: treat it like a missing one.
@@ -93,11 +86,12 @@ bool GetProfileBinary(const QString& section, const QString& entry, std::unique_
     return true;
 }
 
-bool WriteProfileBinary(const QString& section, const QString& entry, const BYTE* data, UINT bytes)
+bool CProfile::WriteProfileBinary(const QString& section, const QString& entry, const BYTE* data,
+                                  UINT bytes) const
 {
-    if (!ProfileFilesAreRegular())
+    if (!FilesAreRegular(m_strIniPath))
         return false;
-    const auto settings = ProfileSettings();
+    const auto settings = Settings();
     settings->beginGroup(section);
     settings->setValue(
         entry, QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(bytes)));
@@ -105,11 +99,11 @@ bool WriteProfileBinary(const QString& section, const QString& entry, const BYTE
     return Written(*settings);
 }
 
-int GetProfileInt(const QString& section, const QString& entry, int defaultValue)
+int CProfile::GetProfileInt(const QString& section, const QString& entry, int defaultValue) const
 {
-    if (!ProfileFilesAreRegular())
+    if (!FilesAreRegular(m_strIniPath))
         return defaultValue;
-    const auto settings = ProfileSettings();
+    const auto settings = Settings();
     settings->beginGroup(section);
     const QVariant value = settings->value(entry);
     if (!value.isValid())
@@ -122,11 +116,11 @@ int GetProfileInt(const QString& section, const QString& entry, int defaultValue
     return static_cast<int>(n);
 }
 
-bool WriteProfileInt(const QString& section, const QString& entry, int value)
+bool CProfile::WriteProfileInt(const QString& section, const QString& entry, int value) const
 {
-    if (!ProfileFilesAreRegular())
+    if (!FilesAreRegular(m_strIniPath))
         return false;
-    const auto settings = ProfileSettings();
+    const auto settings = Settings();
     settings->beginGroup(section);
     settings->setValue(entry, value);
     settings->endGroup();

@@ -28,17 +28,19 @@ bool MakeFifo(const QString& path)
 }
 
 // Every profile function gives up at once: the defaults, and no writes.
-void ExpectDefaultsWithoutAccess(const std::string& context)
+void ExpectDefaultsWithoutAccess(const CProfile& profile, const std::string& context)
 {
-    EXPECT_EQ(GetProfileInt(kSection, kView, 3), 3) << context;
+    EXPECT_EQ(profile.GetProfileInt(kSection, kView, 3), 3) << context;
     std::unique_ptr<BYTE[]> data;
     UINT bytes = 7;
-    EXPECT_FALSE(GetProfileBinary(kSection, QStringLiteral("Useroptions"), data, bytes)) << context;
+    EXPECT_FALSE(profile.GetProfileBinary(kSection, QStringLiteral("Useroptions"), data, bytes))
+        << context;
     EXPECT_EQ(data, nullptr) << context;
     EXPECT_EQ(bytes, 0u) << context;
-    EXPECT_FALSE(WriteProfileInt(kSection, kView, 5)) << context;
+    EXPECT_FALSE(profile.WriteProfileInt(kSection, kView, 5)) << context;
     const BYTE record[2] = {1, 2};
-    EXPECT_FALSE(WriteProfileBinary(kSection, QStringLiteral("Useroptions"), record, 2)) << context;
+    EXPECT_FALSE(profile.WriteProfileBinary(kSection, QStringLiteral("Useroptions"), record, 2))
+        << context;
 }
 
 TEST(ProfileFile, NotARegularFile_GivesTheDefaultsWithoutBlocking)
@@ -50,18 +52,14 @@ TEST(ProfileFile, NotARegularFile_GivesTheDefaultsWithoutBlocking)
     const QString folder = home.filePath(QStringLiteral("folder.ini"));
     ASSERT_TRUE(QDir().mkdir(folder));
     for (const QString& path : {fifo, folder, QStringLiteral("/dev/zero")})
-    {
-        SetProfileFileForTesting(path);
-        ExpectDefaultsWithoutAccess(path.toStdString());
-    }
-    SetProfileFileForTesting(std::nullopt);
+        ExpectDefaultsWithoutAccess(CProfile(path), path.toStdString());
 }
 
 TEST(ProfileFile, FifoInTheProgramsOwnLocation_GivesTheDefaults)
 {
     // The test binaries keep the program's own settings in a temporary home;
     // the program's file and the organisation's file are both read.
-    SetProfileFileForTesting(std::nullopt);
+    const CProfile profile;
     const QString home = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/Vandrel")));
     for (const QString& name :
@@ -70,12 +68,12 @@ TEST(ProfileFile, FifoInTheProgramsOwnLocation_GivesTheDefaults)
         const QString path = home + name;
         QFile::remove(path);
         ASSERT_TRUE(MakeFifo(path)) << path.toStdString();
-        ExpectDefaultsWithoutAccess(path.toStdString());
+        ExpectDefaultsWithoutAccess(profile, path.toStdString());
         ASSERT_TRUE(QFile::remove(path));
     }
     // With the FIFO gone, the profile works again.
-    EXPECT_TRUE(WriteProfileInt(kSection, kView, 6));
-    EXPECT_EQ(GetProfileInt(kSection, kView, 3), 6);
+    EXPECT_TRUE(profile.WriteProfileInt(kSection, kView, 6));
+    EXPECT_EQ(profile.GetProfileInt(kSection, kView, 3), 6);
     QFile::remove(home + QStringLiteral("/Vandrel/Brimora.conf"));
 }
 
@@ -84,7 +82,7 @@ TEST(ProfileFile, IntegerBeyondTheIntRange_FallsBackToTheDefault)
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     const QString path = home.filePath(QStringLiteral("profile.ini"));
-    SetProfileFileForTesting(path);
+    const CProfile profile(path);
     struct CCase
     {
         const char* stored;
@@ -106,9 +104,8 @@ TEST(ProfileFile, IntegerBeyondTheIntRange_FallsBackToTheDefault)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(QByteArray("[Settings]\nView=") + c.stored + "\n");
         file.close();
-        EXPECT_EQ(GetProfileInt(kSection, kView, 3), c.expected) << "View=" << c.stored;
+        EXPECT_EQ(profile.GetProfileInt(kSection, kView, 3), c.expected) << "View=" << c.stored;
     }
-    SetProfileFileForTesting(std::nullopt);
 }
 
 } // namespace
