@@ -102,10 +102,10 @@ int GuardView(const void* begin, std::size_t length)
     for (int i = 0; i < kGuardSlots; ++i)
     {
         std::uintptr_t expected = 0;
-        g_guarded[i].lost.store(false, std::memory_order_relaxed);
         if (g_guarded[i].begin.compare_exchange_strong(expected, address,
                                                        std::memory_order_acq_rel))
         {
+            g_guarded[i].lost.store(false, std::memory_order_relaxed);
             g_guarded[i].end.store(address + length, std::memory_order_release);
             return i;
         }
