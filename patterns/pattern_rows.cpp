@@ -219,9 +219,8 @@ void CheckPatternSize(const CPatternSize& size)
     }
     if (static_cast<std::int64_t>(size.nWidth) * size.nHeight > kPatternMaxCells)
     {
-        std::snprintf(text, sizeof text,
-                      "pattern size %d x %d refused: more than %lld cells", size.nWidth,
-                      size.nHeight, static_cast<long long>(kPatternMaxCells));
+        std::snprintf(text, sizeof text, "pattern size %d x %d refused: more than %lld cells",
+                      size.nWidth, size.nHeight, static_cast<long long>(kPatternMaxCells));
         Refuse(text);
     }
 }
