@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,3 +36,8 @@ private:
 
 // The whole content of a file (empty when it can't be read).
 std::string ReadWholeFile(const std::filesystem::path& path);
+
+// Runs `check` in a child process that has no superuser rights (as the user
+// nobody when the tests run as root, so that file permissions bind it); true
+// when it returned true.
+bool RunUnprivileged(const std::function<bool()>& check);
