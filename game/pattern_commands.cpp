@@ -1,4 +1,5 @@
-// The view's pattern commands: Open (LoadPattern) and Save As.
+// The view's pattern commands, Open (LoadPattern) and Save As, and the
+// boundary that reports their errors.
 #include "game/pattern_commands.h"
 
 #include "game/child_view.h"
@@ -33,6 +34,15 @@ std::filesystem::path ToFileSystemPath(const QString& path)
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
+// The file exception of a pattern that could not be read: access denied, as
+// the framework reports every such failure, with the system's reason added.
+[[noreturn]] void ThrowUnreadable(const CJsonDocument& document, const QString& path)
+{
+    CFileException e(CFileException::accessDenied, -1, path.toStdString());
+    e.m_strReason = document.GetFileFailureText();
+    throw e;
+}
+
 QString SystemErrorText(long error)
 {
     if (error <= 0)
@@ -47,8 +57,9 @@ QString PatternFileErrorText(const CFileException& e, bool bSaving)
     const QString name = QStringLiteral("\"%1\"").arg(QString::fromStdString(e.m_strFileName));
     if (!bSaving)
     {
-        // The reader doesn't say why nothing could be read, so neither does
-        // this: missing, unreadable, not a file, or empty.
+        // Every failure to read is reported as access denied; the system's
+        // reason (missing, unreadable, a folder, empty, changed while read)
+        // travels in e.m_strReason for the message box to add.
         return QStringLiteral("Access to %1 was denied: the file can't be read, or it is empty.")
             .arg(name);
     }
@@ -75,9 +86,11 @@ QString PatternFileErrorText(const CFileException& e, bool bSaving)
     const QString detail = SystemErrorText(e.m_lOsError);
     if (!detail.isEmpty())
         reason += QStringLiteral(" (%1)").arg(detail);
-    return QStringLiteral("%1 could not be saved: %2. An existing file of that name was left "
-                          "unchanged.")
-        .arg(name, reason);
+    QString text = QStringLiteral("%1 could not be saved: %2.").arg(name, reason);
+    // Only a save that had a file to keep, and kept it, may say so.
+    if (e.m_bExistingFileKept)
+        text += QStringLiteral(" An existing file of that name was left unchanged.");
+    return text;
 }
 
 QString PatternMemoryErrorText()
@@ -85,19 +98,51 @@ QString PatternMemoryErrorText()
     return QStringLiteral("Out of memory.");
 }
 
+bool RunReportingErrors(CUserPrompts& prompts, QWidget* owner, bool bSaving,
+                        const std::function<void()>& action, const QString& fileName)
+{
+    try
+    {
+        action();
+        return true;
+    }
+    catch (const CFileException& e)
+    {
+        if (fileName.isEmpty())
+        {
+            prompts.ReportError(owner, PatternFileErrorText(e, bSaving));
+        }
+        else
+        {
+            CFileException named = e;
+            named.m_strFileName = fileName.toStdString();
+            prompts.ReportError(owner, PatternFileErrorText(named, bSaving));
+        }
+    }
+    catch (const CMemoryException&)
+    {
+        prompts.ReportError(owner, PatternMemoryErrorText());
+    }
+    catch (const std::bad_alloc&)
+    {
+        prompts.ReportError(owner, PatternMemoryErrorText());
+    }
+    return false;
+}
+
 void CChildView::LoadPattern(const QString& path)
 {
-    const CJsonDocument document(ToFileSystemPath(path));
+    CJsonDocument document(ToFileSystemPath(path));
     if (document.m_nStatus == kJsonNothingRead)
-    {
-        // Whatever the real reason: the file can't be opened or mapped, or is empty.
-        AfxThrowFileException(CFileException::accessDenied, -1, path.toStdString());
-    }
+        ThrowUnreadable(document, path);
     if (document.m_nStatus != kJsonValid)
     {
         int line = 0;
         int pos = 0;
-        std::string text = document.GetErrorPosition(line, pos);
+        // One byte more than is shown tells whether the line was cut.
+        std::string text = document.GetErrorPosition(line, pos, kShownLineBytes + 1);
+        if (!document.CheckFileUnchanged())
+            ThrowUnreadable(document, path);
         bool cut = false;
         if (text.size() > kShownLineBytes)
         {
@@ -108,7 +153,7 @@ void CChildView::LoadPattern(const QString& path)
                           QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
         if (cut)
             message += QStringLiteral("...");
-        CUserPrompts::Current().ShowWarning(this, message);
+        m_services.pPrompts->ShowWarning(this, message);
         return;
     }
 
@@ -119,10 +164,16 @@ void CChildView::LoadPattern(const QString& path)
     }
     catch (const std::exception& e)
     {
+        // Rows read after the file changed are not the file's: that is the
+        // failure to report, not what they gave.
+        if (!document.CheckFileUnchanged())
+            ThrowUnreadable(document, path);
         // Nothing was changed: the game goes on with its playfield.
-        CUserPrompts::Current().ShowWarning(this, QString::fromLocal8Bit(e.what()));
+        m_services.pPrompts->ShowWarning(this, QString::fromLocal8Bit(e.what()));
         return;
     }
+    if (!document.CheckFileUnchanged())
+        ThrowUnreadable(document, path);
     m_pPlayfield.swap(playfield); // the previous one goes with `playfield`
     playfield.reset();
     m_nWidth = m_pPlayfield->m_nWidth;
@@ -138,21 +189,10 @@ void CChildView::OnFileOpen()
     dialog.strDefaultExt = QStringLiteral("gameoflife");
     dialog.strFilter = QString::fromLatin1(kPatternFileFilter);
     dialog.bFileMustExist = true;
-    const std::optional<QString> chosen = CUserPrompts::Current().ChooseFile(this, dialog);
+    const std::optional<QString> chosen = m_services.pPrompts->ChooseFile(this, dialog);
     if (!chosen)
         return;
-    try
-    {
-        LoadPattern(*chosen);
-    }
-    catch (const CFileException& e)
-    {
-        CUserPrompts::Current().ReportError(this, PatternFileErrorText(e, false));
-    }
-    catch (const CMemoryException&)
-    {
-        CUserPrompts::Current().ReportError(this, PatternMemoryErrorText());
-    }
+    RunReportingErrors(*m_services.pPrompts, this, false, [&] { LoadPattern(*chosen); });
 }
 
 void CChildView::OnFileSaveAs()
@@ -163,31 +203,21 @@ void CChildView::OnFileSaveAs()
     dialog.strInitialName = m_strFilePath;
     dialog.strFilter = QString::fromLatin1(kPatternFileFilter);
     dialog.bOverwritePrompt = true;
-    const std::optional<QString> chosen = CUserPrompts::Current().ChooseFile(this, dialog);
+    const std::optional<QString> chosen = m_services.pPrompts->ChooseFile(this, dialog);
     if (!chosen)
         return;
     // The bytes go to a new file beside the chosen one, which replaces it
-    // only when every byte is written; m_strFilePath is left alone.
-    try
-    {
-        CSaveFile file(ToFileSystemPath(*chosen));
-        CArchive ar(&file, CArchive::store, 4096);
-        WritePatternFile(ar, *m_pPlayfield);
-        ar.Close();
-        file.Commit();
-    }
-    catch (const CFileException& e)
-    {
-        CFileException named = e;
-        named.m_strFileName = chosen->toStdString();
-        CUserPrompts::Current().ReportError(this, PatternFileErrorText(named, true));
-    }
-    catch (const CMemoryException&)
-    {
-        CUserPrompts::Current().ReportError(this, PatternMemoryErrorText());
-    }
-    catch (const std::bad_alloc&)
-    {
-        CUserPrompts::Current().ReportError(this, PatternMemoryErrorText());
-    }
+    // only when every byte is written; m_strFilePath is left alone. A failure
+    // is reported under the chosen name, not the name of the new file.
+    RunReportingErrors(
+        *m_services.pPrompts, this, true,
+        [&]
+        {
+            CSaveFile file(ToFileSystemPath(*chosen));
+            CArchive ar(&file, CArchive::store, 4096);
+            WritePatternFile(ar, *m_pPlayfield);
+            ar.Close();
+            file.Commit();
+        },
+        *chosen);
 }
