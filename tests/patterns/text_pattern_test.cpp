@@ -7,7 +7,7 @@
 
 #include "core/playfield.h"
 
-#include "json_test_util.h"
+#include "common/test_files.h"
 
 #include <gtest/gtest.h>
 
