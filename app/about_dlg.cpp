@@ -27,6 +27,10 @@ CAboutDlg::CAboutDlg(QWidget* parent, CModalRunner runModal, const QString& sett
     : QDialog(parent), m_runModal(std::move(runModal))
 {
     setWindowTitle(QStringLiteral("About Brimora"));
+    // A caption with Close alone, as a modal frame has: no minimise or
+    // maximise buttons on a box of one size.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setObjectName(QStringLiteral("IDD_ABOUTBOX"));
 
     auto* icon = new QLabel(this);

@@ -28,7 +28,7 @@ CHelpWnd::CHelpWnd(QWidget* parent) : QDialog(parent)
 
     // Wide enough for the tables' rows on one line each.
     const QFontMetrics fm(m_pText->font());
-    resize(fm.horizontalAdvance(QLatin1Char('x')) * 90, fm.height() * 40);
+    resize(fm.horizontalAdvance(QLatin1Char('x')) * 110, fm.height() * 42);
 }
 
 CHelpWnd& CHelpWnd::ShowFor(QWidget* owner)

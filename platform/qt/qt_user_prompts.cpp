@@ -67,6 +67,9 @@ std::unique_ptr<QMessageBox> CreateWarningBox(QWidget* owner, const QString& tex
     // A message box has nothing to show in more room: its size is fixed, as
     // QMessageBox already makes it on showing; no grip suggests otherwise.
     box->setSizeGripEnabled(false);
+    // Close alone in the caption: no minimise or maximise buttons.
+    box->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                        Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     return box;
 }
 

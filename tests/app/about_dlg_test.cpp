@@ -91,6 +91,8 @@ TEST_F(AboutTest, AboutBox_IsNotResizable)
     EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize());
     EXPECT_EQ(dlg.size(), dlg.minimumSize());
     EXPECT_FALSE(dlg.isSizeGripEnabled());
+    EXPECT_FALSE(dlg.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_FALSE(dlg.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     // The details are whole on the box: nothing cut off.
     const auto* details = dlg.findChild<QLabel*>(QStringLiteral("details"));
     EXPECT_GE(details->width(), details->sizeHint().width());

@@ -38,5 +38,6 @@ TEST(QtWarningBox, HasTheTitleIconTextAndOk_AndIsNotResizable)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
     EXPECT_EQ(box->minimumSize(), box->maximumSize());
     EXPECT_FALSE(box->isSizeGripEnabled());
+    EXPECT_FALSE(box->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
 }
 } // namespace
