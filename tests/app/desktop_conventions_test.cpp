@@ -27,12 +27,7 @@ protected:
         AppTest::SetUp();
         m_frame = std::make_unique<CMainFrame>(m_fakes.Services());
         ASSERT_TRUE(m_frame->LoadFrame());
-        m_frame->setGeometry(50, 50, 640, 480);
-        m_frame->show();
-        m_frame->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame.get()));
-        m_frame->m_wndView.setFocus();
-        QApplication::processEvents();
+        ASSERT_TRUE(ShowActive(*m_frame, m_frame->m_wndView));
     }
 
     void TearDown() override
