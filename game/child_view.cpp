@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <exception>
+#include <new>
 
 namespace
 {
@@ -52,8 +53,9 @@ int CChildView::OnCreate()
     return 0;
 }
 
-void CChildView::NewGame()
+bool CChildView::NewGame()
 {
+    bool built = true;
     try
     {
         auto playfield = std::make_unique<CPlayfield>(m_nWidth, m_nHeight, m_bDrawAsBitmap);
@@ -61,7 +63,12 @@ void CChildView::NewGame()
     }
     catch (const std::exception& e)
     {
-        // The old playfield stays and is seeded once more below.
+        // The old playfield stays and is seeded once more below. Frames are
+        // drawn by the flag, so it follows the playfield that stays: a mode
+        // that had just been chosen would otherwise draw the old playfield
+        // with a mirror it lacks, or leave its mirror stale.
+        built = false;
+        m_bDrawAsBitmap = m_pPlayfield->m_bHasBitmap;
         m_services.pPrompts->ShowWarning(this, QStringLiteral("Failed: ") +
                                                    QString::fromLocal8Bit(e.what()));
     }
@@ -77,6 +84,7 @@ void CChildView::NewGame()
     m_pPlayfield->Seed(draws, m_services.randomSource);
     m_strFilePath.clear();
     OnRepaintRequest();
+    return built;
 }
 
 void CChildView::ToggleRun()
@@ -109,56 +117,53 @@ void CChildView::OnTimer(int timerId)
     }
     else
     {
-        // LoadPattern sets m_strFilePath itself: hand it a copy, not the member.
+        // The path is forgotten before the file is read again and comes back
+        // only with a successful load (LoadPattern sets it): a file that became
+        // broken, empty or unreadable is reported this once, and the next
+        // restart, even one that comes while the report is open, is a random
+        // game. Either way the game goes on.
         const QString path = m_strFilePath;
-        // The file is gone: the game stays stopped with no restart pending.
-        if (!RunReportingErrors(*m_services.pPrompts, this, false, [&] { LoadPattern(path); }))
-            return;
+        m_strFilePath.clear();
+        RunReportingErrors(*m_services.pPrompts, this, false, [&] { LoadPattern(path); });
     }
     ToggleRun();
 }
 
 void CChildView::StepAndDraw()
 {
+    // The step cycle's own boundary: whoever runs it (a tick, Run/Stop,
+    // SingleStep, the restart), running out of memory stops the game.
+    RunAtEventBoundary([this] { RunStepCycle(); });
+}
+
+void CChildView::RunStepCycle()
+{
     const CRect client = GetClientRect();
     if (client.IsRectEmpty())
         return;
-    const bool fading = m_pPlayfield->Step();
-
     // The frame is drawn over the picture of the last full redraw; an image
     // of another size (the screen's pixel ratio changed since) cannot hold it,
-    // so the next paint redraws in full.
+    // so the next paint redraws in full. Fitted before the step, which a
+    // failure here then leaves undone.
     if (m_pTestRenderTarget == nullptr)
         FitImageToClient(client);
+    const bool fading = m_pPlayfield->Step();
 
     CRenderTarget& target = GetRenderTarget();
     target.SetUnitMode(D2DUnitMode::Pixels);
     target.BeginDraw();
-    const bool chartShown = (m_nViewFlags & kViewFlagChart) != 0;
-    if (chartShown)
+    try
     {
-        const CRect chart = ChartRectFromClient(client);
-        if (m_bDrawAsBitmap)
-        {
-            DrawBitmap(*m_pPlayfield, target, client, m_bAntialias);
-        }
-        else
-        {
-            // Beneath the translucent chart the cells are painted whole again
-            // on white in every frame.
-            target.FillRectangle(CD2DRectF(chart), *m_pCellBrushes[kCellLastFading]);
-            DrawChangesAround(*m_pPlayfield, target, client, m_pCellBrushes, m_nCellRadius,
-                              m_bAntialias, chart);
-        }
-        DrawChart(target, chart);
+        DrawFrame(target, client);
     }
-    else if (m_bDrawAsBitmap)
+    catch (...)
     {
-        DrawBitmap(*m_pPlayfield, target, client, m_bAntialias);
-    }
-    else
-    {
-        DrawChanges(*m_pPlayfield, target, client, m_pCellBrushes, m_nCellRadius, m_bAntialias);
+        // The generation was counted, so it becomes the current one all the
+        // same; the half-drawn frame gives way to a full redraw.
+        (void)target.EndDraw();
+        m_pPlayfield->SwapGenerations();
+        OnRepaintRequest();
+        throw;
     }
     if (target.EndDraw() == D2DERR_RECREATE_TARGET)
         RecreateRenderTarget();
@@ -198,6 +203,36 @@ void CChildView::StepAndDraw()
     }
 }
 
+void CChildView::DrawFrame(CRenderTarget& target, const CRect& client)
+{
+    const bool chartShown = (m_nViewFlags & kViewFlagChart) != 0;
+    if (chartShown)
+    {
+        const CRect chart = ChartRectFromClient(client);
+        if (m_bDrawAsBitmap)
+        {
+            DrawBitmap(*m_pPlayfield, target, client, m_bAntialias);
+        }
+        else
+        {
+            // Beneath the translucent chart the cells are painted whole again
+            // on white in every frame.
+            target.FillRectangle(CD2DRectF(chart), *m_pCellBrushes[kCellLastFading]);
+            DrawChangesAround(*m_pPlayfield, target, client, m_pCellBrushes, m_nCellRadius,
+                              m_bAntialias, chart);
+        }
+        DrawChart(target, chart);
+    }
+    else if (m_bDrawAsBitmap)
+    {
+        DrawBitmap(*m_pPlayfield, target, client, m_bAntialias);
+    }
+    else
+    {
+        DrawChanges(*m_pPlayfield, target, client, m_pCellBrushes, m_nCellRadius, m_bAntialias);
+    }
+}
+
 void CChildView::OnRepaintRequest()
 {
     m_bFullRedrawPending = true;
@@ -218,9 +253,18 @@ void CChildView::FitImageToClient(const CRect& client)
     const QImage& image = m_pRenderTarget->Image();
     if (image.width() != client.Width() || image.height() != client.Height())
     {
-        m_pRenderTarget->Resize(client.Width(), client.Height(), devicePixelRatioF());
         m_bFullRedrawPending = true;
+        ResizeImage(client.Width(), client.Height());
     }
+}
+
+void CChildView::ResizeImage(int widthPx, int heightPx)
+{
+    m_pRenderTarget->Resize(widthPx, heightPx, devicePixelRatioF());
+    // QImage answers a failed allocation with a null image, not an exception.
+    const CImageRenderTarget& target = *m_pRenderTarget;
+    if (widthPx > 0 && heightPx > 0 && target.Image().isNull())
+        throw std::bad_alloc();
 }
 
 void CChildView::RecreateRenderTarget()
@@ -275,7 +319,7 @@ void CChildView::timerEvent(QTimerEvent* event)
     {
         if (m_timers[id].isActive() && event->timerId() == m_timers[id].timerId())
         {
-            OnTimer(id);
+            RunAtEventBoundary([this, id] { OnTimer(id); });
             return;
         }
     }
@@ -285,13 +329,27 @@ void CChildView::timerEvent(QTimerEvent* event)
 void CChildView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const qreal dpr = devicePixelRatioF();
-    m_pRenderTarget->Resize(static_cast<int>(std::lround(width() * dpr)),
-                            static_cast<int>(std::lround(height() * dpr)), dpr);
     m_bFullRedrawPending = true;
+    RunAtEventBoundary(
+        [this]
+        {
+            const qreal dpr = devicePixelRatioF();
+            ResizeImage(static_cast<int>(std::lround(width() * dpr)),
+                        static_cast<int>(std::lround(height() * dpr)));
+        });
 }
 
 void CChildView::paintEvent(QPaintEvent* event)
+{
+    const QRect dirty = event->rect();
+    if (RunAtEventBoundary([this, dirty] { PaintClient(dirty); }))
+        return;
+    // Nothing could be drawn: the window's colour rather than stale pixels.
+    QPainter painter(this);
+    painter.fillRect(dirty, palette().window());
+}
+
+void CChildView::PaintClient(const QRect& dirtyRect)
 {
     const CRect client = GetClientRect();
     if (client.IsRectEmpty())
@@ -300,21 +358,75 @@ void CChildView::paintEvent(QPaintEvent* event)
     FitImageToClient(client);
     if (m_bFullRedrawPending)
     {
-        m_bFullRedrawPending = false;
         m_pRenderTarget->BeginDraw();
-        OnDraw2D();
+        try
+        {
+            OnDraw2D();
+        }
+        catch (...)
+        {
+            // The redraw stays due; the target must not stay drawing.
+            (void)m_pRenderTarget->EndDraw();
+            throw;
+        }
+        m_bFullRedrawPending = false;
         if (m_pRenderTarget->EndDraw() == D2DERR_RECREATE_TARGET)
             RecreateRenderTarget();
     }
     // The image is in device pixels, the event's rectangle in logical ones.
-    const QRectF dirty(event->rect());
+    const QRectF dirty(dirtyRect);
     QPainter painter(this);
     painter.drawImage(dirty, m_pRenderTarget->Image(),
                       QRectF(dirty.topLeft() * dpr, dirty.size() * dpr));
 }
 
+bool CChildView::RunAtEventBoundary(const std::function<void()>& action)
+{
+    try
+    {
+        action();
+        return true;
+    }
+    catch (const std::bad_alloc&)
+    {
+        OnOutOfMemory();
+    }
+    catch (const CMemoryException&)
+    {
+        OnOutOfMemory();
+    }
+    return false;
+}
+
+void CChildView::OnOutOfMemory()
+{
+    KillTimer(0);
+    KillTimer(1);
+    m_bRunning = false;
+    m_bRestartPending = false;
+    // Once reported, the game has been stopped here already and has not run
+    // since; the flag, set first, also ends the recursion of an idle update
+    // that runs out of memory in its turn.
+    if (m_bMemoryReported)
+        return;
+    m_bMemoryReported = true;
+    try
+    {
+        // Toolbar and menu show the stopped game.
+        if (m_services.idleUpdate)
+            m_services.idleUpdate();
+        m_services.pPrompts->ReportError(this, PatternMemoryErrorText());
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Not even the report could be had; the game is stopped all the same.
+    }
+}
+
 bool CChildView::OnCmdMsg(unsigned id)
 {
+    // After a command, running out of memory is news to the user again.
+    m_bMemoryReported = false;
     bool handled = true;
     const auto carryOut = [this, id, &handled]
     {
