@@ -77,8 +77,9 @@ public:
     // Pattern files.
     void OnFileOpen();
     void OnFileSaveAs();
-    // Loads the pattern file at `path`; reports content problems itself.
-    // Throws CFileException when the file cannot be opened or mapped.
+    // Loads the pattern file at `path`; reports content problems itself, the
+    // file's path as the report's informative line. Throws CFileException when
+    // the file cannot be opened or mapped.
     void LoadPattern(const QString& path);
 
     // Options dialog command.

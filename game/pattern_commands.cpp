@@ -9,6 +9,7 @@
 #include "platform/base/save_file.h"
 #include "platform/qt/user_prompts.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cstring>
@@ -32,6 +33,12 @@ std::filesystem::path ToFileSystemPath(const QString& path)
 {
     // The file name bytes as the system stores them.
     return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+// The informative line under a fixed text about a pattern file's content.
+QString FileLine(const QString& path)
+{
+    return QStringLiteral("File: \"%1\"").arg(QDir::toNativeSeparators(path));
 }
 
 QString SystemErrorText(long error)
@@ -141,7 +148,7 @@ void CChildView::LoadPattern(const QString& path)
                           QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
         if (cut)
             message += QStringLiteral("...");
-        m_services.pPrompts->ShowWarning(this, message);
+        m_services.pPrompts->ShowWarning(this, message, FileLine(path));
         return;
     }
 
@@ -153,7 +160,7 @@ void CChildView::LoadPattern(const QString& path)
     catch (const std::exception& e)
     {
         // Nothing was changed: the game goes on with its playfield.
-        m_services.pPrompts->ShowWarning(this, QString::fromLocal8Bit(e.what()));
+        m_services.pPrompts->ShowWarning(this, QString::fromLocal8Bit(e.what()), FileLine(path));
         return;
     }
     m_pPlayfield.swap(playfield); // the previous one goes with `playfield`
