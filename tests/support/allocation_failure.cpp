@@ -59,8 +59,8 @@ int CAllocationFailure::Failed() const
     return g_failed.load();
 }
 
-// The replacements. The library's nothrow forms call these and turn the
-// exception into a null result; the aligned forms keep their own pairs.
+// The replacements: every plain form, so that each new meets its own delete
+// (a sanitizer's runtime checks the pairs); the aligned forms keep theirs.
 void* operator new(std::size_t size)
 {
     return Allocate(size);
@@ -69,6 +69,33 @@ void* operator new(std::size_t size)
 void* operator new[](std::size_t size)
 {
     return Allocate(size);
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try
+    {
+        return Allocate(size);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    return ::operator new(size, tag);
+}
+
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
 }
 
 void operator delete(void* p) noexcept
