@@ -415,7 +415,12 @@ void CChildView::OnOutOfMemory()
         // Toolbar and menu show the stopped game.
         if (m_services.idleUpdate)
             m_services.idleUpdate();
-        m_services.pPrompts->ReportError(this, PatternMemoryErrorText());
+        // The report's modal loop must not run inside the paint or the resize
+        // that failed: it comes once this event is over.
+        QMetaObject::invokeMethod(
+            this,
+            [this] { m_services.pPrompts->ReportError(this, PatternMemoryErrorText()); },
+            Qt::QueuedConnection);
     }
     catch (const std::bad_alloc&)
     {

@@ -118,9 +118,10 @@ public:
     // The boundary of the Qt entry points of the view and its frame (events,
     // actions), which no exception may leave: runs `action`; when memory runs
     // out in it (std::bad_alloc, CMemoryException), the game stops with no
-    // timer armed and the memory report is shown, once until the next command
-    // reaches the view (OnCmdMsg), so a paint that keeps failing asks nothing
-    // more of the user. Returns whether `action` ran to its end.
+    // timer armed and the memory report is shown as soon as the event is
+    // over, once until the next command reaches the view (OnCmdMsg), so a
+    // paint that keeps failing asks nothing more of the user. Returns whether
+    // `action` ran to its end.
     bool RunAtEventBoundary(const std::function<void()>& action);
 
     // Tests: draw on `target` (not owned) instead of the window render target,

@@ -28,6 +28,7 @@ namespace
 {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 
 // A recording target that runs out of memory in its drawing calls while
 // m_nThrows is not 0 (-1: every call), as a renderer whose buffers can't grow.
@@ -195,9 +196,11 @@ TEST_F(ViewFailuresTest, OutOfMemoryAgainAfterACommand_IsReportedAgain)
     view.SetRenderTargetForTesting(&target);
     view.OnTimer(0);
     view.OnTimer(0);
+    QCoreApplication::processEvents();
     EXPECT_EQ(m_prompts.m_errors.size(), 1U) << "the second tick is no news";
     // The user's next command meets the same shortage, and is told so.
     EXPECT_TRUE(view.OnCmdMsg(ID_GAME_SINGLESTEP));
+    QCoreApplication::processEvents();
     EXPECT_EQ(m_prompts.m_errors.size(), 2U);
     EXPECT_TRUE(Stopped());
     EXPECT_TRUE(CountsAgree());
@@ -221,6 +224,7 @@ TEST_F(ViewFailuresTest, HistoryThatCannotGrow_LeavesThePlayfieldAsItWas)
         view.OnTimer(0);
         EXPECT_EQ(failure.Failed(), 1);
     }
+    QCoreApplication::processEvents();
     EXPECT_THAT(m_prompts.m_errors, ElementsAre(PatternMemoryErrorText()));
     EXPECT_EQ(p.m_nGeneration, (1 << 20) - 1);
     EXPECT_TRUE(CountsAgree());
@@ -242,8 +246,10 @@ TEST_F(ViewFailuresTest, OutOfMemoryInAPaint_StopsTheGameReportsOnceAndTheNextPa
     view.SetRenderTargetForTesting(&target);
     view.OnRepaintRequest();
     (void)view.grab();
+    EXPECT_THAT(m_prompts.m_errors, IsEmpty()) << "no modal box inside the paint";
     view.OnRepaintRequest();
     (void)view.grab();
+    QCoreApplication::processEvents();
     EXPECT_THAT(m_prompts.m_errors, ElementsAre(PatternMemoryErrorText()));
     EXPECT_TRUE(Stopped());
     EXPECT_FALSE(target.IsDrawing());
