@@ -28,6 +28,42 @@ namespace
 constexpr std::uint64_t kStatusRefreshMs = 200;
 // The policy leaves a game alone until it is past this generation.
 constexpr std::int32_t kStagnationFromGeneration = 150;
+
+// A step cycle that an exception leaves between the step and the end of its
+// frame (memory ran out while it was drawn) is completed on the way out: the
+// frame begun is ended, the generation that was counted becomes the current
+// one, and a full redraw replaces the half-drawn frame.
+class CUnfinishedCycle
+{
+public:
+    explicit CUnfinishedCycle(CChildView& view) : m_view(view) {}
+    ~CUnfinishedCycle()
+    {
+        if (m_bFinished)
+            return;
+        if (m_pDrawing != nullptr)
+            (void)m_pDrawing->EndDraw();
+        m_view.m_pPlayfield->SwapGenerations();
+        try
+        {
+            m_view.OnRepaintRequest();
+        }
+        catch (const std::bad_alloc&)
+        {
+            // The picture stays as it is until the next repaint.
+        }
+    }
+    CUnfinishedCycle(const CUnfinishedCycle&) = delete;
+    CUnfinishedCycle& operator=(const CUnfinishedCycle&) = delete;
+
+    void Drawing(CRenderTarget& target) { m_pDrawing = &target; }
+    void Finished() { m_bFinished = true; }
+
+private:
+    CChildView& m_view;
+    CRenderTarget* m_pDrawing = nullptr;
+    bool m_bFinished = false;
+};
 } // namespace
 
 CChildView::CChildView(QWidget* parent, CServices services)
@@ -141,30 +177,46 @@ void CChildView::RunStepCycle()
     const CRect client = GetClientRect();
     if (client.IsRectEmpty())
         return;
+    const bool fading = m_pPlayfield->Step();
+    CUnfinishedCycle unfinished(*this);
+
     // The frame is drawn over the picture of the last full redraw; an image
     // of another size (the screen's pixel ratio changed since) cannot hold it,
-    // so the next paint redraws in full. Fitted before the step, which a
-    // failure here then leaves undone.
+    // so the next paint redraws in full.
     if (m_pTestRenderTarget == nullptr)
         FitImageToClient(client);
-    const bool fading = m_pPlayfield->Step();
 
     CRenderTarget& target = GetRenderTarget();
     target.SetUnitMode(D2DUnitMode::Pixels);
     target.BeginDraw();
-    try
+    unfinished.Drawing(target);
+    const bool chartShown = (m_nViewFlags & kViewFlagChart) != 0;
+    if (chartShown)
     {
-        DrawFrame(target, client);
+        const CRect chart = ChartRectFromClient(client);
+        if (m_bDrawAsBitmap)
+        {
+            DrawBitmap(*m_pPlayfield, target, client, m_bAntialias);
+        }
+        else
+        {
+            // Beneath the translucent chart the cells are painted whole again
+            // on white in every frame.
+            target.FillRectangle(CD2DRectF(chart), *m_pCellBrushes[kCellLastFading]);
+            DrawChangesAround(*m_pPlayfield, target, client, m_pCellBrushes, m_nCellRadius,
+                              m_bAntialias, chart);
+        }
+        DrawChart(target, chart);
     }
-    catch (...)
+    else if (m_bDrawAsBitmap)
     {
-        // The generation was counted, so it becomes the current one all the
-        // same; the half-drawn frame gives way to a full redraw.
-        (void)target.EndDraw();
-        m_pPlayfield->SwapGenerations();
-        OnRepaintRequest();
-        throw;
+        DrawBitmap(*m_pPlayfield, target, client, m_bAntialias);
     }
+    else
+    {
+        DrawChanges(*m_pPlayfield, target, client, m_pCellBrushes, m_nCellRadius, m_bAntialias);
+    }
+    unfinished.Finished();
     if (target.EndDraw() == D2DERR_RECREATE_TARGET)
         RecreateRenderTarget();
     m_pPlayfield->SwapGenerations();
@@ -200,36 +252,6 @@ void CChildView::RunStepCycle()
         default:
             break;
         }
-    }
-}
-
-void CChildView::DrawFrame(CRenderTarget& target, const CRect& client)
-{
-    const bool chartShown = (m_nViewFlags & kViewFlagChart) != 0;
-    if (chartShown)
-    {
-        const CRect chart = ChartRectFromClient(client);
-        if (m_bDrawAsBitmap)
-        {
-            DrawBitmap(*m_pPlayfield, target, client, m_bAntialias);
-        }
-        else
-        {
-            // Beneath the translucent chart the cells are painted whole again
-            // on white in every frame.
-            target.FillRectangle(CD2DRectF(chart), *m_pCellBrushes[kCellLastFading]);
-            DrawChangesAround(*m_pPlayfield, target, client, m_pCellBrushes, m_nCellRadius,
-                              m_bAntialias, chart);
-        }
-        DrawChart(target, chart);
-    }
-    else if (m_bDrawAsBitmap)
-    {
-        DrawBitmap(*m_pPlayfield, target, client, m_bAntialias);
-    }
-    else
-    {
-        DrawChanges(*m_pPlayfield, target, client, m_pCellBrushes, m_nCellRadius, m_bAntialias);
     }
 }
 
@@ -418,8 +440,7 @@ void CChildView::OnOutOfMemory()
         // The report's modal loop must not run inside the paint or the resize
         // that failed: it comes once this event is over.
         QMetaObject::invokeMethod(
-            this,
-            [this] { m_services.pPrompts->ReportError(this, PatternMemoryErrorText()); },
+            this, [this] { m_services.pPrompts->ReportError(this, PatternMemoryErrorText()); },
             Qt::QueuedConnection);
     }
     catch (const std::bad_alloc&)

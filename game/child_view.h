@@ -173,9 +173,6 @@ private:
     void ResizeImage(int widthPx, int heightPx);
     // StepAndDraw within its boundary.
     void RunStepCycle();
-    // The incremental frame of m_next, between BeginDraw and EndDraw of
-    // `target`.
-    void DrawFrame(CRenderTarget& target, const CRect& client);
     // The paint itself: a full redraw when one is due, then the blit of
     // `dirty` (logical pixels).
     void PaintClient(const QRect& dirty);
