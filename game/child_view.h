@@ -62,7 +62,9 @@ public:
     // One step cycle: compute, draw, swap, report, the stagnation policy. It
     // is its own event boundary: running out of memory stops the game.
     void StepAndDraw();
-    // Timer tick: 0 the generation timer, 1 the restart timer.
+    // Timer tick: 0 the generation timer, 1 the restart timer. The restart
+    // makes a new game or loads the remembered file again; a file that can no
+    // longer be loaded is reported and forgotten, and the game runs on.
     void OnTimer(int timerId);
     void OnUpdateGeneration(CCmdUI* pCmdUI);
     void OnUpdatePopulation(CCmdUI* pCmdUI);
