@@ -20,9 +20,10 @@ QString ApplicationTitle()
 class CQtUserPrompts final : public CUserPrompts
 {
 public:
-    void ShowWarning(QWidget* owner, const QString& text) override
+    void ShowWarning(QWidget* owner, const QString& text,
+                     const QString& informative = QString()) override
     {
-        CreateWarningBox(owner, text)->exec();
+        CreateWarningBox(owner, text, informative)->exec();
     }
 
     std::optional<QString> ChooseFile(QWidget* owner, const CFileDialogSpec& request) override
@@ -53,17 +54,21 @@ public:
         return chosen.front();
     }
 
-    void ReportError(QWidget* owner, const QString& text) override
+    void ReportError(QWidget* owner, const QString& text,
+                     const QString& informative = QString()) override
     {
-        CreateWarningBox(owner, text)->exec();
+        CreateWarningBox(owner, text, informative)->exec();
     }
 };
 } // namespace
 
-std::unique_ptr<QMessageBox> CreateWarningBox(QWidget* owner, const QString& text)
+std::unique_ptr<QMessageBox> CreateWarningBox(QWidget* owner, const QString& text,
+                                              const QString& informative)
 {
     auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, ApplicationTitle(), text,
                                              QMessageBox::Ok, owner);
+    if (!informative.isEmpty())
+        box->setInformativeText(informative);
     // A message box has nothing to show in more room: its size is fixed, as
     // QMessageBox already makes it on showing; no grip suggests otherwise.
     box->setSizeGripEnabled(false);
