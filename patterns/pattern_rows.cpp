@@ -1,5 +1,7 @@
-// The pattern file's rows: CPlayfield::ReadRows and CPlayfield::WriteRows, and
-// the loader's and writer's other steps that don't need the view.
+// The pattern file's rows (ReadRows, WriteRows) and the loader's and writer's
+// other steps that don't need the view.
+#include "patterns/pattern_rows.h"
+
 #include "patterns/pattern_file.h"
 
 #include "core/cell_count.h"
@@ -234,32 +236,33 @@ std::unique_ptr<CPlayfield> BuildPatternPlayfield(const CJsonNode& root, bool wi
 {
     const CPatternSize size = ReadPatternSize(root);
     auto playfield = std::make_unique<CPlayfield>(size.nWidth, size.nHeight, withBitmap);
-    playfield->ReadRows(root);
+    ReadRows(*playfield, root);
     return playfield;
 }
 
 void WritePatternFile(CArchive& ar, const CPlayfield& playfield)
 {
     WriteFormatted(ar, "{\r\n\"version\":%d,", 1);
-    playfield.WriteRows(ar);
+    WriteRows(playfield, ar);
     ar.Write("\r\n}", 3);
 }
 
-void CPlayfield::ReadRows(const CJsonNode& root)
+void ReadRows(CPlayfield& playfield, const CJsonNode& root)
 {
     const CJsonNode& data = root.Find("data");
     if (data.GetKind() != kJsonArray)
         Refuse("data not an array");
     // One text for every difference, more rows than the height included.
-    if (m_nHeight < 0 || data.GetCount() != static_cast<std::size_t>(m_nHeight))
+    if (playfield.m_nHeight < 0 || data.GetCount() != static_cast<std::size_t>(playfield.m_nHeight))
         Refuse("array size too small");
 
     // The population is counted while the rows are marked: every cell of
     // every row, as CountPopulation counts it, in the same pass.
-    const bool mirror = m_hBitmap != nullptr;
-    const std::size_t width = m_nWidth > 0 ? static_cast<std::size_t>(m_nWidth) : 0;
+    const bool mirror = playfield.m_hBitmap != nullptr;
+    const std::size_t width =
+        playfield.m_nWidth > 0 ? static_cast<std::size_t>(playfield.m_nWidth) : 0;
     std::uint32_t population = 0;
-    for (int y = 0; y < m_nHeight; ++y)
+    for (int y = 0; y < playfield.m_nHeight; ++y)
     {
         const CJsonNode& row = data.GetAt(static_cast<std::size_t>(y));
         if (row.GetKind() != kJsonString)
@@ -273,36 +276,37 @@ void CPlayfield::ReadRows(const CJsonNode& root)
         if (length > width)
             Refuse("row string longer than width");
 
-        BYTE* cells = m_current[static_cast<std::size_t>(y)];
+        BYTE* cells = playfield.m_current[static_cast<std::size_t>(y)];
         if (mirror)
-            population +=
-                MarkAlive<true>(begin, length, cells, m_bitmapRows[static_cast<std::size_t>(y)]);
+            population += MarkAlive<true>(begin, length, cells,
+                                          playfield.m_bitmapRows[static_cast<std::size_t>(y)]);
         else
             population += MarkAlive<false>(begin, length, cells, nullptr);
         population += CountAliveCells(cells + length, width - length);
     }
-    m_nPopulation = population;
+    playfield.m_nPopulation = population;
 
-    if (m_nPopulation > m_nMaxPopulation)
-        m_nMaxPopulation = m_nPopulation;
-    m_history.push_back(m_nPopulation);
+    if (playfield.m_nPopulation > playfield.m_nMaxPopulation)
+        playfield.m_nMaxPopulation = playfield.m_nPopulation;
+    playfield.m_history.push_back(playfield.m_nPopulation);
 }
 
-void CPlayfield::WriteRows(CArchive& ar) const
+void WriteRows(const CPlayfield& playfield, CArchive& ar)
 {
-    WriteFormatted(ar, "\r\n\"width\":%d,", m_nWidth);
-    WriteFormatted(ar, "\r\n\"height\":%d,", m_nHeight);
+    WriteFormatted(ar, "\r\n\"width\":%d,", playfield.m_nWidth);
+    WriteFormatted(ar, "\r\n\"height\":%d,", playfield.m_nHeight);
     ar.Write("\r\n\"data\":\r\n[", 12);
 
-    const std::size_t width = m_nWidth > 0 ? static_cast<std::size_t>(m_nWidth) : 0;
+    const std::size_t width =
+        playfield.m_nWidth > 0 ? static_cast<std::size_t>(playfield.m_nWidth) : 0;
     std::vector<char> row(width);
-    for (int y = 0; y < m_nHeight; ++y)
+    for (int y = 0; y < playfield.m_nHeight; ++y)
     {
         if (y == 0)
             ar.Write("\r\n\"", 3);
         else
             ar.Write(",\r\n\"", 4);
-        FormatRow(m_current[static_cast<std::size_t>(y)], width, row.data());
+        FormatRow(playfield.m_current[static_cast<std::size_t>(y)], width, row.data());
         ar.Write(row.data(), width);
         ar.Write("\"", 1);
     }

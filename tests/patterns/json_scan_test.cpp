@@ -7,6 +7,7 @@
 #include "patterns/json_scan.h"
 #include "patterns/mapped_file.h"
 #include "patterns/pattern_file.h"
+#include "patterns/pattern_rows.h"
 
 #include "json_test_util.h"
 
@@ -231,7 +232,7 @@ TEST(PatternReadLongRows, EveryWidth_MarksMirrorsAndCountsLikeTheCellByCellRule)
             const std::vector<Byte> bytes = Bytes(text);
             const CJsonDocument doc(bytes.data(), bytes.data() + bytes.size());
             ASSERT_EQ(doc.m_nStatus, kJsonValid);
-            playfield.ReadRows(doc);
+            ReadRows(playfield, doc);
 
             std::uint32_t population = 0;
             for (int y = 0; y < height; ++y)
