@@ -40,7 +40,7 @@ void CBrimoraApp::DisconnectIdleUpdate(CIdleUpdate& idle)
     idle.SetPass({});
 }
 
-bool CBrimoraApp::InitInstance()
+bool CBrimoraApp::InitInstance(const QString& startupFile)
 {
     CServices services = QtServices();
     services.idleUpdate = [this] { m_idle.OnIdle(-1); };
@@ -64,6 +64,8 @@ bool CBrimoraApp::InitInstance()
                              std::max(480, available.height() * 2 / 3));
     }
     m_pMainFrame->show();
+    if (!startupFile.isEmpty())
+        m_pMainFrame->m_wndView.OpenPattern(startupFile);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "app/idle_update.h"
 
 #include <QApplication>
+#include <QString>
 
 #include <memory>
 
@@ -26,9 +27,11 @@ public:
 
     // Creates the main frame with the Qt services, whose idle update runs
     // this application's OnIdle(-1), connects the update after input, then
-    // loads and shows the frame.
-    // Returns false when the frame cannot be created; the program then ends.
-    bool InitInstance();
+    // loads and shows the frame; then opens `startupFile` (when not empty) as
+    // File > Open would, so that a file that can't be loaded is reported and
+    // the new game goes on. Returns false when the frame cannot be created;
+    // the program then ends.
+    bool InitInstance(const QString& startupFile = {});
     // What ExitInstance adds to the base: nothing. Returns `exitCode`.
     int ExitInstance(int exitCode);
 

@@ -118,6 +118,24 @@ bool RunReportingErrors(CUserPrompts& prompts, QWidget* owner, bool bSaving,
     return false;
 }
 
+QString PatternFormatErrorText(const CJsonDocument& document)
+{
+    int line = 0;
+    int pos = 0;
+    std::string text = document.GetErrorPosition(line, pos);
+    bool cut = false;
+    if (text.size() > kShownLineBytes)
+    {
+        text.resize(kShownLineBytes);
+        cut = true;
+    }
+    QString message = QString::asprintf("Format error at line %d, pos %d: \r\n", line, pos) +
+                      QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+    if (cut)
+        message += QStringLiteral("...");
+    return message;
+}
+
 void CChildView::LoadPattern(const QString& path)
 {
     const CJsonDocument document(ToFileSystemPath(path));
@@ -128,20 +146,7 @@ void CChildView::LoadPattern(const QString& path)
     }
     if (document.m_nStatus != kJsonValid)
     {
-        int line = 0;
-        int pos = 0;
-        std::string text = document.GetErrorPosition(line, pos);
-        bool cut = false;
-        if (text.size() > kShownLineBytes)
-        {
-            text.resize(kShownLineBytes);
-            cut = true;
-        }
-        QString message = QString::asprintf("Format error at line %d, pos %d: \r\n", line, pos) +
-                          QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-        if (cut)
-            message += QStringLiteral("...");
-        m_services.pPrompts->ShowWarning(this, message);
+        m_services.pPrompts->ShowWarning(this, PatternFormatErrorText(document));
         return;
     }
 
@@ -174,7 +179,12 @@ void CChildView::OnFileOpen()
     const std::optional<QString> chosen = m_services.pPrompts->ChooseFile(this, dialog);
     if (!chosen)
         return;
-    RunReportingErrors(*m_services.pPrompts, this, false, [&] { LoadPattern(*chosen); });
+    OpenPattern(*chosen);
+}
+
+void CChildView::OpenPattern(const QString& path)
+{
+    RunReportingErrors(*m_services.pPrompts, this, false, [&] { LoadPattern(path); });
 }
 
 void CChildView::OnFileSaveAs()

@@ -7,6 +7,7 @@
 #include <functional>
 
 class CFileException;
+class CJsonDocument;
 class CUserPrompts;
 class QWidget;
 
@@ -14,6 +15,10 @@ class QWidget;
 // saving (bSaving true) a pattern file: names the file, says what went wrong
 // and, for a save, that an existing file was left as it was.
 [[nodiscard]] QString PatternFileErrorText(const CFileException& e, bool bSaving);
+
+// The report of a pattern file that is not valid JSON: the line and position
+// of the fault and the line's text (cut after 1000 bytes).
+[[nodiscard]] QString PatternFormatErrorText(const CJsonDocument& document);
 
 // The report of running out of memory.
 [[nodiscard]] QString PatternMemoryErrorText();
