@@ -8,7 +8,7 @@
 #include "patterns/pattern_file.h"
 #include "platform/base/archive.h"
 
-#include "json_test_util.h"
+#include "common/test_files.h"
 
 #include <gtest/gtest.h>
 
