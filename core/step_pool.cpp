@@ -5,14 +5,23 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 namespace
 {
 
-// How often a waiting thread polls before it sleeps: some tens of
-// microseconds, about a tenth of a 2500 x 2500 generation.
-constexpr int kPollsBeforeSleep = 4000;
+// How long a waiting thread polls before it sleeps: about one generation of
+// the largest field on one thread, so that in a run of generations the
+// workers never sleep, and an idle pool soon stops using the processor.
+constexpr auto kPollBeforeSleep = std::chrono::microseconds(500);
+// Polls between two looks at the clock.
+constexpr int kPollsPerClockRead = 64;
 
 inline void PausePolling()
 {
@@ -23,16 +32,21 @@ inline void PausePolling()
 #endif
 }
 
-// Polls `done` up to kPollsBeforeSleep times; whether it came true.
+// Polls `done` for up to kPollBeforeSleep; whether it came true.
 template <typename Predicate> bool PollFor(Predicate done)
 {
-    for (int i = 0; i < kPollsBeforeSleep; ++i)
+    const auto deadline = std::chrono::steady_clock::now() + kPollBeforeSleep;
+    for (;;)
     {
-        if (done())
-            return true;
-        PausePolling();
+        for (int i = 0; i < kPollsPerClockRead; ++i)
+        {
+            if (done())
+                return true;
+            PausePolling();
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return done();
     }
-    return done();
 }
 
 constexpr std::uint32_t TicketRound(std::uint64_t ticket)
@@ -52,10 +66,42 @@ constexpr std::uint32_t TicketNext(std::uint64_t ticket)
 
 } // namespace
 
+int UsableCoreCount()
+{
+#ifdef __linux__
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0)
+        return std::max(1, CPU_COUNT(&cores));
+#endif
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+int IdleCoreCount()
+{
+    const int cores = UsableCoreCount();
+#ifdef __linux__
+    // "0.50 0.40 0.30 3/812 4711": runnable / all threads, then the last id;
+    // the runnable ones include the thread that reads.
+    if (FILE* loadavg = std::fopen("/proc/loadavg", "r"); loadavg != nullptr)
+    {
+        double averages[3];
+        int running = 0;
+        int threads = 0;
+        const int read = std::fscanf(loadavg, "%lf %lf %lf %d/%d", &averages[0], &averages[1],
+                                     &averages[2], &running, &threads);
+        std::fclose(loadavg);
+        if (read == 5 && running >= 1)
+            return std::clamp(cores - (running - 1), 1, cores);
+    }
+#endif
+    return cores;
+}
+
 CStepPool::CStepPool(int threadCount)
 {
     if (threadCount <= 0)
-        threadCount = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        threadCount = UsableCoreCount();
     threadCount = std::clamp(threadCount, 1, kMaxStepThreads);
     m_workers.reserve(static_cast<std::size_t>(threadCount - 1));
     try

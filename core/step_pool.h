@@ -41,8 +41,8 @@ class CStepPool
 {
 public:
     // A pool of threadCount threads, the caller's included (so threadCount - 1
-    // workers are started); 0 means one per core (std::thread::
-    // hardware_concurrency, 1 when unknown). Capped to 1 ... kMaxStepThreads.
+    // workers are started); 0 means UsableCoreCount(). Capped to 1 ...
+    // kMaxStepThreads.
     // Throws std::system_error when a thread can't be started.
     explicit CStepPool(int threadCount = 0);
     // Stops and joins the workers.
@@ -82,6 +82,17 @@ private:
     std::condition_variable m_workReady;
     std::condition_variable m_workDone;
 };
+
+// The processor cores this process may run on (its affinity mask, so that
+// taskset and container limits count), at least 1.
+[[nodiscard]] int UsableCoreCount();
+
+// The usable cores that no other work keeps busy at this moment: the usable
+// ones less the other runnable threads the system counts (on Linux the
+// running count of /proc/loadavg), at least 1; UsableCoreCount() where that
+// count is not to be had. A step that waits for its slowest band gains
+// nothing from a thread that must share its core.
+[[nodiscard]] int IdleCoreCount();
 
 // The next generation of `field` computed on the pool's threads, with the
 // result and effects of field.Step().

@@ -19,7 +19,7 @@ required_ratio=20
 
 command -v bgolly >/dev/null || { echo "bgolly is not installed (apt-get install golly)" >&2; exit 1; }
 [ -x "$brimora" ] || { echo "no program at $brimora (build it first)" >&2; exit 1; }
-bgolly_version=$(bgolly --help 2>&1 | head -n 1)
+bgolly_version=$( (bgolly --help 2>&1 || true) | head -n 1)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -124,9 +124,13 @@ TEST(StepBandCountTest, SmallFieldsStayInOneBand_LargeOnesTakeSeveralPerThread)
 TEST(StepPoolTest, ZeroThreadsMeansOnePerCore_WithinTheCap)
 {
     CStepPool pool(0);
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int cores = UsableCoreCount();
+    EXPECT_GE(cores, 1);
+    EXPECT_LE(cores, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
     EXPECT_EQ(pool.GetThreadCount(), std::min(cores, kMaxStepThreads));
     EXPECT_EQ(CStepPool(1000).GetThreadCount(), kMaxStepThreads);
+    EXPECT_GE(IdleCoreCount(), 1);
+    EXPECT_LE(IdleCoreCount(), cores);
     EXPECT_EQ(CStepPool(-3).GetThreadCount(), pool.GetThreadCount());
 }
 
