@@ -119,15 +119,21 @@ void BM_StepPortable(benchmark::State& state)
 }
 BENCHMARK(BM_StepPortable)->Unit(benchmark::kMillisecond);
 
-// The same step on a pool of state.range(0) threads (0: one per core); the
-// counter "threads" says how many ran.
+// The same step on a pool of state.range(0) threads (0: one per core, -1:
+// one per idle core, as brimora --run takes them); the counter "threads" says
+// how many ran.
 void BM_StepThreads2500(benchmark::State& state)
 {
-    CStepPool pool(static_cast<int>(state.range(0)));
+    CStepPool pool(state.range(0) < 0 ? IdleCoreCount() : static_cast<int>(state.range(0)));
     RunSteps(state, [&pool](CPlayfield& field) { benchmark::DoNotOptimize(Step(field, pool)); });
     state.counters["threads"] = pool.GetThreadCount();
 }
-BENCHMARK(BM_StepThreads2500)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StepThreads2500)
+    ->Arg(0)
+    ->Arg(-1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_StepReference(benchmark::State& state)
 {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <thread>
 
 #ifdef __linux__
 #include <sched.h>
@@ -46,6 +47,9 @@ template <typename Predicate> bool PollFor(Predicate done)
         }
         if (std::chrono::steady_clock::now() >= deadline)
             return done();
+        // On a busy machine the thread that holds up the round may be
+        // waiting for this core.
+        std::this_thread::yield();
     }
 }
 
@@ -91,8 +95,13 @@ int IdleCoreCount()
         const int read = std::fscanf(loadavg, "%lf %lf %lf %d/%d", &averages[0], &averages[1],
                                      &averages[2], &running, &threads);
         std::fclose(loadavg);
+        // The count of this moment jumps with every short-lived process; the
+        // last minute's average smooths it, and the smaller of the two counts.
         if (read == 5 && running >= 1)
-            return std::clamp(cores - (running - 1), 1, cores);
+        {
+            const int busy = std::min(running - 1, static_cast<int>(averages[0] + 0.5));
+            return std::clamp(cores - busy, 1, cores);
+        }
     }
 #endif
     return cores;

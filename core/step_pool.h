@@ -87,11 +87,11 @@ private:
 // taskset and container limits count), at least 1.
 [[nodiscard]] int UsableCoreCount();
 
-// The usable cores that no other work keeps busy at this moment: the usable
-// ones less the other runnable threads the system counts (on Linux the
-// running count of /proc/loadavg), at least 1; UsableCoreCount() where that
-// count is not to be had. A step that waits for its slowest band gains
-// nothing from a thread that must share its core.
+// The usable cores that no other work keeps busy: the usable ones less the
+// other runnable threads the system counts (on Linux, the smaller of the
+// running count and the last minute's load average in /proc/loadavg), at
+// least 1; UsableCoreCount() where that count is not to be had. A step that waits for its slowest
+// band gains nothing from a thread that must share its core.
 [[nodiscard]] int IdleCoreCount();
 
 // The next generation of `field` computed on the pool's threads, with the
