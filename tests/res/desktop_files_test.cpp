@@ -1,8 +1,8 @@
 // The desktop files: the menu entry passes desktop-file-validate and names
-// only MIME types that shared-mime-info or our own package declares, and the
+// only MIME types that shared-mime-info or our own package declares, the
 // package is well-formed XML that update-mime-database accepts with every glob
-// in place. Each check is skipped when its tool is not installed
-// (scripts/deps.sh installs them).
+// in place, and the manual page formats without a warning. Each check is
+// skipped when its tool is not installed (scripts/deps.sh installs them).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -26,6 +26,7 @@ using ::testing::Not;
 const std::string kResDir = std::string(BRIMORA_SOURCE_DIR) + "/res";
 const std::string kDesktopFile = kResDir + "/com.vandrel.Brimora.desktop";
 const std::string kMimeFile = kResDir + "/brimora-mime.xml";
+const std::string kManPage = kResDir + "/brimora.6";
 
 bool HasTool(const char* tool)
 {
@@ -151,6 +152,21 @@ TEST(DesktopFilesTest, MimePackageBuildsADatabase_WithEveryGlobAndNoError)
     EXPECT_THAT(magic, HasSubstr("application/x-life-rle"));
     EXPECT_THAT(magic, HasSubstr("#Life 1.06"));
     std::filesystem::remove_all(root);
+}
+
+TEST(ManPageTest, NamesEveryOptionAndTheNewKeys_FormatsWithoutWarnings)
+{
+    const std::string page = ReadFile(kManPage);
+    // Options as roff writes them (\- for a dash), and a few keys and buttons.
+    for (const char* text :
+         {"\\-\\-run", "\\-\\-size", "\\-\\-output", "\\-\\-help", "\\-\\-version",
+          ".SH EXIT STATUS", "Ctrl+Z", "Ctrl+R", "F11", "Home", "Wheel", "Middle button"})
+        EXPECT_THAT(page, HasSubstr(text));
+    if (!HasTool("groff"))
+        GTEST_SKIP() << "groff is not installed";
+    std::string output;
+    EXPECT_EQ(RunShell("groff -ww -man -Tutf8 -z '" + kManPage + "'", output), 0) << output;
+    EXPECT_THAT(output, IsEmpty());
 }
 
 } // namespace
