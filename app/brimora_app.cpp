@@ -65,8 +65,13 @@ bool CBrimoraApp::InitInstance(const QString& startupFile)
     }
     m_pMainFrame->show();
     if (!startupFile.isEmpty())
-        m_pMainFrame->m_wndView.OpenPattern(startupFile);
+        OpenStartupFile(*m_pMainFrame, startupFile);
     return true;
+}
+
+void CBrimoraApp::OpenStartupFile(CMainFrame& frame, const QString& path)
+{
+    frame.m_wndView.OpenPattern(path);
 }
 
 int CBrimoraApp::ExitInstance(int exitCode)

@@ -53,6 +53,11 @@ public:
     static void ConnectIdleUpdate(CIdleUpdate& idle, CMainFrame& frame);
     static void DisconnectIdleUpdate(CIdleUpdate& idle);
 
+    // The file named on the command line, opened in `frame`'s view as File >
+    // Open opens a chosen file (a file that can't be loaded is reported and
+    // the game goes on as it was).
+    static void OpenStartupFile(CMainFrame& frame, const QString& path);
+
     // The About box, owned by `owner` (the main window), run through the
     // services' modal runner.
     static void OnAppAbout(QWidget* owner, const CServices& services);
