@@ -292,6 +292,20 @@ private:
     std::string m_text;
 };
 
+// A pool of `threads` threads, or of the calling thread alone when the
+// system starts no more.
+std::unique_ptr<CStepPool> MakeStepPool(int threads)
+{
+    try
+    {
+        return std::make_unique<CStepPool>(threads);
+    }
+    catch (const std::system_error&)
+    {
+        return std::make_unique<CStepPool>(1);
+    }
+}
+
 // The history is the window's chart; a run needs none, so it is kept short.
 constexpr std::size_t kRunHistoryLimit = std::size_t{1} << 16;
 
@@ -483,18 +497,23 @@ int RunCommandLine(const CCommandLine& command, std::ostream& out, std::ostream&
         err << PatternMemoryErrorText().toStdString() << '\n';
         return kExitRefused;
     }
+    catch (const CMemoryException&)
+    {
+        err << PatternMemoryErrorText().toStdString() << '\n';
+        return kExitRefused;
+    }
 
     try
     {
         // Threads for the bands the field has, at most one per idle core.
         const int cores = IdleCoreCount();
-        CStepPool pool(
+        const std::unique_ptr<CStepPool> pool = MakeStepPool(
             command.nGenerations == 0 ? 1 : std::min(cores, StepBandCount(*playfield, cores)));
         CLineBuffer lines(out);
         lines.Add(0, playfield->m_nPopulation);
         for (std::int32_t generation = 1; generation <= command.nGenerations; ++generation)
         {
-            Step(*playfield, pool);
+            Step(*playfield, *pool);
             playfield->SwapGenerations();
             lines.Add(generation, playfield->m_nPopulation);
             if (playfield->m_history.size() >= kRunHistoryLimit)
