@@ -95,13 +95,15 @@ bool ParseSize(std::string_view text, std::int32_t& width, std::int32_t& height)
 }
 
 // The user's text of a file that could not be read, or changed while it
-// was: the window's report, and on a second line the system's reason.
+// was: the window's report and its informative line, the system's reason.
 std::string UnreadableFileText(const std::string& path, const std::string& reason)
 {
-    const CFileException e(CFileException::accessDenied, -1, path);
+    CFileException e(CFileException::accessDenied, -1, path);
+    e.m_strReason = reason;
     std::string text = PatternFileErrorText(e, false).toStdString();
-    if (!reason.empty())
-        text += "\n" + reason;
+    const QString detail = PatternFileErrorDetail(e, false);
+    if (!detail.isEmpty())
+        text += "\n" + detail.toStdString();
     return text;
 }
 

@@ -380,6 +380,12 @@ BRIMORA_FLATTEN void StepRows(CPlayfield& field, int first, int last, std::uint3
     fading = fading || borderFading || interiorFading != 0;
 }
 
+void ReserveHistory(CPlayfield& field)
+{
+    if (field.m_history.size() == field.m_history.capacity())
+        field.m_history.reserve(field.m_history.empty() ? 64 : 2 * field.m_history.size());
+}
+
 void RecordStep(CPlayfield& field, std::uint32_t population)
 {
     field.m_nPopulation = population;
@@ -391,6 +397,7 @@ void RecordStep(CPlayfield& field, std::uint32_t population)
 
 bool CPlayfield::Step()
 {
+    ReserveHistory(*this);
     std::uint32_t population = 0;
     bool fading = false;
     StepRows(*this, 0, m_nHeight, population, fading);

@@ -269,6 +269,7 @@ bool StepInBands(CPlayfield& field, CStepPool& pool, int bands)
     bands = std::min(bands, kMaxStepBands);
     if (bands <= 1 || field.m_nWidth <= 0 || field.m_nHeight <= 0)
         return field.Step();
+    ReserveHistory(field);
     CBandJob job;
     job.pField = &field;
     job.nBands = bands;

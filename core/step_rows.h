@@ -12,6 +12,11 @@
 // calls for disjoint bands of rows may run at the same time.
 void StepRows(CPlayfield& field, int first, int last, std::uint32_t& population, bool& fading);
 
+// Makes room in the history for one more entry (std::bad_alloc when there is
+// none to be had). A step calls it first, while nothing has changed, so that
+// running out of memory leaves the playfield as it was.
+void ReserveHistory(CPlayfield& field);
+
 // Records a computed generation as Step does: the population, the generation
-// counter, the maximum and the history (which may throw std::bad_alloc).
+// counter, the maximum and the history (which has room after ReserveHistory).
 void RecordStep(CPlayfield& field, std::uint32_t population);

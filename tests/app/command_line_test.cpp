@@ -256,10 +256,10 @@ TEST_F(CommandLineRunTest, RefusedFiles_ExitOneWithTheWindowsText)
 {
     const std::string missing = Path("missing.rle");
     EXPECT_EQ(Run({"--run", "3", missing}), kExitRefused);
-    // The window's report, and the system's reason on a line of its own.
+    // The window's report, and its informative line with the system's reason.
     EXPECT_EQ(m_err, "Access to \"" + missing +
                          "\" was denied: the file can't be read, or it is empty.\n"
-                         "the file does not exist\n");
+                         "Reason: the file does not exist.\n");
     EXPECT_EQ(m_out, "");
 
     const std::string empty = Write("empty.gameoflife", "");
