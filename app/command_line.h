@@ -5,7 +5,7 @@
 //     brimora --help | --version
 //
 // The run loads FILE (a .gameoflife file, RLE, plaintext or Life 1.06),
-// computes N generations on its bounded field with every core, prints a line
+// computes N generations on its bounded field with every idle core, prints a line
 // "G P" (generation G = 0 ... N, population P) per generation to standard
 // output and, with --output, writes the last generation to OUT in the format
 // of OUT's extension. --size gives the field for the formats that bring none;
