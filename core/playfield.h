@@ -5,24 +5,18 @@
 // many generations; 25 empty (never alive, or dead for 25 generations or more).
 // Cell (x, y) of a generation is m_current[y][x] / m_next[y][x], y from the top.
 //
-// The drawing passes (DrawAll ...) are defined by the renderer and ReadRows /
-// WriteRows by the pattern files; they are declared here because they are
-// members, and link only into programs that use those layers.
+// The layers above work on the fields: the drawing passes (DrawAll ...) are in
+// render/cell_renderer.h, the pattern rows (ReadRows, WriteRows) in
+// patterns/pattern_rows.h.
 #pragma once
 
 #include "platform/base/dib.h"
-#include "platform/base/geometry.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <new>
 #include <vector>
-
-class CRenderTarget;
-class CD2DSolidColorBrush;
-class CJsonNode;
-class CArchive;
 
 using CellState = std::uint8_t;
 
@@ -46,11 +40,9 @@ public:
     [[nodiscard]] const char* what() const noexcept override;
 };
 
-// Where Seed's random numbers come from: 32 random bits per call. By default a
-// std::random_device; tests install a scripted source (an empty function
-// restores the default).
+// Where Seed's random numbers come from: 32 random bits per call. An empty
+// source stands for a std::random_device; tests hand Seed a scripted one.
 using CRandomSource = std::function<std::uint32_t()>;
-void SetRandomSourceForTesting(CRandomSource source);
 
 // A value uniformly drawn from 0 ... bound - 1 (bound >= 1) from the 32-bit
 // draws of `next`: draws in the short last stretch of the 32-bit range are
@@ -71,9 +63,10 @@ public:
     CPlayfield& operator=(const CPlayfield&) = delete;
 
     // Makes `count` random draws (0 means cells / 8, negative none) of a row,
-    // then a column, and sets each drawn cell of m_current (and its mirror
-    // pixel) alive; then counts and records the population.
-    void Seed(int count);
+    // then a column, from `source` (empty: a random device), and sets each
+    // drawn cell of m_current (and its mirror pixel) alive; then counts and
+    // records the population.
+    void Seed(int count, const CRandomSource& source = {});
     // m_nPopulation = the number of state-0 cells of m_current.
     void CountPopulation();
     // Computes the next generation into m_next, counts it, advances the
@@ -93,20 +86,6 @@ public:
     // live result into m_nPopulation and raises `fading` when it ages a state
     // of 12 or more.
     CellState NextState(int x, int y, int n, bool& fading);
-
-    // Renderer (defined in render/). Brushes are indexed by CellState 0 ... 24.
-    void DrawAll(CRenderTarget& target, CRect client, CD2DSolidColorBrush* const* brushes,
-                 int radius, bool antialias) const;
-    void DrawChanges(CRenderTarget& target, CRect client, CD2DSolidColorBrush* const* brushes,
-                     int radius, bool antialias) const;
-    void DrawChangesAround(CRenderTarget& target, CRect client, CD2DSolidColorBrush* const* brushes,
-                           int radius, bool antialias, CRect chart) const;
-    void DrawBitmap(CRenderTarget& target, CRect client, bool antialias);
-
-    // Pattern files (defined in patterns/). ReadRows throws std::runtime_error
-    // with the user's text; WriteRows stores the width piece to the data closing.
-    void ReadRows(const CJsonNode& root);
-    void WriteRows(CArchive& ar) const;
 
     // Fields, in the order of the data model. Other layers read them directly.
     std::uint32_t m_nMaxPopulation = 0;

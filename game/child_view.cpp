@@ -1,15 +1,17 @@
 // The game view: construction, the run states and their timers, the step
-// cycle with the stagnation policy, painting and command routing.
+// cycle with the stagnation policy and its frame, painting and command
+// routing. The drawing members are in game/view_drawing.cpp.
 #include "game/child_view.h"
 
 #include "game/pattern_commands.h"
 #include "game/resource.h"
-#include "platform/qt/app_hooks.h"
 #include "platform/base/archive.h"
-#include "platform/qt/qt_image_render_target.h"
 #include "platform/base/render_target.h"
-#include "platform/base/tick_clock.h"
+#include "platform/qt/message_bar.h"
+#include "platform/qt/qt_image_render_target.h"
 #include "platform/qt/user_prompts.h"
+#include "render/cell_renderer.h"
+#include "render/chart.h"
 
 #include <QMetaObject>
 #include <QPaintEvent>
@@ -27,10 +29,11 @@ constexpr std::uint64_t kStatusRefreshMs = 200;
 constexpr std::int32_t kStagnationFromGeneration = 150;
 } // namespace
 
-CChildView::CChildView(QWidget* parent)
-    : QWidget(parent), m_pPlayfield(std::make_unique<CPlayfield>(0, 0, false))
+CChildView::CChildView(QWidget* parent, CServices services)
+    : QWidget(parent), m_pPlayfield(std::make_unique<CPlayfield>(0, 0, false)),
+      m_services(std::move(services))
 {
-    m_nNextStatusTick = GetTickCount64() + kStatusRefreshMs;
+    m_nNextStatusTick = m_services.tickCount() + kStatusRefreshMs;
     // Every pixel comes from the backing image; Qt need not erase first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_pRenderTarget = std::make_unique<CImageRenderTarget>();
@@ -59,8 +62,8 @@ void CChildView::NewGame()
     catch (const std::exception& e)
     {
         // The old playfield stays and is seeded once more below.
-        CUserPrompts::Current().ShowWarning(this, QStringLiteral("Failed: ") +
-                                                      QString::fromLocal8Bit(e.what()));
+        m_services.pPrompts->ShowWarning(this, QStringLiteral("Failed: ") +
+                                                   QString::fromLocal8Bit(e.what()));
     }
     // 32-bit product as the playfield computes it; the sizes are far below
     // overflow within the options' limits.
@@ -71,7 +74,7 @@ void CChildView::NewGame()
         draws = cells / 20;
     else if (m_nDensity == 1)
         draws = cells / 8;
-    m_pPlayfield->Seed(draws);
+    m_pPlayfield->Seed(draws, m_services.randomSource);
     m_strFilePath.clear();
     OnRepaintRequest();
 }
@@ -108,21 +111,9 @@ void CChildView::OnTimer(int timerId)
     {
         // LoadPattern sets m_strFilePath itself: hand it a copy, not the member.
         const QString path = m_strFilePath;
-        try
-        {
-            LoadPattern(path);
-        }
-        catch (const CFileException& e)
-        {
-            // The file is gone: the game stays stopped with no restart pending.
-            CUserPrompts::Current().ReportError(this, PatternFileErrorText(e, false));
+        // The file is gone: the game stays stopped with no restart pending.
+        if (!RunReportingErrors(*m_services.pPrompts, this, false, [&] { LoadPattern(path); }))
             return;
-        }
-        catch (const CMemoryException&)
-        {
-            CUserPrompts::Current().ReportError(this, PatternMemoryErrorText());
-            return;
-        }
     }
     ToggleRun();
 }
@@ -149,25 +140,25 @@ void CChildView::StepAndDraw()
         const CRect chart = ChartRectFromClient(client);
         if (m_bDrawAsBitmap)
         {
-            m_pPlayfield->DrawBitmap(target, client, m_bAntialias);
+            DrawBitmap(*m_pPlayfield, target, client, m_bAntialias);
         }
         else
         {
             // Beneath the translucent chart the cells are painted whole again
             // on white in every frame.
             target.FillRectangle(CD2DRectF(chart), *m_pCellBrushes[kCellLastFading]);
-            m_pPlayfield->DrawChangesAround(target, client, m_pCellBrushes, m_nCellRadius,
-                                            m_bAntialias, chart);
+            DrawChangesAround(*m_pPlayfield, target, client, m_pCellBrushes, m_nCellRadius,
+                              m_bAntialias, chart);
         }
         DrawChart(target, chart);
     }
     else if (m_bDrawAsBitmap)
     {
-        m_pPlayfield->DrawBitmap(target, client, m_bAntialias);
+        DrawBitmap(*m_pPlayfield, target, client, m_bAntialias);
     }
     else
     {
-        m_pPlayfield->DrawChanges(target, client, m_pCellBrushes, m_nCellRadius, m_bAntialias);
+        DrawChanges(*m_pPlayfield, target, client, m_pCellBrushes, m_nCellRadius, m_bAntialias);
     }
     if (target.EndDraw() == D2DERR_RECREATE_TARGET)
         RecreateRenderTarget();
@@ -175,11 +166,11 @@ void CChildView::StepAndDraw()
     // Shows the frame: the paint only blits the image.
     update();
 
-    const std::uint64_t now = GetTickCount64();
+    const std::uint64_t now = m_services.tickCount();
     if (now >= m_nNextStatusTick)
     {
         m_nNextStatusTick = now + kStatusRefreshMs;
-        CMessageBar* bar = GetMainMessageBar();
+        CMessageBar* bar = m_services.pMessageBar;
         if (bar != nullptr && bar->IsVisible())
         {
             bar->SetPaneText(1, QString::number(m_pPlayfield->m_nGeneration));
@@ -193,7 +184,8 @@ void CChildView::StepAndDraw()
         {
         case 1:
             ToggleRun();
-            RunIdleUpdate();
+            if (m_services.idleUpdate)
+                m_services.idleUpdate();
             break;
         case 2:
             m_bRestartPending = true;
@@ -204,16 +196,6 @@ void CChildView::StepAndDraw()
             break;
         }
     }
-}
-
-void CChildView::OnDraw2D()
-{
-    CRenderTarget& target = GetRenderTarget();
-    target.SetUnitMode(D2DUnitMode::Pixels);
-    const CRect client = GetClientRect();
-    m_pPlayfield->DrawAll(target, client, m_pCellBrushes, m_nCellRadius, m_bAntialias);
-    if ((m_nViewFlags & kViewFlagChart) != 0)
-        DrawChart(target, ChartRectFromClient(client));
 }
 
 void CChildView::OnRepaintRequest()
@@ -262,7 +244,7 @@ void CChildView::SetTimer(int id, int elapseMs)
         return;
     m_timers[id].start(elapseMs, Qt::PreciseTimer, this);
     m_nTimerPeriod[id] = elapseMs;
-    m_nTimerArmedTick[id] = GetTickCount64();
+    m_nTimerArmedTick[id] = m_services.tickCount();
 }
 
 void CChildView::KillTimer(int id)
@@ -333,24 +315,23 @@ void CChildView::paintEvent(QPaintEvent* event)
 
 bool CChildView::OnCmdMsg(unsigned id)
 {
-    // Qt has no handler of its own for the framework's exceptions that leave
-    // a command, so the view reports them here.
-    try
+    bool handled = true;
+    const auto carryOut = [this, id, &handled]
     {
         switch (id)
         {
         case ID_FILE_NEW:
             NewGame();
-            return true;
+            break;
         case ID_FILE_OPEN:
             OnFileOpen();
-            return true;
+            break;
         case ID_FILE_SAVE_AS:
             OnFileSaveAs();
-            return true;
+            break;
         case ID_GAME_RUNSTOP:
             ToggleRun();
-            return true;
+            break;
         case ID_GAME_SINGLESTEP:
         {
             // A command whose update handler disables it is not carried out.
@@ -358,24 +339,20 @@ bool CChildView::OnCmdMsg(unsigned id)
             OnUpdateSingleStep(&ui);
             if (ui.m_bEnabled)
                 StepAndDraw();
-            return true;
+            break;
         }
         case ID_GAME_OPTIONS:
             OnOptions();
-            return true;
+            break;
         default:
-            return false;
+            handled = false;
+            break;
         }
-    }
-    catch (const CFileException& e)
-    {
-        CUserPrompts::Current().ReportError(this, PatternFileErrorText(e, id == ID_FILE_SAVE_AS));
-    }
-    catch (const CMemoryException&)
-    {
-        CUserPrompts::Current().ReportError(this, PatternMemoryErrorText());
-    }
-    return true;
+    };
+    // Qt has no handler of its own for the framework's exceptions that leave
+    // a command, so the view reports them here.
+    RunReportingErrors(*m_services.pPrompts, this, id == ID_FILE_SAVE_AS, carryOut);
+    return handled;
 }
 
 bool CChildView::OnUpdateCmdUI(CCmdUI& ui)

@@ -7,12 +7,16 @@
 // (the surface of its render target). A full redraw (OnDraw2D) repaints the
 // whole image when the view was invalidated or resized; an incremental frame
 // (StepAndDraw) paints into it and asks for one repaint, which only blits.
+//
+// The view finds the clock, the prompts, the profile, the message bar and the
+// idle update in the services it is given at construction (game/services.h).
 #pragma once
 
 #include "core/playfield.h"
+#include "game/services.h"
 #include "platform/base/archive.h"
-#include "platform/qt/cmd_ui.h"
 #include "platform/base/geometry.h"
+#include "platform/qt/cmd_ui.h"
 
 #include <QBasicTimer>
 #include <QString>
@@ -31,14 +35,10 @@ class CD2DTextFormat;
 // options mask; the last length % 4 bytes stay. Its own inverse.
 void ScrambleBlob(BYTE* data, UINT length);
 
-// Chart rectangle of a client rectangle: 30 pixels from the left, right and
-// bottom edges, a quarter of the height the margins leave.
-CRect ChartRectFromClient(const CRect& client);
-
 class CChildView : public QWidget
 {
 public:
-    explicit CChildView(QWidget* parent = nullptr);
+    explicit CChildView(QWidget* parent = nullptr, CServices services = QtServices());
     ~CChildView() override;
     CChildView(const CChildView&) = delete;
     CChildView& operator=(const CChildView&) = delete;
@@ -78,7 +78,8 @@ public:
     // Options dialog command.
     void OnOptions();
 
-    // Drawing (defined by the renderer and the chart).
+    // Drawing (game/view_drawing.cpp): the resources on the render target, the
+    // chart with the view's options and the full redraw.
     void CreateDrawingResources();
     void CreateTextFormats(CRenderTarget& target);
     void DrawChart(CRenderTarget& target, CRect chart);
@@ -103,6 +104,9 @@ public:
     [[nodiscard]] bool IsTimerActive(int id) const;
     [[nodiscard]] int GetTimerPeriod(int id) const;
     [[nodiscard]] std::uint64_t GetTimerArmedTick(int id) const;
+
+    // The services the view was given.
+    [[nodiscard]] const CServices& GetServices() const { return m_services; }
 
     // Tests: draw on `target` (not owned) instead of the window render target,
     // or on the window render target again with null.
@@ -151,6 +155,7 @@ private:
     // After a lost target: re-creates it and asks for a full repaint later.
     void RecreateRenderTarget();
 
+    CServices m_services;
     // The window render target over the backing image.
     std::unique_ptr<CImageRenderTarget> m_pRenderTarget;
     QBasicTimer m_timers[2];

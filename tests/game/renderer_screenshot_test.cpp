@@ -2,11 +2,11 @@
 // (renderer_playfield.png, renderer_bitmap.png) for a look by eye, with a few
 // checks that the picture holds what a game looks like.
 #include "core/playfield.h"
-#include "game/child_view.h"
 #include "platform/qt/qt_image_render_target.h"
 #include "render/cell_lattice.h"
+#include "render/cell_renderer.h"
 #include "render/chart.h"
-#include "renderer_test_support.h"
+#include "support/renderer_test_support.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,25 +22,14 @@ using renderer_test::MakeCellBrushes;
 using renderer_test::MakeChartStyle;
 
 // A fixed stream of random bits, so that the picture is the same every run.
-class CFixedRandom
+CRandomSource FixedRandom()
 {
-public:
-    CFixedRandom()
+    return [state = std::uint64_t{12345}]() mutable
     {
-        SetRandomSourceForTesting(
-            [this]
-            {
-                m_nState = m_nState * 6364136223846793005ull + 1442695040888963407ull;
-                return std::uint32_t(m_nState >> 33);
-            });
-    }
-    ~CFixedRandom() { SetRandomSourceForTesting({}); }
-    CFixedRandom(const CFixedRandom&) = delete;
-    CFixedRandom& operator=(const CFixedRandom&) = delete;
-
-private:
-    std::uint64_t m_nState = 12345;
-};
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return std::uint32_t(state >> 33);
+    };
+}
 
 struct CPictureCounts
 {
@@ -82,7 +71,7 @@ void PlayGame(CImageRenderTarget& target, CPlayfield& playfield, int generations
 
     target.SetUnitMode(D2DUnitMode::Pixels);
     target.BeginDraw();
-    playfield.DrawAll(target, client, brushes.data(), 6, true);
+    DrawAll(playfield, target, client, brushes.data(), 6, true);
     DrawPopulationChart(target, chart, chartData(), style, fonts);
     ASSERT_EQ(target.EndDraw(), 0);
     for (int g = 0; g < generations; ++g)
@@ -91,12 +80,12 @@ void PlayGame(CImageRenderTarget& target, CPlayfield& playfield, int generations
         target.BeginDraw();
         if (bitmap)
         {
-            playfield.DrawBitmap(target, client, true);
+            DrawBitmap(playfield, target, client, true);
         }
         else
         {
             target.FillRectangle(CD2DRectF(chart), *brushes[kCellLastFading]);
-            playfield.DrawChangesAround(target, client, brushes.data(), 6, true, chart);
+            DrawChangesAround(playfield, target, client, brushes.data(), 6, true, chart);
         }
         DrawPopulationChart(target, chart, chartData(), style, fonts);
         ASSERT_EQ(target.EndDraw(), 0);
@@ -111,11 +100,10 @@ QString PicturePath(const char* name)
 
 TEST(RendererScreenshotTest, CirclesWithChart_RedLifeGreyTrailsTranslucentChart)
 {
-    CFixedRandom random;
     CImageRenderTarget target;
     target.Resize(800, 600, 1.0);
     CPlayfield playfield(60, 40, false);
-    playfield.Seed(0);
+    playfield.Seed(0, FixedRandom());
     PlayGame(target, playfield, 60, false);
     ASSERT_TRUE(target.Image().save(PicturePath("renderer_playfield.png")));
 
@@ -134,11 +122,10 @@ TEST(RendererScreenshotTest, CirclesWithChart_RedLifeGreyTrailsTranslucentChart)
 
 TEST(RendererScreenshotTest, BitmapWithChart_SquareCellsInsideTheWhiteBorder)
 {
-    CFixedRandom random;
     CImageRenderTarget target;
     target.Resize(800, 600, 1.0);
     CPlayfield playfield(200, 150, true);
-    playfield.Seed(0);
+    playfield.Seed(0, FixedRandom());
     PlayGame(target, playfield, 40, true);
     ASSERT_TRUE(target.Image().save(PicturePath("renderer_bitmap.png")));
     const CPictureCounts cells = Count(target.Image(), QRect(2, 2, 796, 420));
