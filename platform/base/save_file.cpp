@@ -14,7 +14,7 @@
 namespace
 {
 
-constexpr std::size_t kBlockSize = 256 * 1024;
+constexpr std::size_t kBlockSize = std::size_t{256} * 1024;
 
 std::atomic<unsigned> g_tempCounter{0};
 

@@ -747,7 +747,7 @@ bool CImageRenderTarget::TryCentredFill(const CD2DRectF& r, std::uint32_t argb)
                 }
                 if (!inside)
                     continue;
-                const std::size_t c = std::size_t(classOf(y) * 3 + classOf(x));
+                const std::size_t c = std::size_t(classOf(y)) * 3 + std::size_t(classOf(x));
                 if (!seen[c])
                     m_centredFillCover[c] = std::uint8_t(a);
                 else if (m_centredFillCover[c] != a)
