@@ -13,6 +13,7 @@
 #pragma once
 
 #include "core/playfield.h"
+#include "game/option_limits.h"
 #include "game/services.h"
 #include "platform/base/archive.h"
 #include "platform/base/geometry.h"
@@ -83,6 +84,9 @@ public:
     // file's path as the report's informative line. Throws CFileException when
     // the file cannot be opened or mapped.
     void LoadPattern(const QString& path);
+    // Opens `path` as File > Open does once a file is chosen: LoadPattern,
+    // with every failure reported; the game goes on as it was after one.
+    void OpenPattern(const QString& path);
 
     // Options dialog command.
     void OnOptions();
@@ -146,8 +150,8 @@ public:
     int m_nViewFlags = 0;
     std::unique_ptr<CPlayfield> m_pPlayfield;
     // User options and run state, in the order of the data model.
-    std::int32_t m_nWidth = 60;
-    std::int32_t m_nHeight = 40;
+    std::int32_t m_nWidth = kDefaultFieldWidth;
+    std::int32_t m_nHeight = kDefaultFieldHeight;
     bool m_bRunning = false;
     bool m_bRestartPending = false;
     std::int32_t m_nDensity = 1;
