@@ -1,4 +1,4 @@
-// The RLE reader and writer.
+// The RLE reader.
 #include "patterns/rle.h"
 
 #include "core/playfield.h"
@@ -73,14 +73,17 @@ alignas(16) constexpr std::array<std::array<std::uint8_t, kStore>, 2> kFill = {
     std::array<std::uint8_t, kStore>{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
 
-// The bits of bytes[0 .. 64): bit i set when byte i is 0xFF.
-std::uint64_t PackBytes(const std::uint8_t* bytes)
+// The bits of bytes[0 .. 64), bit i set when byte i is 0xFF; the bytes are
+// cleared on the way, while their line is at hand.
+std::uint64_t PackAndClearBytes(std::uint8_t* bytes)
 {
 #if BRIMORA_SSE2
     std::uint64_t bits = 0;
     for (int i = 0; i < 4; ++i)
     {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
+        auto* at = reinterpret_cast<__m128i*>(bytes + 16 * i);
+        const __m128i v = _mm_loadu_si128(at);
+        _mm_storeu_si128(at, _mm_setzero_si128());
         bits |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(v)))
                 << (16 * i);
     }
@@ -89,6 +92,7 @@ std::uint64_t PackBytes(const std::uint8_t* bytes)
     std::uint64_t bits = 0;
     for (int i = 0; i < 64; ++i)
         bits |= static_cast<std::uint64_t>(bytes[i] >> 7) << i;
+    std::memset(bytes, 0, 64);
     return bits;
 #endif
 }
@@ -110,6 +114,7 @@ struct CRunState
     std::int64_t nCount = 0;                  // the pending count; 0 for none
     std::int64_t nRowLimit = kMaxPatternSide; // 0 below the limit: any live cell is refused
     std::int64_t nRowEnd = 0;                 // the end of the row's last live run
+    std::int64_t nPopulation = 0;             // the live cells of every run so far
 };
 
 // The common case of the body, single-digit counts and short runs, from
@@ -125,6 +130,7 @@ std::size_t ScanRuns(const std::uint8_t* text, std::size_t p, std::size_t size,
     std::int64_t x = state.nX;
     std::int64_t count = state.nCount;
     std::int64_t rowEnd = state.nRowEnd;
+    std::int64_t population = state.nPopulation;
     const std::int64_t rowLimit = state.nRowLimit;
     constexpr auto kStoreCells = static_cast<std::int64_t>(kStore);
     for (; p < size; ++p)
@@ -141,12 +147,14 @@ std::size_t ScanRuns(const std::uint8_t* text, std::size_t p, std::size_t size,
         const std::int64_t at = std::min<std::int64_t>(x, kMaxPatternSide);
         std::memcpy(row + at, kFill[static_cast<std::size_t>(live & 1)].data(), kStore);
         rowEnd ^= ((x + n) ^ rowEnd) & live;
+        population += n & live;
         x += n & ~digit;
         count = k & digit;
     }
     state.nX = x;
     state.nCount = count;
     state.nRowEnd = rowEnd;
+    state.nPopulation = population;
     return p;
 }
 
@@ -156,17 +164,26 @@ std::size_t ScanRuns(const std::uint8_t* text, std::size_t p, std::size_t size,
 alignas(16) constexpr std::array<std::uint8_t, 32> kRunMask = {
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
-// The runs of the 16 bytes at q, all at once, when they hold only digits,
-// 'b', 'o' and blanks, and every count has at most two digits (the bytes
-// before q are read for the counts that begin there). Each letter's run
-// length comes from the one or two digits before it; the runs' ends are the
-// prefix sums of the lengths; each live run stores its exact cells, so dead
-// runs store nothing. Returns false, with `state` untouched, for a block of
-// any other kind (a row end, a longer count, a blank after a count, a count
-// of 0, a live run longer than 16 cells or beyond the limit), which the
-// caller reads byte by byte; the cells stored by then are stored again the
-// same way. Expects state.nCount == 0 and 3 readable bytes before q.
-bool ScanBlock(const std::uint8_t* q, std::uint8_t* BRIMORA_RLE_RESTRICT row, CRunState& state)
+// The runs of one 16-byte block of the body: each byte's live cells (0 but
+// for a live letter), the inclusive prefix sums of every letter's cells, in
+// 16 bits (`low` for bytes 0 ... 7, `high` for 8 ... 15), and their total.
+struct CBlockRuns
+{
+    __m128i isLive;
+    __m128i liveLength;
+    __m128i low;
+    __m128i high;
+    std::int64_t nTotal;
+};
+
+// Reads the 16 bytes at q into `runs` when they hold only digits, 'b', 'o'
+// and blanks, every count has one or two digits and is not 0, and no live
+// run is longer than 16 cells; the bytes before q are read for the counts
+// that begin there. Each letter's run length comes from the one or two
+// digits before it (1 without). False for a block of any other kind (a row
+// end, a longer count, a blank after a count), which the caller reads byte by
+// byte. Expects 3 readable bytes before q.
+[[gnu::always_inline]] inline bool ReadBlockRuns(const std::uint8_t* q, CBlockRuns& runs)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i nine = _mm_set1_epi8(9);
@@ -198,16 +215,18 @@ bool ScanBlock(const std::uint8_t* q, std::uint8_t* BRIMORA_RLE_RESTRICT row, CR
     const __m128i count = _mm_or_si128(_mm_and_si128(isDigit1, counted),
                                        _mm_andnot_si128(isDigit1, _mm_set1_epi8(1)));
     const __m128i n = _mm_and_si128(count, isLetter);
+    const __m128i liveLength = _mm_and_si128(count, isLive);
 
     const __m128i refused = _mm_or_si128(
         _mm_or_si128(_mm_cmpeq_epi8(known, zero), _mm_and_si128(isBlank, isDigit1)),
-        _mm_and_si128(isLetter,
-                      _mm_or_si128(_mm_and_si128(_mm_and_si128(isDigit1, isDigit2), isDigit3),
-                                   _mm_cmpeq_epi8(count, zero))));
+        _mm_or_si128(
+            _mm_and_si128(isLetter,
+                          _mm_or_si128(_mm_and_si128(_mm_and_si128(isDigit1, isDigit2), isDigit3),
+                                       _mm_cmpeq_epi8(count, zero))),
+            _mm_cmpgt_epi8(liveLength, _mm_set1_epi8(static_cast<char>(kStore)))));
     if (_mm_movemask_epi8(refused) != 0)
         return false;
 
-    // Inclusive prefix sums of the lengths, in 16 bits.
     __m128i low = _mm_unpacklo_epi8(n, zero);
     __m128i high = _mm_unpackhi_epi8(n, zero);
     low = _mm_add_epi16(low, _mm_slli_si128(low, 2));
@@ -217,39 +236,126 @@ bool ScanBlock(const std::uint8_t* q, std::uint8_t* BRIMORA_RLE_RESTRICT row, CR
     low = _mm_add_epi16(low, _mm_slli_si128(low, 8));
     high = _mm_add_epi16(high, _mm_slli_si128(high, 8));
     high = _mm_add_epi16(high, _mm_shuffle_epi32(_mm_shufflehi_epi16(low, 0xFF), 0xFF));
-    alignas(16) std::uint16_t ends[16];
-    alignas(16) std::uint8_t lengths[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(ends), low);
-    _mm_store_si128(reinterpret_cast<__m128i*>(ends + 8), high);
-    _mm_store_si128(reinterpret_cast<__m128i*>(lengths), n);
-
-    const std::int64_t x = state.nX;
-    // The bytes a byte-by-byte run left past its end.
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + std::min<std::int64_t>(x, kMaxPatternSide)),
-                     zero);
-    std::int64_t rowEnd = state.nRowEnd;
-    for (auto live = static_cast<unsigned>(_mm_movemask_epi8(isLive)); live != 0; live &= live - 1)
-    {
-        const int i = std::countr_zero(live);
-        const std::int64_t end = x + ends[i];
-        const std::int64_t length = lengths[i];
-        if (end > state.nRowLimit || length > static_cast<std::int64_t>(kStore))
-            return false;
-        _mm_storeu_si128(
-            reinterpret_cast<__m128i*>(row + (end - length)),
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(kRunMask.data() + 16 - length)));
-        rowEnd = end;
-    }
-    state.nX = x + ends[15];
-    state.nRowEnd = rowEnd;
+    runs.isLive = isLive;
+    runs.liveLength = liveLength;
+    runs.low = low;
+    runs.high = high;
+    runs.nTotal = _mm_extract_epi16(high, 7);
     return true;
 }
+
+// The live cells of the runs.
+[[gnu::always_inline]] inline std::int64_t LiveCells(const CBlockRuns& runs)
+{
+    const __m128i sums = _mm_sad_epu8(runs.liveLength, _mm_setzero_si128());
+    return _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
+}
+
+// Reads blocks from text[p] on while there are 16 bytes left and ReadBlockRuns
+// takes them and their runs stay within the row's limit; returns the first
+// byte not read. Each live run stores its exact cells into the row bytes;
+// dead runs store nothing. Expects state.nCount == 0 and p >= 3.
+std::size_t ScanBlocksSse2(const std::uint8_t* text, std::size_t p, std::size_t size,
+                           std::uint8_t* BRIMORA_RLE_RESTRICT row, CRunState& state)
+{
+    CBlockRuns runs;
+    while (size - p >= 16 && ReadBlockRuns(text + p, runs) &&
+           state.nX + runs.nTotal <= state.nRowLimit)
+    {
+        alignas(16) std::uint16_t ends[16];
+        alignas(16) std::uint8_t lengths[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(ends), runs.low);
+        _mm_store_si128(reinterpret_cast<__m128i*>(ends + 8), runs.high);
+        _mm_store_si128(reinterpret_cast<__m128i*>(lengths), runs.liveLength);
+
+        std::uint8_t* at = row + state.nX;
+        // The bytes a byte-by-byte run left past its end.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_setzero_si128());
+        const auto live = static_cast<unsigned>(_mm_movemask_epi8(runs.isLive));
+        for (unsigned rest = live; rest != 0; rest &= rest - 1)
+        {
+            const int i = std::countr_zero(rest);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at + (ends[i] - lengths[i])),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(kRunMask.data() + 16 -
+                                                                              lengths[i])));
+        }
+        if (live != 0)
+            state.nRowEnd = state.nX + ends[31 - std::countl_zero(live)];
+        state.nPopulation += LiveCells(runs);
+        state.nX += runs.nTotal;
+        p += 16;
+    }
+    return p;
+}
+
+#if BRIMORA_HAVE_AVX2_TARGET
+// The bits at the 8 positions of `at` (16 bits each, a position of 64 or
+// more giving none) as XORed 64-bit words.
+BRIMORA_AVX2_TARGET inline __m256i Toggles(__m128i at)
+{
+    const __m256i one = _mm256_set1_epi64x(1);
+    return _mm256_xor_si256(_mm256_sllv_epi64(one, _mm256_cvtepu16_epi64(at)),
+                            _mm256_sllv_epi64(one, _mm256_cvtepu16_epi64(_mm_srli_si128(at, 8))));
+}
+
+// ScanBlocksSse2 without a store per run: a block spanning at most 64 cells
+// becomes one 64-bit mask of its live cells, ORed into the row's bits at the
+// block's column. A live run [s, e) toggles bits s and e; the toggles of all
+// 16 bytes are formed at once by variable shifts of 1 (a byte that is no live
+// letter toggles the same bit twice, and a toggle at bit 64 falls off), and
+// the prefix XOR of the toggles is the mask. The row bytes are only cleared
+// past the column, for the bytes a byte-by-byte run left there. `bits` has
+// kPatternRowWords + 1 words.
+BRIMORA_AVX2_TARGET std::size_t ScanBlocksAvx2(const std::uint8_t* text, std::size_t p,
+                                               std::size_t size,
+                                               std::uint8_t* BRIMORA_RLE_RESTRICT row,
+                                               std::uint64_t* BRIMORA_RLE_RESTRICT bits,
+                                               CRunState& state)
+{
+    const __m128i zero = _mm_setzero_si128();
+    CBlockRuns runs;
+    std::int64_t x = state.nX;
+    while (size - p >= 16 && ReadBlockRuns(text + p, runs) && runs.nTotal <= 64 &&
+           x + runs.nTotal <= state.nRowLimit)
+    {
+        const __m128i startsLow = _mm_sub_epi16(runs.low, _mm_unpacklo_epi8(runs.liveLength, zero));
+        const __m128i startsHigh =
+            _mm_sub_epi16(runs.high, _mm_unpackhi_epi8(runs.liveLength, zero));
+        const __m256i all =
+            _mm256_xor_si256(_mm256_xor_si256(Toggles(startsLow), Toggles(runs.low)),
+                             _mm256_xor_si256(Toggles(startsHigh), Toggles(runs.high)));
+        const __m128i half =
+            _mm_xor_si128(_mm256_castsi256_si128(all), _mm256_extracti128_si256(all, 1));
+        auto mask = static_cast<std::uint64_t>(
+            _mm_cvtsi128_si64(_mm_xor_si128(half, _mm_unpackhi_epi64(half, half))));
+        mask ^= mask << 1;
+        mask ^= mask << 2;
+        mask ^= mask << 4;
+        mask ^= mask << 8;
+        mask ^= mask << 16;
+        mask ^= mask << 32;
+
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), zero);
+        const auto word = static_cast<std::size_t>(x / 64);
+        const auto shift = static_cast<unsigned>(x % 64);
+        bits[word] |= mask << shift;
+        bits[word + 1] |= (mask >> 1) >> (63 - shift);
+        if (mask != 0)
+            state.nRowEnd = x + 64 - std::countl_zero(mask);
+        state.nPopulation += LiveCells(runs);
+        x += runs.nTotal;
+        p += 16;
+    }
+    state.nX = x;
+    return p;
+}
+#endif
 #endif
 
 class CRleReader
 {
 public:
-    explicit CRleReader(std::string_view text) : m_text(text) {}
+    CRleReader(std::string_view text, CRleBodyKernel kernel) : m_text(text), m_kernel(kernel) {}
 
     CTextPattern Read()
     {
@@ -424,10 +530,17 @@ private:
         std::uint64_t* bits = m_pattern.GetRow(static_cast<std::size_t>(y));
         const std::size_t words = (end + 63) / 64;
         for (std::size_t w = 0; w < words; ++w)
-            bits[w] = PackBytes(m_row.data() + 64 * w);
+        {
+            bits[w] = PackAndClearBytes(m_row.data() + 64 * w) | m_blockBits[w];
+            m_blockBits[w] = 0;
+        }
         if (end % 64 != 0)
             bits[words - 1] &= (std::uint64_t{1} << (end % 64)) - 1;
-        std::memset(m_row.data(), 0, std::min(kRowBytes, end + kStore));
+        // A live run's store may have left live bytes up to kStore past the end.
+        const std::size_t cleared = 64 * words;
+        const std::size_t used = std::min(kRowBytes, end + kStore);
+        if (used > cleared)
+            std::memset(m_row.data() + cleared, 0, used - cleared);
         m_nLiveWidth = std::max(m_nLiveWidth, rowEnd);
         m_nLiveHeight = y + 1;
     }
@@ -444,14 +557,18 @@ private:
         for (std::size_t p = m_p;; ++p)
         {
 #if BRIMORA_SSE2
-            if (p >= scalarUntil && s.nCount == 0)
+            if (m_kernel != CRleBodyKernel::Portable && p >= scalarUntil && s.nCount == 0 && p >= 3)
             {
                 const std::size_t start = p;
-                while (p >= 3 && size - p >= 16 && ScanBlock(text + p, row, s))
-                    p += 16;
+#if BRIMORA_HAVE_AVX2_TARGET
+                if (m_kernel == CRleBodyKernel::Avx2)
+                    p = ScanBlocksAvx2(text, p, size, row, m_blockBits.data(), s);
+                else
+#endif
+                    p = ScanBlocksSse2(text, p, size, row, s);
                 // The block refused (or the text's tail) goes the scalar way,
-                // from the start of the count that runs into it: ScanBlock
-                // passed its digits by.
+                // from the start of the count that runs into it: the block
+                // reader passed its digits by.
                 scalarUntil = std::min(size, p + 16);
                 while (p > start && static_cast<unsigned>(text[p - 1] - '0') < 10u)
                     --p;
@@ -482,6 +599,7 @@ private:
                 if (s.nX + n > s.nRowLimit)
                     Fail(p, CellsBeyondLimitReason());
                 std::memset(row + s.nX, 0xFF, static_cast<std::size_t>(n));
+                s.nPopulation += n;
                 s.nX += n;
                 s.nRowEnd = s.nX;
                 s.nCount = 0;
@@ -504,7 +622,7 @@ private:
                 if (s.nCount != 0)
                     Fail(p, "a run count without its cell");
                 FinishRow(y, s.nRowEnd);
-                Finish();
+                Finish(s.nPopulation);
                 return;
             }
             const char c = static_cast<char>(text[p]);
@@ -517,8 +635,9 @@ private:
         }
     }
 
-    // The box takes in the live cells; a rule's field must hold it.
-    void Finish()
+    // The box takes in the live cells; a rule's field must hold it. The runs
+    // counted `population` live cells, every one of them in the grid.
+    void Finish(std::int64_t population)
     {
         m_pattern.m_nWidth = std::max(m_pattern.m_nWidth, static_cast<std::int32_t>(m_nLiveWidth));
         m_pattern.m_nHeight =
@@ -532,197 +651,47 @@ private:
                                std::to_string(m_pattern.m_nFieldWidth) + " x " +
                                std::to_string(m_pattern.m_nFieldHeight));
         }
-        m_pattern.CountPopulation();
+        m_pattern.m_nPopulation = static_cast<std::uint32_t>(population);
     }
 
     std::string_view m_text;
+    CRleBodyKernel m_kernel; // how the body is read where it can be
     std::size_t m_p = 0;
     std::size_t m_ruleAt = 0;
     CTextPattern m_pattern;
     std::vector<std::uint8_t> m_row;
+    // The row's cells set in bits by ScanBlocksAvx2, besides those in m_row.
+    std::array<std::uint64_t, kPatternRowWords + 1> m_blockBits{};
     std::int64_t m_nLiveWidth = 0;
     std::int64_t m_nLiveHeight = 0;
 };
 
-// The text of counts 2 ... 99 (1 has none), two bytes each.
-struct CCountText
-{
-    std::array<char, 2> text;
-    std::uint8_t nLength;
-};
-constexpr std::array<CCountText, 100> MakeCountTexts()
-{
-    std::array<CCountText, 100> texts{};
-    for (int n = 2; n < 100; ++n)
-    {
-        if (n < 10)
-            texts[static_cast<std::size_t>(n)] = {{static_cast<char>('0' + n), '\0'}, 1};
-        else
-            texts[static_cast<std::size_t>(n)] = {
-                {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)}, 2};
-    }
-    return texts;
-}
-constexpr std::array<CCountText, 100> kCountTexts = MakeCountTexts();
-static_assert(std::endian::native == std::endian::little, "CRleBody stores items little-endian");
-
-// Writes the body's items into a buffer sized for the worst case, breaking
-// lines before an item that would make one longer than 70 characters.
-class CRleBody
-{
-public:
-    explicit CRleBody(char* out) : m_pOut(out) {}
-
-    void Add(std::int64_t count, char item)
-    {
-        // The item is formed in a register and stored as 8 bytes: a token
-        // built in memory and copied would stall every store on the load.
-        std::uint64_t token = 0;
-        std::size_t length = 0;
-        if (count < 100)
-        {
-            const CCountText& text = kCountTexts[static_cast<std::size_t>(count)];
-            token = static_cast<std::uint8_t>(text.text[0]) |
-                    static_cast<std::uint64_t>(static_cast<std::uint8_t>(text.text[1])) << 8;
-            length = text.nLength;
-        }
-        else
-        {
-            char digits[24];
-            length = static_cast<std::size_t>(
-                std::to_chars(digits, digits + sizeof digits, count).ptr - digits);
-            if (m_nLine + length + 1 > kLineLength)
-                Break();
-            std::memcpy(m_pOut, digits, length);
-            m_pOut += length;
-            m_nLine += length;
-            length = 0;
-        }
-        token |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(item)) << (8 * length);
-        ++length;
-        if (m_nLine + length > kLineLength)
-            Break();
-        std::memcpy(m_pOut, &token, 8);
-        m_pOut += length;
-        m_nLine += length;
-    }
-    [[nodiscard]] char* End() const { return m_pOut; }
-
-private:
-    void Break()
-    {
-        *m_pOut++ = '\n';
-        m_nLine = 0;
-    }
-
-    static constexpr std::size_t kLineLength = 70;
-    char* m_pOut;
-    std::size_t m_nLine = 0;
-};
-
-// Bit x % 64 of bits[x / 64] set for each live cell among cells[0 .. width);
-// the bits past width are 0.
-void PackRow(const CellState* cells, std::size_t width, std::uint64_t* bits)
-{
-    const std::size_t words = (width + 63) / 64;
-    std::size_t x = 0;
-#if BRIMORA_SSE2
-    const __m128i zero = _mm_setzero_si128();
-    for (; x + 64 <= width; x += 64)
-    {
-        std::uint64_t word = 0;
-        for (std::size_t i = 0; i < 4; ++i)
-        {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + x + 16 * i));
-            word |= static_cast<std::uint64_t>(
-                        static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))))
-                    << (16 * i);
-        }
-        bits[x / 64] = word;
-    }
-#endif
-    for (std::size_t w = x / 64; w < words; ++w)
-        bits[w] = 0;
-    for (; x < width; ++x)
-        bits[x / 64] |= static_cast<std::uint64_t>(cells[x] == kCellAlive) << (x % 64);
-}
-
-// The first cell from x on whose state differs from `alive`, or width.
-std::int32_t RunEnd(const std::uint64_t* bits, std::int32_t x, bool alive, std::int32_t width)
-{
-    const std::uint64_t flip = alive ? ~std::uint64_t{0} : 0;
-    const auto words = static_cast<std::size_t>((width + 63) / 64);
-    auto w = static_cast<std::size_t>(x / 64);
-    std::uint64_t word = (bits[w] ^ flip) & (~std::uint64_t{0} << (x % 64));
-    while (word == 0)
-    {
-        if (++w == words)
-            return width;
-        word = bits[w] ^ flip;
-    }
-    return std::min(width, static_cast<std::int32_t>(w * 64) + std::countr_zero(word));
-}
-
 } // namespace
+
+bool IsRleBodyKernelAvailable(CRleBodyKernel kernel)
+{
+    switch (kernel)
+    {
+    case CRleBodyKernel::Portable:
+        return true;
+    case CRleBodyKernel::Sse2:
+        return BRIMORA_SSE2 != 0;
+    case CRleBodyKernel::Avx2:
+        return BRIMORA_SSE2 != 0 && BRIMORA_HAVE_AVX2_TARGET != 0 && CpuHasAvx2();
+    }
+    return false;
+}
 
 CTextPattern ReadRle(std::string_view text)
 {
-    return CRleReader(text).Read();
+    static const CRleBodyKernel fastest =
+        IsRleBodyKernelAvailable(CRleBodyKernel::Avx2)   ? CRleBodyKernel::Avx2
+        : IsRleBodyKernelAvailable(CRleBodyKernel::Sse2) ? CRleBodyKernel::Sse2
+                                                         : CRleBodyKernel::Portable;
+    return CRleReader(text, fastest).Read();
 }
 
-std::string FormatRle(const CPlayfield& playfield, std::string_view name)
+CTextPattern ReadRleWith(CRleBodyKernel kernel, std::string_view text)
 {
-    const CLiveBox box = FindLiveBox(playfield);
-    // A run of n >= 2 cells takes at most n characters and a single cell one,
-    // so the body has at most a character per cell, plus each row's end and
-    // every line's LF; an item is stored as 8 bytes, whatever its length.
-    const std::size_t cells = static_cast<std::size_t>(box.nWidth) * box.nHeight;
-    const std::size_t body = cells + 12 * static_cast<std::size_t>(box.nHeight) + 2;
-    const std::size_t capacity = name.size() + 64 + body + body / 69 + 1 + 16;
-    const std::unique_ptr<char[]> buffer(new char[capacity]);
-    char* out = buffer.get();
-
-    if (!name.empty())
-    {
-        out = std::copy_n("#N ", 3, out);
-        for (const char c : name)
-            *out++ = c == '\r' || c == '\n' ? ' ' : c;
-        *out++ = '\n';
-    }
-    const int length =
-        std::snprintf(out, 64, "x = %d, y = %d, rule = B3/S23\n", box.nWidth, box.nHeight);
-    out += length;
-
-    CRleBody items(out);
-    std::vector<std::uint64_t> bits((static_cast<std::size_t>(box.nWidth) + 63) / 64 + 1);
-    std::int64_t rowEnds = 0; // '$' items owed before the next run
-    const std::int32_t width = box.nWidth;
-    for (std::int32_t y = 0; y < box.nHeight; ++y)
-    {
-        PackRow(playfield.m_current[static_cast<std::size_t>(box.nTop + y)] + box.nLeft,
-                static_cast<std::size_t>(width), bits.data());
-        std::int32_t x = 0;
-        bool alive = (bits[0] & 1) != 0;
-        while (x < width)
-        {
-            const std::int32_t end = RunEnd(bits.data(), x, alive, width);
-            // A row's trailing dead cells are left out.
-            if (alive || end < width)
-            {
-                if (rowEnds != 0)
-                {
-                    items.Add(rowEnds, '$');
-                    rowEnds = 0;
-                }
-                items.Add(end - x, alive ? 'o' : 'b');
-            }
-            x = end;
-            alive = !alive;
-        }
-        ++rowEnds;
-    }
-    items.Add(1, '!');
-    out = items.End();
-    *out++ = '\n';
-    return {buffer.get(), static_cast<std::size_t>(out - buffer.get())};
+    return CRleReader(text, kernel).Read();
 }
