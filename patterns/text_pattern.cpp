@@ -3,6 +3,7 @@
 #include "patterns/text_pattern.h"
 
 #include "core/playfield.h"
+#include "patterns/error_position.h"
 #include "patterns/life106.h"
 #include "patterns/plaintext.h"
 #include "patterns/rle.h"
@@ -11,9 +12,7 @@
 #include <array>
 #include <bit>
 #include <cctype>
-#include <cstdio>
 #include <cstring>
-#include <limits>
 #include <stdexcept>
 
 const char* const kUnknownPatternText =
@@ -22,10 +21,6 @@ const char* const kUnknownPatternText =
 
 namespace
 {
-
-// A line of the text shown after a refusal is cut here: a pattern written on
-// one line would otherwise put megabytes into the message.
-constexpr std::size_t kShownLineBytes = 1000;
 
 bool EndsWith(std::string_view text, std::string_view suffix)
 {
@@ -301,38 +296,11 @@ CLiveBox FindLiveBox(const CPlayfield& playfield)
 
 void ThrowPatternError(std::string_view text, std::size_t at, const std::string& reason)
 {
-    at = std::min(at, text.size());
-    std::int64_t line = 1;
-    std::size_t lineStart = 0;
-    for (std::size_t i = 0; i < at; ++i)
-    {
-        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
-        {
-            ++line;
-            lineStart = i + 1;
-        }
-    }
-    std::int64_t column = static_cast<std::int64_t>(at - lineStart) + 1;
-    for (std::size_t i = lineStart; i < at; ++i)
-    {
-        if (text[i] == '\t')
-            column += 8 - static_cast<std::int64_t>(i - lineStart) % 8;
-    }
-    std::size_t lineEnd = lineStart;
-    while (lineEnd < text.size() && text[lineEnd] != '\r' && text[lineEnd] != '\n')
-        ++lineEnd;
-
-    constexpr std::int64_t kMax = std::numeric_limits<int>::max();
-    char head[96];
-    std::snprintf(head, sizeof head,
-                  "Format error at line %d, pos %d: ", static_cast<int>(std::min(line, kMax)),
-                  static_cast<int>(std::min(column, kMax)));
-    std::string message = head + reason + "\r\n";
-    const std::string_view shown = text.substr(lineStart, lineEnd - lineStart);
-    message.append(shown.substr(0, kShownLineBytes));
-    if (shown.size() > kShownLineBytes)
-        message += "...";
-    throw std::runtime_error(message);
+    const CTextPosition position = FindTextPosition(text, at);
+    // One byte more than is shown tells whether the line is cut.
+    throw std::runtime_error(
+        FormatErrorHead(position.nLine, position.nPos) + reason + "\r\n" +
+        ShownErrorLineText(LineFrom(text, position.nLineStart, kShownErrorLineBytes + 1)));
 }
 
 std::string BoxLimitReason(std::int64_t width, std::int64_t height)
