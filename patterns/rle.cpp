@@ -289,64 +289,152 @@ std::size_t ScanBlocksSse2(const std::uint8_t* text, std::size_t p, std::size_t 
 }
 
 #if BRIMORA_HAVE_AVX2_TARGET
-// The bits at the 8 positions of `at` (16 bits each, a position of 64 or
-// more giving none) as XORed 64-bit words.
-BRIMORA_AVX2_TARGET inline __m256i Toggles(__m128i at)
+// The live cells of 16 runs as a 64-bit mask, from their starts and ends (8
+// bits each, at most 64): a run [s, e) toggles bits s and e, the toggles of
+// all 16 are formed at once by variable shifts of 1 (a run of no live cells
+// toggles the same bit twice, and a toggle at bit 64 falls off), and the
+// prefix XOR of the toggles is the mask.
+BRIMORA_AVX2_TARGET inline std::uint64_t LiveMask(__m128i starts, __m128i ends)
 {
     const __m256i one = _mm256_set1_epi64x(1);
-    return _mm256_xor_si256(_mm256_sllv_epi64(one, _mm256_cvtepu16_epi64(at)),
-                            _mm256_sllv_epi64(one, _mm256_cvtepu16_epi64(_mm_srli_si128(at, 8))));
+    __m256i toggles = _mm256_setzero_si256();
+    auto add = [&toggles, one](__m128i at) BRIMORA_AVX2_TARGET
+    { toggles = _mm256_xor_si256(toggles, _mm256_sllv_epi64(one, _mm256_cvtepu8_epi64(at))); };
+    add(starts);
+    add(ends);
+    add(_mm_srli_si128(starts, 4));
+    add(_mm_srli_si128(ends, 4));
+    add(_mm_srli_si128(starts, 8));
+    add(_mm_srli_si128(ends, 8));
+    add(_mm_srli_si128(starts, 12));
+    add(_mm_srli_si128(ends, 12));
+    const __m128i half =
+        _mm_xor_si128(_mm256_castsi256_si128(toggles), _mm256_extracti128_si256(toggles, 1));
+    auto mask = static_cast<std::uint64_t>(
+        _mm_cvtsi128_si64(_mm_xor_si128(half, _mm_unpackhi_epi64(half, half))));
+    mask ^= mask << 1;
+    mask ^= mask << 2;
+    mask ^= mask << 4;
+    mask ^= mask << 8;
+    mask ^= mask << 16;
+    mask ^= mask << 32;
+    return mask;
 }
 
-// ScanBlocksSse2 without a store per run: a block spanning at most 64 cells
-// becomes one 64-bit mask of its live cells, ORed into the row's bits at the
-// block's column. A live run [s, e) toggles bits s and e; the toggles of all
-// 16 bytes are formed at once by variable shifts of 1 (a byte that is no live
-// letter toggles the same bit twice, and a toggle at bit 64 falls off), and
-// the prefix XOR of the toggles is the mask. The row bytes are only cleared
-// past the column, for the bytes a byte-by-byte run left there. `bits` has
-// kPatternRowWords + 1 words.
+BRIMORA_AVX2_TARGET inline __m256i Load256(const std::uint8_t* at)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+// All ones where byte d (a byte less '0') is a digit's value.
+BRIMORA_AVX2_TARGET inline __m256i IsDigit256(__m256i d)
+{
+    return _mm256_cmpeq_epi8(_mm256_min_epu8(d, _mm256_set1_epi8(9)), d);
+}
+
+// ScanBlocksSse2 for processors with AVX2, 32 bytes at a time and without a
+// store per run. The bytes are read as by ReadBlockRuns, both 16-byte halves
+// at once (no limit on a live run's length here); each half whose runs span
+// at most 64 cells becomes one mask of its live cells (LiveMask), ORed into
+// the row's bits at the half's column. Their prefix sums are taken in 8 bits,
+// saturating: a half that spans more than 64 cells shows a total above 64
+// whether or not a sum saturated, and sends the block to the caller. The row
+// bytes are only cleared past the column, for the bytes a byte-by-byte run
+// left there. `bits` has kPatternRowWords + 1 words.
 BRIMORA_AVX2_TARGET std::size_t ScanBlocksAvx2(const std::uint8_t* text, std::size_t p,
                                                std::size_t size,
                                                std::uint8_t* BRIMORA_RLE_RESTRICT row,
                                                std::uint64_t* BRIMORA_RLE_RESTRICT bits,
                                                CRunState& state)
 {
-    const __m128i zero = _mm_setzero_si128();
-    CBlockRuns runs;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i zeroDigit = _mm256_set1_epi8('0');
     std::int64_t x = state.nX;
-    while (size - p >= 16 && ReadBlockRuns(text + p, runs) && runs.nTotal <= 64 &&
-           x + runs.nTotal <= state.nRowLimit)
+    std::int64_t population = state.nPopulation;
+    std::int64_t rowEnd = state.nRowEnd;
+    for (; size - p >= 32; p += 32)
     {
-        const __m128i startsLow = _mm_sub_epi16(runs.low, _mm_unpacklo_epi8(runs.liveLength, zero));
-        const __m128i startsHigh =
-            _mm_sub_epi16(runs.high, _mm_unpackhi_epi8(runs.liveLength, zero));
-        const __m256i all =
-            _mm256_xor_si256(_mm256_xor_si256(Toggles(startsLow), Toggles(runs.low)),
-                             _mm256_xor_si256(Toggles(startsHigh), Toggles(runs.high)));
-        const __m128i half =
-            _mm_xor_si128(_mm256_castsi256_si128(all), _mm256_extracti128_si256(all, 1));
-        auto mask = static_cast<std::uint64_t>(
-            _mm_cvtsi128_si64(_mm_xor_si128(half, _mm_unpackhi_epi64(half, half))));
-        mask ^= mask << 1;
-        mask ^= mask << 2;
-        mask ^= mask << 4;
-        mask ^= mask << 8;
-        mask ^= mask << 16;
-        mask ^= mask << 32;
+        const std::uint8_t* q = text + p;
+        const __m256i v = Load256(q);
+        const __m256i d1 = _mm256_sub_epi8(Load256(q - 1), zeroDigit);
+        const __m256i d2 = _mm256_sub_epi8(Load256(q - 2), zeroDigit);
+        const __m256i isDigit0 = IsDigit256(_mm256_sub_epi8(v, zeroDigit));
+        const __m256i isDigit1 = IsDigit256(d1);
+        const __m256i isDigit2 = IsDigit256(d2);
+        const __m256i isDigit3 = IsDigit256(_mm256_sub_epi8(Load256(q - 3), zeroDigit));
+        const __m256i isLive = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('o'));
+        const __m256i isLetter =
+            _mm256_or_si256(isLive, _mm256_cmpeq_epi8(v, _mm256_set1_epi8('b')));
+        const __m256i isBlank =
+            _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n')),
+                                            _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r'))),
+                            _mm256_cmpeq_epi8(v, _mm256_set1_epi8(' ')));
+        const __m256i known = _mm256_or_si256(_mm256_or_si256(isDigit0, isLetter), isBlank);
 
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), zero);
-        const auto word = static_cast<std::size_t>(x / 64);
-        const auto shift = static_cast<unsigned>(x % 64);
-        bits[word] |= mask << shift;
-        bits[word + 1] |= (mask >> 1) >> (63 - shift);
-        if (mask != 0)
-            state.nRowEnd = x + 64 - std::countl_zero(mask);
-        state.nPopulation += LiveCells(runs);
-        x += runs.nTotal;
-        p += 16;
+        // The count before each letter: 1, d1, or 10 * d2 + d1 (at most 99).
+        const __m256i twice = _mm256_add_epi8(d2, d2);
+        const __m256i eight =
+            _mm256_add_epi8(_mm256_add_epi8(twice, twice), _mm256_add_epi8(twice, twice));
+        const __m256i tens =
+            _mm256_and_si256(_mm256_and_si256(isDigit2, isDigit1), _mm256_add_epi8(eight, twice));
+        const __m256i counted = _mm256_add_epi8(_mm256_and_si256(d1, isDigit1), tens);
+        const __m256i count = _mm256_or_si256(_mm256_and_si256(isDigit1, counted),
+                                              _mm256_andnot_si256(isDigit1, _mm256_set1_epi8(1)));
+        const __m256i n = _mm256_and_si256(count, isLetter);
+        const __m256i liveLength = _mm256_and_si256(count, isLive);
+
+        const __m256i refused = _mm256_or_si256(
+            _mm256_or_si256(_mm256_cmpeq_epi8(known, zero), _mm256_and_si256(isBlank, isDigit1)),
+            _mm256_and_si256(
+                isLetter,
+                _mm256_or_si256(_mm256_and_si256(_mm256_and_si256(isDigit1, isDigit2), isDigit3),
+                                _mm256_cmpeq_epi8(count, zero))));
+        if (_mm256_movemask_epi8(refused) != 0)
+            break;
+
+        // Inclusive prefix sums within each half (the byte shifts stay in
+        // their 16-byte lane).
+        __m256i ends = n;
+        ends = _mm256_adds_epu8(ends, _mm256_slli_si256(ends, 1));
+        ends = _mm256_adds_epu8(ends, _mm256_slli_si256(ends, 2));
+        ends = _mm256_adds_epu8(ends, _mm256_slli_si256(ends, 4));
+        ends = _mm256_adds_epu8(ends, _mm256_slli_si256(ends, 8));
+        const std::int64_t first = _mm256_extract_epi8(ends, 15);
+        const std::int64_t second = _mm256_extract_epi8(ends, 31);
+        if (first > 64 || second > 64 || x + first + second > state.nRowLimit)
+            break;
+        const __m256i starts = _mm256_sub_epi8(ends, liveLength);
+
+        const std::uint64_t firstMask =
+            LiveMask(_mm256_castsi256_si128(starts), _mm256_castsi256_si128(ends));
+        const std::uint64_t secondMask =
+            LiveMask(_mm256_extracti128_si256(starts, 1), _mm256_extracti128_si256(ends, 1));
+
+        // The bytes a byte-by-byte run left past its end.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_setzero_si128());
+        auto place = [bits](std::uint64_t mask, std::int64_t at)
+        {
+            const auto word = static_cast<std::size_t>(at / 64);
+            const auto shift = static_cast<unsigned>(at % 64);
+            bits[word] |= mask << shift;
+            bits[word + 1] |= (mask >> 1) >> (63 - shift);
+        };
+        place(firstMask, x);
+        place(secondMask, x + first);
+        if (secondMask != 0)
+            rowEnd = x + first + 64 - std::countl_zero(secondMask);
+        else if (firstMask != 0)
+            rowEnd = x + 64 - std::countl_zero(firstMask);
+
+        const __m256i sums = _mm256_sad_epu8(liveLength, zero);
+        const __m128i pairs =
+            _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+        population += _mm_cvtsi128_si64(_mm_add_epi64(pairs, _mm_unpackhi_epi64(pairs, pairs)));
+        x += first + second;
     }
     state.nX = x;
+    state.nPopulation = population;
+    state.nRowEnd = rowEnd;
     return p;
 }
 #endif
@@ -521,28 +609,48 @@ private:
 
     // Moves the finished row's live cells into the pattern's bits and clears
     // the bytes the row used.
+    // Notes that the row's bytes from column `from` up to column `to` (each
+    // clamped to the row) may have been stored into: only those are packed
+    // and cleared at the row's end.
+    void MarkStored(std::int64_t from, std::int64_t to)
+    {
+        constexpr auto kLast = static_cast<std::int64_t>(kMaxPatternSide + kStore);
+        m_nStoredFrom = std::min(m_nStoredFrom, static_cast<std::size_t>(std::min(from, kLast)));
+        m_nStoredTo = std::max(m_nStoredTo, static_cast<std::size_t>(std::min(to, kLast)));
+    }
+
+    // Moves the finished row's live cells, those in bits (m_blockBits) and
+    // those in the bytes stored into, into the pattern's bits, and clears both.
     void FinishRow(std::int64_t y, std::int64_t rowEnd)
     {
-        if (rowEnd == 0)
-            return;
         const auto end = static_cast<std::size_t>(rowEnd);
-        m_pattern.ReserveRows(static_cast<std::size_t>(y) + 1);
-        std::uint64_t* bits = m_pattern.GetRow(static_cast<std::size_t>(y));
         const std::size_t words = (end + 63) / 64;
-        for (std::size_t w = 0; w < words; ++w)
+        std::uint64_t* bits = nullptr;
+        if (rowEnd != 0)
         {
-            bits[w] = PackAndClearBytes(m_row.data() + 64 * w) | m_blockBits[w];
-            m_blockBits[w] = 0;
+            m_pattern.ReserveRows(static_cast<std::size_t>(y) + 1);
+            bits = m_pattern.GetRow(static_cast<std::size_t>(y));
+            for (std::size_t w = 0; w < words; ++w)
+            {
+                bits[w] = m_blockBits[w];
+                m_blockBits[w] = 0;
+            }
+            m_nLiveWidth = std::max(m_nLiveWidth, rowEnd);
+            m_nLiveHeight = y + 1;
+        }
+        // A live run's store may have left live bytes up to kStore past the
+        // end: they are cleared with the rest.
+        const std::size_t storedTo = (m_nStoredTo + 63) / 64;
+        for (std::size_t w = m_nStoredFrom / 64; w < storedTo; ++w)
+        {
+            const std::uint64_t packed = PackAndClearBytes(m_row.data() + 64 * w);
+            if (w < words)
+                bits[w] |= packed;
         }
         if (end % 64 != 0)
             bits[words - 1] &= (std::uint64_t{1} << (end % 64)) - 1;
-        // A live run's store may have left live bytes up to kStore past the end.
-        const std::size_t cleared = 64 * words;
-        const std::size_t used = std::min(kRowBytes, end + kStore);
-        if (used > cleared)
-            std::memset(m_row.data() + cleared, 0, used - cleared);
-        m_nLiveWidth = std::max(m_nLiveWidth, rowEnd);
-        m_nLiveHeight = y + 1;
+        m_nStoredFrom = kRowBytes;
+        m_nStoredTo = 0;
     }
 
     void ReadBody()
@@ -565,7 +673,11 @@ private:
                     p = ScanBlocksAvx2(text, p, size, row, m_blockBits.data(), s);
                 else
 #endif
+                {
+                    const std::int64_t from = s.nX;
                     p = ScanBlocksSse2(text, p, size, row, s);
+                    MarkStored(from, s.nX + static_cast<std::int64_t>(kStore));
+                }
                 // The block refused (or the text's tail) goes the scalar way,
                 // from the start of the count that runs into it: the block
                 // reader passed its digits by.
@@ -575,7 +687,9 @@ private:
             }
 #endif
             const std::size_t stop = std::max(scalarUntil, std::min(size, p + 16));
+            const std::int64_t from = s.nX;
             p = ScanRuns(text, p, stop, row, s);
+            MarkStored(from, s.nX + static_cast<std::int64_t>(kStore));
             if (p >= size)
                 Fail(size, "the pattern ends without '!'");
             if (p >= stop)
@@ -599,6 +713,7 @@ private:
                 if (s.nX + n > s.nRowLimit)
                     Fail(p, CellsBeyondLimitReason());
                 std::memset(row + s.nX, 0xFF, static_cast<std::size_t>(n));
+                MarkStored(s.nX, s.nX + n);
                 s.nPopulation += n;
                 s.nX += n;
                 s.nRowEnd = s.nX;
@@ -662,6 +777,9 @@ private:
     std::vector<std::uint8_t> m_row;
     // The row's cells set in bits by ScanBlocksAvx2, besides those in m_row.
     std::array<std::uint64_t, kPatternRowWords + 1> m_blockBits{};
+    // The columns of m_row that may hold stored bytes: [from, to).
+    std::size_t m_nStoredFrom = kRowBytes;
+    std::size_t m_nStoredTo = 0;
     std::int64_t m_nLiveWidth = 0;
     std::int64_t m_nLiveHeight = 0;
 };

@@ -74,8 +74,14 @@ void CTextPattern::SetAlive(std::int32_t x, std::int32_t y)
 
 void CTextPattern::ReserveRows(std::size_t count)
 {
-    if (count > GetRowCount())
-        m_bits.resize(count * kPatternRowWords, 0);
+    if (count <= GetRowCount())
+        return;
+    // The grid's whole size, kMaxPatternSide rows, is taken at once (its rows
+    // are only written as they come): growing it row by row would copy it
+    // over and over.
+    if (m_bits.capacity() == 0)
+        m_bits.reserve(static_cast<std::size_t>(kMaxPatternSide) * kPatternRowWords);
+    m_bits.resize(count * kPatternRowWords, 0);
 }
 
 void CTextPattern::CountPopulation()
