@@ -290,35 +290,27 @@ std::size_t ScanBlocksSse2(const std::uint8_t* text, std::size_t p, std::size_t 
 
 #if BRIMORA_HAVE_AVX2_TARGET
 // The live cells of 16 runs as a 64-bit mask, from their starts and ends (8
-// bits each, at most 64): a run [s, e) toggles bits s and e, the toggles of
-// all 16 are formed at once by variable shifts of 1 (a run of no live cells
-// toggles the same bit twice, and a toggle at bit 64 falls off), and the
-// prefix XOR of the toggles is the mask.
+// bits each, at most 64). The runs do not overlap, so the mask is the sum of
+// the runs' masks, and a run [s, e) is 2^e - 2^s (modulo 2^64, so that an
+// end of 64 counts as 0); a run of no live cells has s = e. The 32 powers
+// are formed by variable shifts of 1, four at a time.
 BRIMORA_AVX2_TARGET inline std::uint64_t LiveMask(__m128i starts, __m128i ends)
 {
     const __m256i one = _mm256_set1_epi64x(1);
-    __m256i toggles = _mm256_setzero_si256();
-    auto add = [&toggles, one](__m128i at) BRIMORA_AVX2_TARGET
-    { toggles = _mm256_xor_si256(toggles, _mm256_sllv_epi64(one, _mm256_cvtepu8_epi64(at))); };
-    add(starts);
-    add(ends);
-    add(_mm_srli_si128(starts, 4));
-    add(_mm_srli_si128(ends, 4));
-    add(_mm_srli_si128(starts, 8));
-    add(_mm_srli_si128(ends, 8));
-    add(_mm_srli_si128(starts, 12));
-    add(_mm_srli_si128(ends, 12));
+    auto runs = [one](__m128i from, __m128i to) BRIMORA_AVX2_TARGET
+    {
+        return _mm256_sub_epi64(_mm256_sllv_epi64(one, _mm256_cvtepu8_epi64(to)),
+                                _mm256_sllv_epi64(one, _mm256_cvtepu8_epi64(from)));
+    };
+    const __m256i sum = _mm256_add_epi64(
+        _mm256_add_epi64(runs(starts, ends),
+                         runs(_mm_srli_si128(starts, 4), _mm_srli_si128(ends, 4))),
+        _mm256_add_epi64(runs(_mm_srli_si128(starts, 8), _mm_srli_si128(ends, 8)),
+                         runs(_mm_srli_si128(starts, 12), _mm_srli_si128(ends, 12))));
     const __m128i half =
-        _mm_xor_si128(_mm256_castsi256_si128(toggles), _mm256_extracti128_si256(toggles, 1));
-    auto mask = static_cast<std::uint64_t>(
-        _mm_cvtsi128_si64(_mm_xor_si128(half, _mm_unpackhi_epi64(half, half))));
-    mask ^= mask << 1;
-    mask ^= mask << 2;
-    mask ^= mask << 4;
-    mask ^= mask << 8;
-    mask ^= mask << 16;
-    mask ^= mask << 32;
-    return mask;
+        _mm_add_epi64(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
+    return static_cast<std::uint64_t>(
+        _mm_cvtsi128_si64(_mm_add_epi64(half, _mm_unpackhi_epi64(half, half))));
 }
 
 BRIMORA_AVX2_TARGET inline __m256i Load256(const std::uint8_t* at)
@@ -340,7 +332,8 @@ BRIMORA_AVX2_TARGET inline __m256i IsDigit256(__m256i d)
 // saturating: a half that spans more than 64 cells shows a total above 64
 // whether or not a sum saturated, and sends the block to the caller. The row
 // bytes are only cleared past the column, for the bytes a byte-by-byte run
-// left there. `bits` has kPatternRowWords + 1 words.
+// left there, and state.nRowEnd is left alone: the row's end finds the end of
+// its bits. `bits` has kPatternRowWords + 1 words.
 BRIMORA_AVX2_TARGET std::size_t ScanBlocksAvx2(const std::uint8_t* text, std::size_t p,
                                                std::size_t size,
                                                std::uint8_t* BRIMORA_RLE_RESTRICT row,
@@ -350,8 +343,7 @@ BRIMORA_AVX2_TARGET std::size_t ScanBlocksAvx2(const std::uint8_t* text, std::si
     const __m256i zero = _mm256_setzero_si256();
     const __m256i zeroDigit = _mm256_set1_epi8('0');
     std::int64_t x = state.nX;
-    std::int64_t population = state.nPopulation;
-    std::int64_t rowEnd = state.nRowEnd;
+    __m256i liveCells = zero; // in four sums
     for (; size - p >= 32; p += 32)
     {
         const std::uint8_t* q = text + p;
@@ -421,20 +413,13 @@ BRIMORA_AVX2_TARGET std::size_t ScanBlocksAvx2(const std::uint8_t* text, std::si
         };
         place(firstMask, x);
         place(secondMask, x + first);
-        if (secondMask != 0)
-            rowEnd = x + first + 64 - std::countl_zero(secondMask);
-        else if (firstMask != 0)
-            rowEnd = x + 64 - std::countl_zero(firstMask);
-
-        const __m256i sums = _mm256_sad_epu8(liveLength, zero);
-        const __m128i pairs =
-            _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
-        population += _mm_cvtsi128_si64(_mm_add_epi64(pairs, _mm_unpackhi_epi64(pairs, pairs)));
+        liveCells = _mm256_add_epi64(liveCells, _mm256_sad_epu8(liveLength, zero));
         x += first + second;
     }
     state.nX = x;
-    state.nPopulation = population;
-    state.nRowEnd = rowEnd;
+    const __m128i pairs =
+        _mm_add_epi64(_mm256_castsi256_si128(liveCells), _mm256_extracti128_si256(liveCells, 1));
+    state.nPopulation += _mm_cvtsi128_si64(_mm_add_epi64(pairs, _mm_unpackhi_epi64(pairs, pairs)));
     return p;
 }
 #endif
@@ -623,6 +608,16 @@ private:
     // those in the bytes stored into, into the pattern's bits, and clears both.
     void FinishRow(std::int64_t y, std::int64_t rowEnd)
     {
+        // ScanBlocksAvx2 leaves its runs' end to be found here.
+        for (std::size_t w = m_blockBits.size(); w-- > 0;)
+        {
+            if (m_blockBits[w] != 0)
+            {
+                rowEnd = std::max(rowEnd, static_cast<std::int64_t>(64 * w + 64) -
+                                              std::countl_zero(m_blockBits[w]));
+                break;
+            }
+        }
         const auto end = static_cast<std::size_t>(rowEnd);
         const std::size_t words = (end + 63) / 64;
         std::uint64_t* bits = nullptr;
