@@ -1,15 +1,20 @@
-// The RLE reader's body kernels against the portable one: on random texts
-// (runs of every kind, counts of any number of digits, row ends, blanks, CR
-// LF, long lines, bad bytes and cut-off texts) every kernel must give the
-// same pattern, or the same refusal, byte for byte.
+// The text patterns' vector kernels against the portable ones. The RLE
+// reader's: on random texts (runs of every kind, counts of any number of
+// digits, row ends, blanks, CR LF, long lines, bad bytes and cut-off texts)
+// every kernel must give the same pattern, or the same refusal, byte for
+// byte. The stamp's: the same playfield, mirror included, for random
+// patterns of every width at every offset.
 #include "patterns/rle.h"
 #include "patterns/text_pattern.h"
+
+#include "core/playfield.h"
 
 #include "common/test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -214,13 +219,75 @@ TEST(RleKernels, BlockEdges_GiveWhatThePortableReaderGives)
     }
 }
 
-TEST(RleKernels, Availability)
+TEST(TextPatternKernels, Availability)
 {
     EXPECT_TRUE(IsRleBodyKernelAvailable(CRleBodyKernel::Portable));
+    EXPECT_TRUE(IsStampKernelAvailable(CStampKernel::Portable));
 #ifdef BRIMORA_PORTABLE
     EXPECT_FALSE(IsRleBodyKernelAvailable(CRleBodyKernel::Sse2));
     EXPECT_FALSE(IsRleBodyKernelAvailable(CRleBodyKernel::Avx2));
+    EXPECT_FALSE(IsStampKernelAvailable(CStampKernel::Avx2));
 #endif
+}
+
+// The cells of a playfield's current generation and of its mirror, row by
+// row, and its population and history.
+std::string Cells(const CPlayfield& playfield)
+{
+    std::string text;
+    for (std::int32_t y = 0; y < playfield.m_nHeight; ++y)
+    {
+        const auto* row = playfield.m_current[static_cast<std::size_t>(y)];
+        text.append(reinterpret_cast<const char*>(row),
+                    static_cast<std::size_t>(playfield.m_nWidth));
+        if (playfield.m_hBitmap != nullptr)
+        {
+            const BYTE* pixels = playfield.m_bitmapRows[static_cast<std::size_t>(y)];
+            text.append(reinterpret_cast<const char*>(pixels),
+                        static_cast<std::size_t>(playfield.m_nWidth));
+        }
+    }
+    text += " population " + std::to_string(playfield.m_nPopulation) + " history " +
+            std::to_string(playfield.m_history.size());
+    return text;
+}
+
+TEST(StampKernels, RandomPatterns_GiveThePortablePlayfield)
+{
+    if (!IsStampKernelAvailable(CStampKernel::Avx2))
+        GTEST_SKIP() << "this build or processor has no vector stamp";
+    std::mt19937 random(7);
+    for (int i = 0; i < 120; ++i)
+    {
+        CTextPattern pattern;
+        const std::int32_t widths[] = {1, 31, 32, 63, 64, 65, 127, 128, 129, 200, 700};
+        pattern.m_nWidth = widths[random() % std::size(widths)];
+        pattern.m_nHeight = 1 + static_cast<std::int32_t>(random() % 12);
+        const std::uint32_t density = random() % 101;
+        for (std::int32_t y = 0; y < pattern.m_nHeight; ++y)
+        {
+            for (std::int32_t x = 0; x < pattern.m_nWidth; ++x)
+            {
+                if (random() % 100 < density)
+                    pattern.SetAlive(x, y);
+            }
+        }
+        pattern.CountPopulation();
+        const bool mirror = i % 2 == 0;
+        const std::int32_t left = static_cast<std::int32_t>(random() % 40);
+        const std::int32_t top = static_cast<std::int32_t>(random() % 5);
+        const std::int32_t width =
+            pattern.m_nWidth + left + static_cast<std::int32_t>(random() % 40);
+        const std::int32_t height = pattern.m_nHeight + top + 2;
+
+        auto plain = std::make_unique<CPlayfield>(width, height, mirror);
+        auto vector = std::make_unique<CPlayfield>(width, height, mirror);
+        StampPatternWith(CStampKernel::Portable, pattern, *plain, left, top);
+        StampPatternWith(CStampKernel::Avx2, pattern, *vector, left, top);
+        ASSERT_EQ(Cells(*vector), Cells(*plain))
+            << "pattern " << i << ": " << pattern.m_nWidth << " x " << pattern.m_nHeight << " at "
+            << left << ", " << top << (mirror ? " with" : " without") << " mirror";
+    }
 }
 
 } // namespace
