@@ -68,6 +68,7 @@ constexpr std::array<std::uint8_t, 256> kClasses = MakeClasses();
 // overwritten by the next run, and the row end clears those of the last.
 constexpr std::size_t kStore = 16;
 constexpr std::size_t kRowBytes = kMaxPatternSide + 4 * kStore;
+static_assert((kMaxPatternSide + kStore + 63) / 64 < 64, "a row's words fit one mask");
 alignas(16) constexpr std::array<std::array<std::uint8_t, kStore>, 2> kFill = {
     std::array<std::uint8_t, kStore>{},
     std::array<std::uint8_t, kStore>{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
@@ -592,16 +593,15 @@ private:
         m_pattern.m_nFieldHeight = static_cast<std::int32_t>(height);
     }
 
-    // Moves the finished row's live cells into the pattern's bits and clears
-    // the bytes the row used.
     // Notes that the row's bytes from column `from` up to column `to` (each
-    // clamped to the row) may have been stored into: only those are packed
-    // and cleared at the row's end.
+    // clamped to the row) may have been stored into: only the 64-byte words
+    // of those are packed and cleared at the row's end.
     void MarkStored(std::int64_t from, std::int64_t to)
     {
         constexpr auto kLast = static_cast<std::int64_t>(kMaxPatternSide + kStore);
-        m_nStoredFrom = std::min(m_nStoredFrom, static_cast<std::size_t>(std::min(from, kLast)));
-        m_nStoredTo = std::max(m_nStoredTo, static_cast<std::size_t>(std::min(to, kLast)));
+        const auto first = static_cast<unsigned>(std::min(from, kLast) / 64);
+        const auto end = static_cast<unsigned>((std::min(to, kLast) + 63) / 64);
+        m_nStoredWords |= ((std::uint64_t{1} << end) - 1) & ~((std::uint64_t{1} << first) - 1);
     }
 
     // Moves the finished row's live cells, those in bits (m_blockBits) and
@@ -635,17 +635,16 @@ private:
         }
         // A live run's store may have left live bytes up to kStore past the
         // end: they are cleared with the rest.
-        const std::size_t storedTo = (m_nStoredTo + 63) / 64;
-        for (std::size_t w = m_nStoredFrom / 64; w < storedTo; ++w)
+        for (std::uint64_t stored = m_nStoredWords; stored != 0; stored &= stored - 1)
         {
+            const auto w = static_cast<std::size_t>(std::countr_zero(stored));
             const std::uint64_t packed = PackAndClearBytes(m_row.data() + 64 * w);
             if (w < words)
                 bits[w] |= packed;
         }
         if (end % 64 != 0)
             bits[words - 1] &= (std::uint64_t{1} << (end % 64)) - 1;
-        m_nStoredFrom = kRowBytes;
-        m_nStoredTo = 0;
+        m_nStoredWords = 0;
     }
 
     void ReadBody()
@@ -772,9 +771,8 @@ private:
     std::vector<std::uint8_t> m_row;
     // The row's cells set in bits by ScanBlocksAvx2, besides those in m_row.
     std::array<std::uint64_t, kPatternRowWords + 1> m_blockBits{};
-    // The columns of m_row that may hold stored bytes: [from, to).
-    std::size_t m_nStoredFrom = kRowBytes;
-    std::size_t m_nStoredTo = 0;
+    // The 64-byte words of m_row that may hold stored bytes, bit w for word w.
+    std::uint64_t m_nStoredWords = 0;
     std::int64_t m_nLiveWidth = 0;
     std::int64_t m_nLiveHeight = 0;
 };
