@@ -61,11 +61,12 @@ constexpr std::array<std::uint8_t, 256> MakeClasses()
 }
 constexpr std::array<std::uint8_t, 256> kClasses = MakeClasses();
 
-// The body's row buffer: one byte per cell (0xFF alive), packed into the
-// pattern's bits at each row end. Every run stores kStore bytes at its
-// column whatever its length (long live runs aside), so the common case has
-// no branch on the run's kind or length: the bytes past a run's end are
-// overwritten by the next run, and the row end clears those of the last.
+// The body's row buffer, for the runs read byte by byte (and by the SSE2
+// blocks): one byte per cell (0xFF alive), packed into the pattern's bits at
+// each row end. Every run stores kStore bytes at its column whatever its
+// length (long live runs aside), so the common case has no branch on the
+// run's kind or length: the bytes past a run's end are overwritten by the
+// next run, and the row end packs and clears the 64-byte words stored into.
 constexpr std::size_t kStore = 16;
 constexpr std::size_t kRowBytes = kMaxPatternSide + 4 * kStore;
 static_assert((kMaxPatternSide + kStore + 63) / 64 < 64, "a row's words fit one mask");
@@ -332,9 +333,9 @@ BRIMORA_AVX2_TARGET inline __m256i IsDigit256(__m256i d)
 // the row's bits at the half's column. Their prefix sums are taken in 8 bits,
 // saturating: a half that spans more than 64 cells shows a total above 64
 // whether or not a sum saturated, and sends the block to the caller. The row
-// bytes are only cleared past the column, for the bytes a byte-by-byte run
-// left there, and state.nRowEnd is left alone: the row's end finds the end of
-// its bits. `bits` has kPatternRowWords + 1 words.
+// bytes are only cleared past the first column, for the bytes a byte-by-byte
+// run left there, and state.nRowEnd is left alone: the row's end finds the
+// end of its bits. `bits` has kPatternRowWords + 1 words.
 BRIMORA_AVX2_TARGET std::size_t ScanBlocksAvx2(const std::uint8_t* text, std::size_t p,
                                                std::size_t size,
                                                std::uint8_t* BRIMORA_RLE_RESTRICT row,
@@ -344,6 +345,9 @@ BRIMORA_AVX2_TARGET std::size_t ScanBlocksAvx2(const std::uint8_t* text, std::si
     const __m256i zero = _mm256_setzero_si256();
     const __m256i zeroDigit = _mm256_set1_epi8('0');
     std::int64_t x = state.nX;
+    // The bytes a byte-by-byte run left past its end.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + std::min<std::int64_t>(x, kMaxPatternSide)),
+                     _mm_setzero_si128());
     __m256i liveCells = zero; // in four sums
     for (; size - p >= 32; p += 32)
     {
@@ -403,8 +407,6 @@ BRIMORA_AVX2_TARGET std::size_t ScanBlocksAvx2(const std::uint8_t* text, std::si
         const std::uint64_t secondMask =
             LiveMask(_mm256_extracti128_si256(starts, 1), _mm256_extracti128_si256(ends, 1));
 
-        // The bytes a byte-by-byte run left past its end.
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_setzero_si128());
         auto place = [bits](std::uint64_t mask, std::int64_t at)
         {
             const auto word = static_cast<std::size_t>(at / 64);
