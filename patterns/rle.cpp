@@ -1,7 +1,8 @@
-// The RLE reader.
+// The RLE reader: the comments, the header and the rule here, the body's
+// runs by the kernels of patterns/rle_body.h.
 #include "patterns/rle.h"
 
-#include "core/playfield.h"
+#include "patterns/rle_body.h"
 #include "platform/base/cpu_features.h"
 
 #include <algorithm>
@@ -11,93 +12,10 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <limits>
-#include <memory>
 #include <vector>
-
-#if defined(__GNUC__) || defined(__clang__)
-#define BRIMORA_RLE_RESTRICT __restrict__
-#else
-#define BRIMORA_RLE_RESTRICT
-#endif
 
 namespace
 {
-
-constexpr std::int64_t kMaxRunCount = std::numeric_limits<std::int32_t>::max();
-
-// Byte classes of the body: 0 ... 9 are the digits' values.
-enum : std::uint8_t
-{
-    kDeadRun = 10,
-    kLiveRun = 11,
-    kRowEnd = 12,
-    kPatternEnd = 13,
-    kSpace = 14,
-    kBad = 15,
-};
-
-constexpr std::array<std::uint8_t, 256> MakeClasses()
-{
-    std::array<std::uint8_t, 256> classes{};
-    for (int c = 0; c < 256; ++c)
-    {
-        std::uint8_t k = kBad;
-        if (c >= '0' && c <= '9')
-            k = static_cast<std::uint8_t>(c - '0');
-        else if (c == 'b' || c == '.')
-            k = kDeadRun;
-        else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
-            k = kLiveRun;
-        else if (c == '$')
-            k = kRowEnd;
-        else if (c == '!')
-            k = kPatternEnd;
-        else if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
-            k = kSpace;
-        classes[static_cast<std::size_t>(c)] = k;
-    }
-    return classes;
-}
-constexpr std::array<std::uint8_t, 256> kClasses = MakeClasses();
-
-// The body's row buffer, for the runs read byte by byte (and by the SSE2
-// blocks): one byte per cell (0xFF alive), packed into the pattern's bits at
-// each row end. Every run stores kStore bytes at its column whatever its
-// length (long live runs aside), so the common case has no branch on the
-// run's kind or length: the bytes past a run's end are overwritten by the
-// next run, and the row end packs and clears the 64-byte words stored into.
-constexpr std::size_t kStore = 16;
-constexpr std::size_t kRowBytes = kMaxPatternSide + 4 * kStore;
-static_assert((kMaxPatternSide + kStore + 63) / 64 < 64, "a row's words fit one mask");
-alignas(16) constexpr std::array<std::array<std::uint8_t, kStore>, 2> kFill = {
-    std::array<std::uint8_t, kStore>{},
-    std::array<std::uint8_t, kStore>{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
-
-// The bits of bytes[0 .. 64), bit i set when byte i is 0xFF; the bytes are
-// cleared on the way, while their line is at hand.
-std::uint64_t PackAndClearBytes(std::uint8_t* bytes)
-{
-#if BRIMORA_SSE2
-    std::uint64_t bits = 0;
-    for (int i = 0; i < 4; ++i)
-    {
-        auto* at = reinterpret_cast<__m128i*>(bytes + 16 * i);
-        const __m128i v = _mm_loadu_si128(at);
-        _mm_storeu_si128(at, _mm_setzero_si128());
-        bits |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(v)))
-                << (16 * i);
-    }
-    return bits;
-#else
-    std::uint64_t bits = 0;
-    for (int i = 0; i < 64; ++i)
-        bits |= static_cast<std::uint64_t>(bytes[i] >> 7) << i;
-    std::memset(bytes, 0, 64);
-    return bits;
-#endif
-}
 
 std::string Quoted(std::string_view text)
 {
@@ -108,325 +26,6 @@ std::string LimitText()
 {
     return std::to_string(kMaxPatternSide) + " x " + std::to_string(kMaxPatternSide);
 }
-
-// Where the body's current row stands.
-struct CRunState
-{
-    std::int64_t nX = 0;
-    std::int64_t nCount = 0;                  // the pending count; 0 for none
-    std::int64_t nRowLimit = kMaxPatternSide; // 0 below the limit: any live cell is refused
-    std::int64_t nRowEnd = 0;                 // the end of the row's last live run
-    std::int64_t nPopulation = 0;             // the live cells of every run so far
-};
-
-// The common case of the body, single-digit counts and short runs, from
-// text[p] on. Digits and letters come in no order a predictor could learn,
-// so they share one path of masks (all ones where the byte is a digit, a live
-// letter) and the loop's one branch leaves it. Returns the position of the
-// first byte left to the caller: one that is no digit or letter, a count's
-// second digit, or a live run that is too long for one store or leaves the
-// limit (or size).
-std::size_t ScanRuns(const std::uint8_t* text, std::size_t p, std::size_t size,
-                     std::uint8_t* BRIMORA_RLE_RESTRICT row, CRunState& state)
-{
-    std::int64_t x = state.nX;
-    std::int64_t count = state.nCount;
-    std::int64_t rowEnd = state.nRowEnd;
-    std::int64_t population = state.nPopulation;
-    const std::int64_t rowLimit = state.nRowLimit;
-    constexpr auto kStoreCells = static_cast<std::int64_t>(kStore);
-    for (; p < size; ++p)
-    {
-        const std::uint8_t k = kClasses[text[p]];
-        const std::int64_t digit = -static_cast<std::int64_t>(k < 10);
-        const std::int64_t live = -static_cast<std::int64_t>(k == kLiveRun);
-        const std::int64_t n = count + (count == 0);
-        // Negative when a live run leaves the limit or needs more than a store.
-        const std::int64_t rare = ((rowLimit - x - n) | (kStoreCells - n)) & live;
-        if ((k > kLiveRun) | ((digit & count) != 0) | (rare < 0))
-            break;
-        // Dead runs may reach far past the row: their stores stop at its end.
-        const std::int64_t at = std::min<std::int64_t>(x, kMaxPatternSide);
-        std::memcpy(row + at, kFill[static_cast<std::size_t>(live & 1)].data(), kStore);
-        rowEnd ^= ((x + n) ^ rowEnd) & live;
-        population += n & live;
-        x += n & ~digit;
-        count = k & digit;
-    }
-    state.nX = x;
-    state.nCount = count;
-    state.nRowEnd = rowEnd;
-    state.nPopulation = population;
-    return p;
-}
-
-#if BRIMORA_SSE2
-// 16 bytes of 0xFF, then 16 of 0: the 16 bytes from kRunMask + 16 - n are a
-// run of n live cells followed by dead ones.
-alignas(16) constexpr std::array<std::uint8_t, 32> kRunMask = {
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-
-// The runs of one 16-byte block of the body: each byte's live cells (0 but
-// for a live letter), the inclusive prefix sums of every letter's cells, in
-// 16 bits (`low` for bytes 0 ... 7, `high` for 8 ... 15), and their total.
-struct CBlockRuns
-{
-    __m128i isLive;
-    __m128i liveLength;
-    __m128i low;
-    __m128i high;
-    std::int64_t nTotal;
-};
-
-// Reads the 16 bytes at q into `runs` when they hold only digits, 'b', 'o'
-// and blanks, every count has one or two digits and is not 0, and no live
-// run is longer than 16 cells; the bytes before q are read for the counts
-// that begin there. Each letter's run length comes from the one or two
-// digits before it (1 without). False for a block of any other kind (a row
-// end, a longer count, a blank after a count), which the caller reads byte by
-// byte. Expects 3 readable bytes before q.
-[[gnu::always_inline]] inline bool ReadBlockRuns(const std::uint8_t* q, CBlockRuns& runs)
-{
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i nine = _mm_set1_epi8(9);
-    auto load = [](const std::uint8_t* at)
-    { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
-    auto digitValue = [](__m128i v) { return _mm_sub_epi8(v, _mm_set1_epi8('0')); };
-    auto isDigit = [nine](__m128i d) { return _mm_cmpeq_epi8(_mm_min_epu8(d, nine), d); };
-
-    const __m128i v = load(q);
-    const __m128i d1 = digitValue(load(q - 1));
-    const __m128i d2 = digitValue(load(q - 2));
-    const __m128i isDigit0 = isDigit(digitValue(v));
-    const __m128i isDigit1 = isDigit(d1);
-    const __m128i isDigit2 = isDigit(d2);
-    const __m128i isDigit3 = isDigit(digitValue(load(q - 3)));
-    const __m128i isLive = _mm_cmpeq_epi8(v, _mm_set1_epi8('o'));
-    const __m128i isLetter = _mm_or_si128(isLive, _mm_cmpeq_epi8(v, _mm_set1_epi8('b')));
-    const __m128i isBlank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')),
-                                                      _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))),
-                                         _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
-    const __m128i known = _mm_or_si128(_mm_or_si128(isDigit0, isLetter), isBlank);
-
-    // The count before each letter: 1, d1, or 10 * d2 + d1 (at most 99).
-    const __m128i twice = _mm_add_epi8(d2, d2);
-    const __m128i eight = _mm_add_epi8(_mm_add_epi8(twice, twice), _mm_add_epi8(twice, twice));
-    const __m128i tens =
-        _mm_and_si128(_mm_and_si128(isDigit2, isDigit1), _mm_add_epi8(eight, twice));
-    const __m128i counted = _mm_add_epi8(_mm_and_si128(d1, isDigit1), tens);
-    const __m128i count = _mm_or_si128(_mm_and_si128(isDigit1, counted),
-                                       _mm_andnot_si128(isDigit1, _mm_set1_epi8(1)));
-    const __m128i n = _mm_and_si128(count, isLetter);
-    const __m128i liveLength = _mm_and_si128(count, isLive);
-
-    const __m128i refused = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(known, zero), _mm_and_si128(isBlank, isDigit1)),
-        _mm_or_si128(
-            _mm_and_si128(isLetter,
-                          _mm_or_si128(_mm_and_si128(_mm_and_si128(isDigit1, isDigit2), isDigit3),
-                                       _mm_cmpeq_epi8(count, zero))),
-            _mm_cmpgt_epi8(liveLength, _mm_set1_epi8(static_cast<char>(kStore)))));
-    if (_mm_movemask_epi8(refused) != 0)
-        return false;
-
-    __m128i low = _mm_unpacklo_epi8(n, zero);
-    __m128i high = _mm_unpackhi_epi8(n, zero);
-    low = _mm_add_epi16(low, _mm_slli_si128(low, 2));
-    high = _mm_add_epi16(high, _mm_slli_si128(high, 2));
-    low = _mm_add_epi16(low, _mm_slli_si128(low, 4));
-    high = _mm_add_epi16(high, _mm_slli_si128(high, 4));
-    low = _mm_add_epi16(low, _mm_slli_si128(low, 8));
-    high = _mm_add_epi16(high, _mm_slli_si128(high, 8));
-    high = _mm_add_epi16(high, _mm_shuffle_epi32(_mm_shufflehi_epi16(low, 0xFF), 0xFF));
-    runs.isLive = isLive;
-    runs.liveLength = liveLength;
-    runs.low = low;
-    runs.high = high;
-    runs.nTotal = _mm_extract_epi16(high, 7);
-    return true;
-}
-
-// The live cells of the runs.
-[[gnu::always_inline]] inline std::int64_t LiveCells(const CBlockRuns& runs)
-{
-    const __m128i sums = _mm_sad_epu8(runs.liveLength, _mm_setzero_si128());
-    return _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
-}
-
-// Reads blocks from text[p] on while there are 16 bytes left and ReadBlockRuns
-// takes them and their runs stay within the row's limit; returns the first
-// byte not read. Each live run stores its exact cells into the row bytes;
-// dead runs store nothing. Expects state.nCount == 0 and p >= 3.
-std::size_t ScanBlocksSse2(const std::uint8_t* text, std::size_t p, std::size_t size,
-                           std::uint8_t* BRIMORA_RLE_RESTRICT row, CRunState& state)
-{
-    CBlockRuns runs;
-    while (size - p >= 16 && ReadBlockRuns(text + p, runs) &&
-           state.nX + runs.nTotal <= state.nRowLimit)
-    {
-        alignas(16) std::uint16_t ends[16];
-        alignas(16) std::uint8_t lengths[16];
-        _mm_store_si128(reinterpret_cast<__m128i*>(ends), runs.low);
-        _mm_store_si128(reinterpret_cast<__m128i*>(ends + 8), runs.high);
-        _mm_store_si128(reinterpret_cast<__m128i*>(lengths), runs.liveLength);
-
-        std::uint8_t* at = row + state.nX;
-        // The bytes a byte-by-byte run left past its end.
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_setzero_si128());
-        const auto live = static_cast<unsigned>(_mm_movemask_epi8(runs.isLive));
-        for (unsigned rest = live; rest != 0; rest &= rest - 1)
-        {
-            const int i = std::countr_zero(rest);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(at + (ends[i] - lengths[i])),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(kRunMask.data() + 16 -
-                                                                              lengths[i])));
-        }
-        if (live != 0)
-            state.nRowEnd = state.nX + ends[31 - std::countl_zero(live)];
-        state.nPopulation += LiveCells(runs);
-        state.nX += runs.nTotal;
-        p += 16;
-    }
-    return p;
-}
-
-#if BRIMORA_HAVE_AVX2_TARGET
-// The live cells of 16 runs as a 64-bit mask, from their starts and ends (8
-// bits each, at most 64). The runs do not overlap, so the mask is the sum of
-// the runs' masks, and a run [s, e) is 2^e - 2^s (modulo 2^64, so that an
-// end of 64 counts as 0); a run of no live cells has s = e. The 32 powers
-// are formed by variable shifts of 1, four at a time.
-BRIMORA_AVX2_TARGET inline std::uint64_t LiveMask(__m128i starts, __m128i ends)
-{
-    const __m256i one = _mm256_set1_epi64x(1);
-    auto runs = [one](__m128i from, __m128i to) BRIMORA_AVX2_TARGET
-    {
-        return _mm256_sub_epi64(_mm256_sllv_epi64(one, _mm256_cvtepu8_epi64(to)),
-                                _mm256_sllv_epi64(one, _mm256_cvtepu8_epi64(from)));
-    };
-    const __m256i sum = _mm256_add_epi64(
-        _mm256_add_epi64(runs(starts, ends),
-                         runs(_mm_srli_si128(starts, 4), _mm_srli_si128(ends, 4))),
-        _mm256_add_epi64(runs(_mm_srli_si128(starts, 8), _mm_srli_si128(ends, 8)),
-                         runs(_mm_srli_si128(starts, 12), _mm_srli_si128(ends, 12))));
-    const __m128i half =
-        _mm_add_epi64(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
-    return static_cast<std::uint64_t>(
-        _mm_cvtsi128_si64(_mm_add_epi64(half, _mm_unpackhi_epi64(half, half))));
-}
-
-BRIMORA_AVX2_TARGET inline __m256i Load256(const std::uint8_t* at)
-{
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-}
-
-// All ones where byte d (a byte less '0') is a digit's value.
-BRIMORA_AVX2_TARGET inline __m256i IsDigit256(__m256i d)
-{
-    return _mm256_cmpeq_epi8(_mm256_min_epu8(d, _mm256_set1_epi8(9)), d);
-}
-
-// ScanBlocksSse2 for processors with AVX2, 32 bytes at a time and without a
-// store per run. The bytes are read as by ReadBlockRuns, both 16-byte halves
-// at once (no limit on a live run's length here); each half whose runs span
-// at most 64 cells becomes one mask of its live cells (LiveMask), ORed into
-// the row's bits at the half's column. Their prefix sums are taken in 8 bits,
-// saturating: a half that spans more than 64 cells shows a total above 64
-// whether or not a sum saturated, and sends the block to the caller. The row
-// bytes are only cleared past the first column, for the bytes a byte-by-byte
-// run left there, and state.nRowEnd is left alone: the row's end finds the
-// end of its bits. `bits` has kPatternRowWords + 1 words.
-BRIMORA_AVX2_TARGET std::size_t ScanBlocksAvx2(const std::uint8_t* text, std::size_t p,
-                                               std::size_t size,
-                                               std::uint8_t* BRIMORA_RLE_RESTRICT row,
-                                               std::uint64_t* BRIMORA_RLE_RESTRICT bits,
-                                               CRunState& state)
-{
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i zeroDigit = _mm256_set1_epi8('0');
-    std::int64_t x = state.nX;
-    // The bytes a byte-by-byte run left past its end.
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + std::min<std::int64_t>(x, kMaxPatternSide)),
-                     _mm_setzero_si128());
-    __m256i liveCells = zero; // in four sums
-    for (; size - p >= 32; p += 32)
-    {
-        const std::uint8_t* q = text + p;
-        const __m256i v = Load256(q);
-        const __m256i d1 = _mm256_sub_epi8(Load256(q - 1), zeroDigit);
-        const __m256i d2 = _mm256_sub_epi8(Load256(q - 2), zeroDigit);
-        const __m256i isDigit0 = IsDigit256(_mm256_sub_epi8(v, zeroDigit));
-        const __m256i isDigit1 = IsDigit256(d1);
-        const __m256i isDigit2 = IsDigit256(d2);
-        const __m256i isDigit3 = IsDigit256(_mm256_sub_epi8(Load256(q - 3), zeroDigit));
-        const __m256i isLive = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('o'));
-        const __m256i isLetter =
-            _mm256_or_si256(isLive, _mm256_cmpeq_epi8(v, _mm256_set1_epi8('b')));
-        const __m256i isBlank =
-            _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n')),
-                                            _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r'))),
-                            _mm256_cmpeq_epi8(v, _mm256_set1_epi8(' ')));
-        const __m256i known = _mm256_or_si256(_mm256_or_si256(isDigit0, isLetter), isBlank);
-
-        // The count before each letter: 1, d1, or 10 * d2 + d1 (at most 99).
-        const __m256i twice = _mm256_add_epi8(d2, d2);
-        const __m256i eight =
-            _mm256_add_epi8(_mm256_add_epi8(twice, twice), _mm256_add_epi8(twice, twice));
-        const __m256i tens =
-            _mm256_and_si256(_mm256_and_si256(isDigit2, isDigit1), _mm256_add_epi8(eight, twice));
-        const __m256i counted = _mm256_add_epi8(_mm256_and_si256(d1, isDigit1), tens);
-        const __m256i count = _mm256_or_si256(_mm256_and_si256(isDigit1, counted),
-                                              _mm256_andnot_si256(isDigit1, _mm256_set1_epi8(1)));
-        const __m256i n = _mm256_and_si256(count, isLetter);
-        const __m256i liveLength = _mm256_and_si256(count, isLive);
-
-        const __m256i refused = _mm256_or_si256(
-            _mm256_or_si256(_mm256_cmpeq_epi8(known, zero), _mm256_and_si256(isBlank, isDigit1)),
-            _mm256_and_si256(
-                isLetter,
-                _mm256_or_si256(_mm256_and_si256(_mm256_and_si256(isDigit1, isDigit2), isDigit3),
-                                _mm256_cmpeq_epi8(count, zero))));
-        if (_mm256_movemask_epi8(refused) != 0)
-            break;
-
-        // Inclusive prefix sums within each half (the byte shifts stay in
-        // their 16-byte lane).
-        __m256i ends = n;
-        ends = _mm256_adds_epu8(ends, _mm256_slli_si256(ends, 1));
-        ends = _mm256_adds_epu8(ends, _mm256_slli_si256(ends, 2));
-        ends = _mm256_adds_epu8(ends, _mm256_slli_si256(ends, 4));
-        ends = _mm256_adds_epu8(ends, _mm256_slli_si256(ends, 8));
-        const std::int64_t first = _mm256_extract_epi8(ends, 15);
-        const std::int64_t second = _mm256_extract_epi8(ends, 31);
-        if (first > 64 || second > 64 || x + first + second > state.nRowLimit)
-            break;
-        const __m256i starts = _mm256_sub_epi8(ends, liveLength);
-
-        const std::uint64_t firstMask =
-            LiveMask(_mm256_castsi256_si128(starts), _mm256_castsi256_si128(ends));
-        const std::uint64_t secondMask =
-            LiveMask(_mm256_extracti128_si256(starts, 1), _mm256_extracti128_si256(ends, 1));
-
-        auto place = [bits](std::uint64_t mask, std::int64_t at)
-        {
-            const auto word = static_cast<std::size_t>(at / 64);
-            const auto shift = static_cast<unsigned>(at % 64);
-            bits[word] |= mask << shift;
-            bits[word + 1] |= (mask >> 1) >> (63 - shift);
-        };
-        place(firstMask, x);
-        place(secondMask, x + first);
-        liveCells = _mm256_add_epi64(liveCells, _mm256_sad_epu8(liveLength, zero));
-        x += first + second;
-    }
-    state.nX = x;
-    const __m128i pairs =
-        _mm_add_epi64(_mm256_castsi256_si128(liveCells), _mm256_extracti128_si256(liveCells, 1));
-    state.nPopulation += _mm_cvtsi128_si64(_mm_add_epi64(pairs, _mm_unpackhi_epi64(pairs, pairs)));
-    return p;
-}
-#endif
-#endif
 
 class CRleReader
 {
@@ -473,7 +72,7 @@ private:
         std::int64_t value = 0;
         while (std::isdigit(static_cast<unsigned char>(Peek())))
         {
-            value = std::min<std::int64_t>(value * 10 + (m_text[m_p] - '0'), kMaxRunCount);
+            value = std::min<std::int64_t>(value * 10 + (m_text[m_p] - '0'), kMaxRleRunCount);
             ++m_p;
         }
         return static_cast<std::int32_t>(value);
@@ -600,7 +199,7 @@ private:
     // of those are packed and cleared at the row's end.
     void MarkStored(std::int64_t from, std::int64_t to)
     {
-        constexpr auto kLast = static_cast<std::int64_t>(kMaxPatternSide + kStore);
+        constexpr auto kLast = static_cast<std::int64_t>(kMaxPatternSide + kRleStore);
         const auto first = static_cast<unsigned>(std::min(from, kLast) / 64);
         const auto end = static_cast<unsigned>((std::min(to, kLast) + 63) / 64);
         m_nStoredWords |= ((std::uint64_t{1} << end) - 1) & ~((std::uint64_t{1} << first) - 1);
@@ -610,7 +209,7 @@ private:
     // those in the bytes stored into, into the pattern's bits, and clears both.
     void FinishRow(std::int64_t y, std::int64_t rowEnd)
     {
-        // ScanBlocksAvx2 leaves its runs' end to be found here.
+        // ScanRleBlocksAvx2 leaves its runs' end to be found here.
         for (std::size_t w = m_blockBits.size(); w-- > 0;)
         {
             if (m_blockBits[w] != 0)
@@ -635,12 +234,12 @@ private:
             m_nLiveWidth = std::max(m_nLiveWidth, rowEnd);
             m_nLiveHeight = y + 1;
         }
-        // A live run's store may have left live bytes up to kStore past the
+        // A live run's store may have left live bytes up to kRleStore past the
         // end: they are cleared with the rest.
         for (std::uint64_t stored = m_nStoredWords; stored != 0; stored &= stored - 1)
         {
             const auto w = static_cast<std::size_t>(std::countr_zero(stored));
-            const std::uint64_t packed = PackAndClearBytes(m_row.data() + 64 * w);
+            const std::uint64_t packed = PackAndClearRleBytes(m_row.data() + 64 * w);
             if (w < words)
                 bits[w] |= packed;
         }
@@ -651,11 +250,11 @@ private:
 
     void ReadBody()
     {
-        m_row.assign(kRowBytes, 0);
+        m_row.assign(kRleRowBytes, 0);
         const auto* text = reinterpret_cast<const std::uint8_t*>(m_text.data());
         const std::size_t size = m_text.size();
         std::uint8_t* row = m_row.data();
-        CRunState s;
+        CRleRunState s;
         std::int64_t y = 0;
         std::size_t scalarUntil = 0; // ScanBlock is not tried before this byte
         for (std::size_t p = m_p;; ++p)
@@ -666,13 +265,13 @@ private:
                 const std::size_t start = p;
 #if BRIMORA_HAVE_AVX2_TARGET
                 if (m_kernel == CRleBodyKernel::Avx2)
-                    p = ScanBlocksAvx2(text, p, size, row, m_blockBits.data(), s);
+                    p = ScanRleBlocksAvx2(text, p, size, row, m_blockBits.data(), s);
                 else
 #endif
                 {
                     const std::int64_t from = s.nX;
-                    p = ScanBlocksSse2(text, p, size, row, s);
-                    MarkStored(from, s.nX + static_cast<std::int64_t>(kStore));
+                    p = ScanRleBlocksSse2(text, p, size, row, s);
+                    MarkStored(from, s.nX + static_cast<std::int64_t>(kRleStore));
                 }
                 // The block refused (or the text's tail) goes the scalar way,
                 // from the start of the count that runs into it: the block
@@ -684,8 +283,8 @@ private:
 #endif
             const std::size_t stop = std::max(scalarUntil, std::min(size, p + 16));
             const std::int64_t from = s.nX;
-            p = ScanRuns(text, p, stop, row, s);
-            MarkStored(from, s.nX + static_cast<std::int64_t>(kStore));
+            p = ScanRleRuns(text, p, stop, row, s);
+            MarkStored(from, s.nX + static_cast<std::int64_t>(kRleStore));
             if (p >= size)
                 Fail(size, "the pattern ends without '!'");
             if (p >= stop)
@@ -693,17 +292,17 @@ private:
                 --p; // the loop's ++p
                 continue;
             }
-            const std::uint8_t k = kClasses[text[p]];
+            const std::uint8_t k = kRleClasses[text[p]];
             if (k < 10)
             {
                 // A count's second or later digit.
                 s.nCount = s.nCount * 10 + k;
-                if (s.nCount > kMaxRunCount)
-                    Fail(p, "run count beyond " + std::to_string(kMaxRunCount));
+                if (s.nCount > kMaxRleRunCount)
+                    Fail(p, "run count beyond " + std::to_string(kMaxRleRunCount));
                 continue;
             }
             const std::int64_t n = s.nCount != 0 ? s.nCount : 1;
-            if (k == kLiveRun)
+            if (k == kRleLiveRun)
             {
                 // A live run too long for one store, or beyond the limit.
                 if (s.nX + n > s.nRowLimit)
@@ -716,9 +315,9 @@ private:
                 s.nCount = 0;
                 continue;
             }
-            if (k == kSpace)
+            if (k == kRleSpace)
                 continue;
-            if (k == kRowEnd)
+            if (k == kRleRowEnd)
             {
                 FinishRow(y, s.nRowEnd);
                 y += n;
@@ -728,7 +327,7 @@ private:
                 s.nRowLimit = y < kMaxPatternSide ? kMaxPatternSide : 0;
                 continue;
             }
-            if (k == kPatternEnd)
+            if (k == kRlePatternEnd)
             {
                 if (s.nCount != 0)
                     Fail(p, "a run count without its cell");
@@ -771,7 +370,7 @@ private:
     std::size_t m_ruleAt = 0;
     CTextPattern m_pattern;
     std::vector<std::uint8_t> m_row;
-    // The row's cells set in bits by ScanBlocksAvx2, besides those in m_row.
+    // The row's cells set in bits by ScanRleBlocksAvx2, besides those in m_row.
     std::array<std::uint64_t, kPatternRowWords + 1> m_blockBits{};
     // The 64-byte words of m_row that may hold stored bytes, bit w for word w.
     std::uint64_t m_nStoredWords = 0;
