@@ -32,7 +32,8 @@ CBrimoraApp::~CBrimoraApp()
 
 void CBrimoraApp::ConnectIdleUpdate(CIdleUpdate& idle, CMainFrame& frame)
 {
-    idle.SetPass([&frame] { frame.OnIdleUpdateCmdUI(); });
+    idle.SetPass([&frame]
+                 { frame.m_wndView.RunAtEventBoundary([&frame] { frame.OnIdleUpdateCmdUI(); }); });
 }
 
 void CBrimoraApp::DisconnectIdleUpdate(CIdleUpdate& idle)
@@ -40,7 +41,7 @@ void CBrimoraApp::DisconnectIdleUpdate(CIdleUpdate& idle)
     idle.SetPass({});
 }
 
-bool CBrimoraApp::InitInstance()
+bool CBrimoraApp::InitInstance(const QString& startupFile)
 {
     CServices services = QtServices();
     services.idleUpdate = [this] { m_idle.OnIdle(-1); };
@@ -64,7 +65,14 @@ bool CBrimoraApp::InitInstance()
                              std::max(480, available.height() * 2 / 3));
     }
     m_pMainFrame->show();
+    if (!startupFile.isEmpty())
+        OpenStartupFile(*m_pMainFrame, startupFile);
     return true;
+}
+
+void CBrimoraApp::OpenStartupFile(CMainFrame& frame, const QString& path)
+{
+    frame.m_wndView.OpenPattern(path);
 }
 
 int CBrimoraApp::ExitInstance(int exitCode)

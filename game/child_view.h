@@ -13,6 +13,7 @@
 #pragma once
 
 #include "core/playfield.h"
+#include "game/option_limits.h"
 #include "game/services.h"
 #include "platform/base/archive.h"
 #include "platform/base/geometry.h"
@@ -23,6 +24,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class CArchive;
@@ -53,10 +55,17 @@ public:
     bool OnCmdMsg(unsigned id);
     bool OnUpdateCmdUI(CCmdUI& ui);
 
-    void NewGame();
+    // A new random game of the options' size, density and drawing mode.
+    // Returns whether its playfield was built; when it could not be, the old
+    // one stays (and is seeded anew), as the warning tells the user.
+    bool NewGame();
     void ToggleRun();
+    // One step cycle: compute, draw, swap, report, the stagnation policy. It
+    // is its own event boundary: running out of memory stops the game.
     void StepAndDraw();
-    // Timer tick: 0 the generation timer, 1 the restart timer.
+    // Timer tick: 0 the generation timer, 1 the restart timer. The restart
+    // makes a new game or loads the remembered file again; a file that can no
+    // longer be loaded is reported and forgotten, and the game runs on.
     void OnTimer(int timerId);
     void OnUpdateGeneration(CCmdUI* pCmdUI);
     void OnUpdatePopulation(CCmdUI* pCmdUI);
@@ -71,9 +80,13 @@ public:
     // Pattern files.
     void OnFileOpen();
     void OnFileSaveAs();
-    // Loads the pattern file at `path`; reports content problems itself.
-    // Throws CFileException when the file cannot be opened or mapped.
+    // Loads the pattern file at `path`; reports content problems itself, the
+    // file's path as the report's informative line. Throws CFileException when
+    // the file cannot be opened or mapped.
     void LoadPattern(const QString& path);
+    // Opens `path` as File > Open does once a file is chosen: LoadPattern,
+    // with every failure reported; the game goes on as it was after one.
+    void OpenPattern(const QString& path);
 
     // Options dialog command.
     void OnOptions();
@@ -108,6 +121,15 @@ public:
     // The services the view was given.
     [[nodiscard]] const CServices& GetServices() const { return m_services; }
 
+    // The boundary of the Qt entry points of the view and its frame (events,
+    // actions), which no exception may leave: runs `action`; when memory runs
+    // out in it (std::bad_alloc, CMemoryException), the game stops with no
+    // timer armed and the memory report is shown as soon as the event is
+    // over, once until the next command reaches the view (OnCmdMsg), so a
+    // paint that keeps failing asks nothing more of the user. Returns whether
+    // `action` ran to its end.
+    bool RunAtEventBoundary(const std::function<void()>& action);
+
     // Tests: draw on `target` (not owned) instead of the window render target,
     // or on the window render target again with null.
     void SetRenderTargetForTesting(CRenderTarget* target) { m_pTestRenderTarget = target; }
@@ -116,8 +138,8 @@ public:
     int m_nViewFlags = 0;
     std::unique_ptr<CPlayfield> m_pPlayfield;
     // User options and run state, in the order of the data model.
-    std::int32_t m_nWidth = 60;
-    std::int32_t m_nHeight = 40;
+    std::int32_t m_nWidth = kDefaultFieldWidth;
+    std::int32_t m_nHeight = kDefaultFieldHeight;
     bool m_bRunning = false;
     bool m_bRestartPending = false;
     std::int32_t m_nDensity = 1;
@@ -152,6 +174,16 @@ private:
     // Resizes the backing image to `client` (device pixels) when it has
     // another size; a full redraw is then due.
     void FitImageToClient(const CRect& client);
+    // Recreates the backing image; throws std::bad_alloc when its pixels
+    // cannot be had.
+    void ResizeImage(int widthPx, int heightPx);
+    // StepAndDraw within its boundary.
+    void RunStepCycle();
+    // The paint itself: a full redraw when one is due, then the blit of
+    // `dirty` (logical pixels).
+    void PaintClient(const QRect& dirty);
+    // The game stops and, unless it was reported already, the memory report.
+    void OnOutOfMemory();
     // After a lost target: re-creates it and asks for a full repaint later.
     void RecreateRenderTarget();
 
@@ -164,4 +196,6 @@ private:
     CRenderTarget* m_pTestRenderTarget = nullptr;
     // A full redraw is due at the next paint (invalidated or resized).
     bool m_bFullRedrawPending = true;
+    // Running out of memory was reported and no command came since.
+    bool m_bMemoryReported = false;
 };

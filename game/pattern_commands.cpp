@@ -10,6 +10,7 @@
 #include "platform/base/save_file.h"
 #include "platform/qt/user_prompts.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cstring>
@@ -29,6 +30,12 @@ std::filesystem::path ToFileSystemPath(const QString& path)
 {
     // The file name bytes as the system stores them.
     return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+// The informative line under a fixed text about a pattern file's content.
+QString FileLine(const QString& path)
+{
+    return QStringLiteral("File: \"%1\"").arg(QDir::toNativeSeparators(path));
 }
 
 // The file exception of a pattern that could not be read: access denied, as
@@ -56,7 +63,7 @@ QString PatternFileErrorText(const CFileException& e, bool bSaving)
     {
         // Every failure to read is reported as access denied; the system's
         // reason (missing, unreadable, a folder, empty, changed while read)
-        // travels in e.m_strReason for the message box to add.
+        // travels in e.m_strReason for the informative line.
         return QStringLiteral("Access to %1 was denied: the file can't be read, or it is empty.")
             .arg(name);
     }
@@ -90,6 +97,13 @@ QString PatternFileErrorText(const CFileException& e, bool bSaving)
     return text;
 }
 
+QString PatternFileErrorDetail(const CFileException& e, bool bSaving)
+{
+    if (bSaving || e.m_strReason.empty())
+        return {};
+    return QStringLiteral("Reason: %1.").arg(QString::fromStdString(e.m_strReason));
+}
+
 QString PatternMemoryErrorText()
 {
     return QStringLiteral("Out of memory.");
@@ -107,13 +121,15 @@ bool RunReportingErrors(CUserPrompts& prompts, QWidget* owner, bool bSaving,
     {
         if (fileName.isEmpty())
         {
-            prompts.ReportError(owner, PatternFileErrorText(e, bSaving));
+            prompts.ReportError(owner, PatternFileErrorText(e, bSaving),
+                                PatternFileErrorDetail(e, bSaving));
         }
         else
         {
             CFileException named = e;
             named.m_strFileName = fileName.toStdString();
-            prompts.ReportError(owner, PatternFileErrorText(named, bSaving));
+            prompts.ReportError(owner, PatternFileErrorText(named, bSaving),
+                                PatternFileErrorDetail(named, bSaving));
         }
     }
     catch (const CMemoryException&)
@@ -127,6 +143,21 @@ bool RunReportingErrors(CUserPrompts& prompts, QWidget* owner, bool bSaving,
     return false;
 }
 
+QString PatternFormatErrorText(const CJsonDocument& document)
+{
+    int line = 0;
+    int pos = 0;
+    // One byte more than is shown tells whether the line was cut.
+    const std::string text = document.GetErrorPosition(line, pos, kShownErrorLineBytes + 1);
+    const CShownErrorLine shown = ShowErrorLine(text);
+    QString message =
+        QString::fromLatin1(FormatErrorHead(line, pos) + "\r\n") +
+        QString::fromLocal8Bit(shown.text.data(), static_cast<qsizetype>(shown.text.size()));
+    if (shown.bCut)
+        message += QString::fromLatin1(kErrorLineCutMark);
+    return message;
+}
+
 void CChildView::LoadPattern(const QString& path)
 {
     CJsonDocument document(ToFileSystemPath(path));
@@ -134,19 +165,11 @@ void CChildView::LoadPattern(const QString& path)
         ThrowUnreadable(document, path);
     if (document.m_nStatus != kJsonValid)
     {
-        int line = 0;
-        int pos = 0;
-        // One byte more than is shown tells whether the line was cut.
-        const std::string text = document.GetErrorPosition(line, pos, kShownErrorLineBytes + 1);
+        // The text is taken before the check: reading it touches the mapping.
+        const QString message = PatternFormatErrorText(document);
         if (!document.CheckFileUnchanged())
             ThrowUnreadable(document, path);
-        const CShownErrorLine shown = ShowErrorLine(text);
-        QString message = QString::fromLatin1(FormatErrorHead(line, pos) + "\r\n") +
-                          QString::fromLocal8Bit(shown.text.data(),
-                                                 static_cast<qsizetype>(shown.text.size()));
-        if (shown.bCut)
-            message += QString::fromLatin1(kErrorLineCutMark);
-        m_services.pPrompts->ShowWarning(this, message);
+        m_services.pPrompts->ShowWarning(this, message, FileLine(path));
         return;
     }
 
@@ -162,7 +185,7 @@ void CChildView::LoadPattern(const QString& path)
         if (!document.CheckFileUnchanged())
             ThrowUnreadable(document, path);
         // Nothing was changed: the game goes on with its playfield.
-        m_services.pPrompts->ShowWarning(this, QString::fromLocal8Bit(e.what()));
+        m_services.pPrompts->ShowWarning(this, QString::fromLocal8Bit(e.what()), FileLine(path));
         return;
     }
     if (!document.CheckFileUnchanged())
@@ -185,7 +208,12 @@ void CChildView::OnFileOpen()
     const std::optional<QString> chosen = m_services.pPrompts->ChooseFile(this, dialog);
     if (!chosen)
         return;
-    RunReportingErrors(*m_services.pPrompts, this, false, [&] { LoadPattern(*chosen); });
+    OpenPattern(*chosen);
+}
+
+void CChildView::OpenPattern(const QString& path)
+{
+    RunReportingErrors(*m_services.pPrompts, this, false, [&] { LoadPattern(path); });
 }
 
 void CChildView::OnFileSaveAs()

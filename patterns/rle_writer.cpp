@@ -166,8 +166,10 @@ std::string FormatRle(const CPlayfield& playfield, std::string_view name)
     const std::int32_t width = box.nWidth;
     for (std::int32_t y = 0; y < box.nHeight; ++y)
     {
-        PackRow(playfield.m_current[static_cast<std::size_t>(box.nTop + y)] + box.nLeft,
-                static_cast<std::size_t>(width), bits.data());
+        PackRow(
+            playfield.m_current[static_cast<std::size_t>(box.nTop) + static_cast<std::size_t>(y)] +
+                box.nLeft,
+            static_cast<std::size_t>(width), bits.data());
         std::int32_t x = 0;
         bool alive = (bits[0] & 1) != 0;
         while (x < width)
