@@ -76,7 +76,7 @@ inline std::uint64_t PackAndClearRleBytes(std::uint8_t* bytes)
     std::uint64_t bits = 0;
     for (int i = 0; i < 4; ++i)
     {
-        auto* at = reinterpret_cast<__m128i*>(bytes + 16 * i);
+        auto* at = reinterpret_cast<__m128i*>(bytes + std::ptrdiff_t{16} * i);
         const __m128i v = _mm_loadu_si128(at);
         _mm_storeu_si128(at, _mm_setzero_si128());
         bits |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(v)))
