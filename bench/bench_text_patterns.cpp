@@ -5,6 +5,7 @@
 //   BM_LoadRle2500 / BM_ReadRleFloor    should stay at or below 3
 //   BM_SaveRle2500 / BM_WriteRleFloor   should stay at or below 3
 #include "core/playfield.h"
+#include "core/step_pool.h"
 #include "patterns/mapped_file.h"
 #include "patterns/rle.h"
 #include "patterns/text_pattern.h"
@@ -142,6 +143,39 @@ void BM_LoadRle2500(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.m_nBytes));
 }
 BENCHMARK(BM_LoadRle2500)->Unit(benchmark::kMillisecond);
+
+// BM_LoadRle2500 with the reading on a pool of Arg threads (the caller's
+// included), the bands ReadRle would cut for as many: what a machine of
+// fewer cores gets.
+void BM_LoadRle2500Threads(benchmark::State& state)
+{
+    CRleFixture& f = Fixture();
+    const auto threads = static_cast<int>(state.range(0));
+    CStepPool pool(threads);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto playfield = std::make_unique<CPlayfield>(kSize, kSize, false);
+        state.ResumeTiming();
+        {
+            CMappedFile file;
+            if (!file.Open(f.m_pattern) || !file.Map(static_cast<std::uint32_t>(f.m_nBytes)))
+                state.SkipWithError("pattern not mapped");
+            const std::string_view text(reinterpret_cast<const char*>(file.GetData()),
+                                        file.GetDataLength());
+            const CTextPattern pattern =
+                ReadRleInBands(FastestRleBodyKernel(), text, pool, threads * kRleBandsPerThread);
+            const CPatternPlacement placement = PlacePattern(pattern, 60, 40, false);
+            StampPattern(pattern, *playfield, placement.nLeft, placement.nTop);
+            benchmark::DoNotOptimize(playfield->m_nPopulation);
+        }
+        state.PauseTiming();
+        playfield.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.m_nBytes));
+}
+BENCHMARK(BM_LoadRle2500Threads)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 
 // The reading alone, from the text in memory, by each body kernel there is:
 // for the record.

@@ -2,7 +2,10 @@
 // runs by the kernels of patterns/rle_body.h.
 #include "patterns/rle.h"
 
+#include "core/step_pool.h"
+#include "patterns/pattern_threads.h"
 #include "patterns/rle_body.h"
+#include "patterns/rle_rows.h"
 #include "platform/base/cpu_features.h"
 
 #include <algorithm>
@@ -30,7 +33,12 @@ std::string LimitText()
 class CRleReader
 {
 public:
-    CRleReader(std::string_view text, CRleBodyKernel kernel) : m_text(text), m_kernel(kernel) {}
+    // With a pool, the body is read in `bands` bands on its threads.
+    CRleReader(std::string_view text, CRleBodyKernel kernel, CStepPool* pool = nullptr,
+               int bands = 1)
+        : m_text(text), m_kernel(kernel), m_pPool(pool), m_nBands(bands)
+    {
+    }
 
     CTextPattern Read()
     {
@@ -194,155 +202,15 @@ private:
         m_pattern.m_nFieldHeight = static_cast<std::int32_t>(height);
     }
 
-    // Notes that the row's bytes from column `from` up to column `to` (each
-    // clamped to the row) may have been stored into: only the 64-byte words
-    // of those are packed and cleared at the row's end.
-    void MarkStored(std::int64_t from, std::int64_t to)
-    {
-        constexpr auto kLast = static_cast<std::int64_t>(kMaxPatternSide + kRleStore);
-        const auto first = static_cast<unsigned>(std::min(from, kLast) / 64);
-        const auto end = static_cast<unsigned>((std::min(to, kLast) + 63) / 64);
-        m_nStoredWords |= ((std::uint64_t{1} << end) - 1) & ~((std::uint64_t{1} << first) - 1);
-    }
-
-    // Moves the finished row's live cells, those in bits (m_blockBits) and
-    // those in the bytes stored into, into the pattern's bits, and clears both.
-    void FinishRow(std::int64_t y, std::int64_t rowEnd)
-    {
-        // ScanRleBlocksAvx2 leaves its runs' end to be found here.
-        for (std::size_t w = m_blockBits.size(); w-- > 0;)
-        {
-            if (m_blockBits[w] != 0)
-            {
-                rowEnd = std::max(rowEnd, static_cast<std::int64_t>(64 * w + 64) -
-                                              std::countl_zero(m_blockBits[w]));
-                break;
-            }
-        }
-        const auto end = static_cast<std::size_t>(rowEnd);
-        const std::size_t words = (end + 63) / 64;
-        std::uint64_t* bits = nullptr;
-        if (rowEnd != 0)
-        {
-            m_pattern.ReserveRows(static_cast<std::size_t>(y) + 1);
-            bits = m_pattern.GetRow(static_cast<std::size_t>(y));
-            for (std::size_t w = 0; w < words; ++w)
-            {
-                bits[w] = m_blockBits[w];
-                m_blockBits[w] = 0;
-            }
-            m_nLiveWidth = std::max(m_nLiveWidth, rowEnd);
-            m_nLiveHeight = y + 1;
-        }
-        // A live run's store may have left live bytes up to kRleStore past the
-        // end: they are cleared with the rest.
-        for (std::uint64_t stored = m_nStoredWords; stored != 0; stored &= stored - 1)
-        {
-            const auto w = static_cast<std::size_t>(std::countr_zero(stored));
-            const std::uint64_t packed = PackAndClearRleBytes(m_row.data() + 64 * w);
-            if (w < words)
-                bits[w] |= packed;
-        }
-        if (end % 64 != 0)
-            bits[words - 1] &= (std::uint64_t{1} << (end % 64)) - 1;
-        m_nStoredWords = 0;
-    }
-
     void ReadBody()
     {
-        m_row.assign(kRleRowBytes, 0);
-        const auto* text = reinterpret_cast<const std::uint8_t*>(m_text.data());
-        const std::size_t size = m_text.size();
-        std::uint8_t* row = m_row.data();
-        CRleRunState s;
-        std::int64_t y = 0;
-        std::size_t scalarUntil = 0; // ScanBlock is not tried before this byte
-        for (std::size_t p = m_p;; ++p)
-        {
-#if BRIMORA_SSE2
-            if (m_kernel != CRleBodyKernel::Portable && p >= scalarUntil && s.nCount == 0 && p >= 3)
-            {
-                const std::size_t start = p;
-#if BRIMORA_HAVE_AVX2_TARGET
-                if (m_kernel == CRleBodyKernel::Avx2)
-                    p = ScanRleBlocksAvx2(text, p, size, row, m_blockBits.data(), s);
-                else
-#endif
-                {
-                    const std::int64_t from = s.nX;
-                    p = ScanRleBlocksSse2(text, p, size, row, s);
-                    MarkStored(from, s.nX + static_cast<std::int64_t>(kRleStore));
-                }
-                // The block refused (or the text's tail) goes the scalar way,
-                // from the start of the count that runs into it: the block
-                // reader passed its digits by.
-                scalarUntil = std::min(size, p + 16);
-                while (p > start && static_cast<unsigned>(text[p - 1] - '0') < 10u)
-                    --p;
-            }
-#endif
-            const std::size_t stop = std::max(scalarUntil, std::min(size, p + 16));
-            const std::int64_t from = s.nX;
-            p = ScanRleRuns(text, p, stop, row, s);
-            MarkStored(from, s.nX + static_cast<std::int64_t>(kRleStore));
-            if (p >= size)
-                Fail(size, "the pattern ends without '!'");
-            if (p >= stop)
-            {
-                --p; // the loop's ++p
-                continue;
-            }
-            const std::uint8_t k = kRleClasses[text[p]];
-            if (k < 10)
-            {
-                // A count's second or later digit.
-                s.nCount = s.nCount * 10 + k;
-                if (s.nCount > kMaxRleRunCount)
-                    Fail(p, "run count beyond " + std::to_string(kMaxRleRunCount));
-                continue;
-            }
-            const std::int64_t n = s.nCount != 0 ? s.nCount : 1;
-            if (k == kRleLiveRun)
-            {
-                // A live run too long for one store, or beyond the limit.
-                if (s.nX + n > s.nRowLimit)
-                    Fail(p, CellsBeyondLimitReason());
-                std::memset(row + s.nX, 0xFF, static_cast<std::size_t>(n));
-                MarkStored(s.nX, s.nX + n);
-                s.nPopulation += n;
-                s.nX += n;
-                s.nRowEnd = s.nX;
-                s.nCount = 0;
-                continue;
-            }
-            if (k == kRleSpace)
-                continue;
-            if (k == kRleRowEnd)
-            {
-                FinishRow(y, s.nRowEnd);
-                y += n;
-                s.nX = 0;
-                s.nCount = 0;
-                s.nRowEnd = 0;
-                s.nRowLimit = y < kMaxPatternSide ? kMaxPatternSide : 0;
-                continue;
-            }
-            if (k == kRlePatternEnd)
-            {
-                if (s.nCount != 0)
-                    Fail(p, "a run count without its cell");
-                FinishRow(y, s.nRowEnd);
-                Finish(s.nPopulation);
-                return;
-            }
-            const char c = static_cast<char>(text[p]);
-            char shown[16];
-            if (std::isprint(static_cast<unsigned char>(c)))
-                std::snprintf(shown, sizeof shown, "'%c'", c);
-            else
-                std::snprintf(shown, sizeof shown, "byte 0x%02X", text[p]);
-            Fail(p, std::string("unexpected ") + shown + " among the cells");
-        }
+        CRleBodyResult body;
+        if (m_pPool == nullptr ||
+            !ReadRleBodyInBands(m_text, m_p, m_kernel, *m_pPool, m_nBands, m_pattern, body))
+            body = ReadRleBody(m_text, m_p, m_kernel, m_pattern);
+        m_nLiveWidth = body.nLiveWidth;
+        m_nLiveHeight = body.nLiveHeight;
+        Finish(body.nPopulation);
     }
 
     // The box takes in the live cells; a rule's field must hold it. The runs
@@ -368,12 +236,9 @@ private:
     CRleBodyKernel m_kernel; // how the body is read where it can be
     std::size_t m_p = 0;
     std::size_t m_ruleAt = 0;
+    CStepPool* m_pPool;
+    int m_nBands;
     CTextPattern m_pattern;
-    std::vector<std::uint8_t> m_row;
-    // The row's cells set in bits by ScanRleBlocksAvx2, besides those in m_row.
-    std::array<std::uint64_t, kPatternRowWords + 1> m_blockBits{};
-    // The 64-byte words of m_row that may hold stored bytes, bit w for word w.
-    std::uint64_t m_nStoredWords = 0;
     std::int64_t m_nLiveWidth = 0;
     std::int64_t m_nLiveHeight = 0;
 };
@@ -394,16 +259,36 @@ bool IsRleBodyKernelAvailable(CRleBodyKernel kernel)
     return false;
 }
 
-CTextPattern ReadRle(std::string_view text)
+CRleBodyKernel FastestRleBodyKernel()
 {
     static const CRleBodyKernel fastest =
         IsRleBodyKernelAvailable(CRleBodyKernel::Avx2)   ? CRleBodyKernel::Avx2
         : IsRleBodyKernelAvailable(CRleBodyKernel::Sse2) ? CRleBodyKernel::Sse2
                                                          : CRleBodyKernel::Portable;
-    return CRleReader(text, fastest).Read();
+    return fastest;
+}
+
+CTextPattern ReadRle(std::string_view text)
+{
+    if (text.size() < kRleBandedBytes)
+        return CRleReader(text, FastestRleBodyKernel()).Read();
+    const CPatternThreads threads;
+    CStepPool* pool = threads.GetPool();
+    if (pool == nullptr)
+        return CRleReader(text, FastestRleBodyKernel()).Read();
+    const auto bands = static_cast<int>(std::min<std::size_t>(
+        static_cast<std::size_t>(pool->GetThreadCount()) * kRleBandsPerThread,
+        text.size() / kRleMinBandBytes));
+    return CRleReader(text, FastestRleBodyKernel(), pool, bands).Read();
 }
 
 CTextPattern ReadRleWith(CRleBodyKernel kernel, std::string_view text)
 {
     return CRleReader(text, kernel).Read();
+}
+
+CTextPattern ReadRleInBands(CRleBodyKernel kernel, std::string_view text, CStepPool& pool,
+                            int bands)
+{
+    return CRleReader(text, kernel, &pool, bands).Read();
 }

@@ -19,16 +19,27 @@
 
 #include "patterns/text_pattern.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 class CPlayfield;
+class CStepPool;
 
 // Reads an RLE text. The box is the header's, widened to the live cells when
 // they stick out of it. Throws std::runtime_error (text_pattern.h's form) for
 // a malformed text, a refused rule, a missing '!', a count beyond 2147483647
-// or a box beyond kMaxPatternSide.
+// or a box beyond kMaxPatternSide. A text of kRleBandedBytes or more is read
+// in bands of rows on the shared pattern threads (patterns/pattern_threads.h)
+// when they are free, with the same result.
 [[nodiscard]] CTextPattern ReadRle(std::string_view text);
+
+// The size from which ReadRle reads a text on several threads: below it the
+// hand-over costs more than it saves.
+constexpr std::size_t kRleBandedBytes = 256 * 1024;
+// The fewest bytes of body a band is given, and the bands per thread.
+constexpr std::size_t kRleMinBandBytes = 32 * 1024;
+constexpr int kRleBandsPerThread = 4;
 
 // The ways of reading the body's runs. Portable reads them byte by byte in
 // every build. Sse2, where the build has SSE2, reads 16 bytes of letters and
@@ -46,8 +57,18 @@ enum class CRleBodyKernel
 // Whether this build and this processor can read with `kernel`.
 [[nodiscard]] bool IsRleBodyKernelAvailable(CRleBodyKernel kernel);
 
-// ReadRle with `kernel`, which must be available (tests and benchmarks).
+// The fastest kernel this build and this processor have.
+[[nodiscard]] CRleBodyKernel FastestRleBodyKernel();
+
+// ReadRle with `kernel`, which must be available, on this thread (tests and
+// benchmarks).
 [[nodiscard]] CTextPattern ReadRleWith(CRleBodyKernel kernel, std::string_view text);
+
+// ReadRleWith with the body cut into `bands` bands of rows (capped to 1 ...
+// kMaxStepBands) read on the pool's threads, whatever the text's size (tests
+// and benchmarks). The same pattern or refusal as ReadRleWith for every text.
+[[nodiscard]] CTextPattern ReadRleInBands(CRleBodyKernel kernel, std::string_view text,
+                                          CStepPool& pool, int bands);
 
 // The live cells of the playfield's current generation as RLE text, trimmed
 // to their box: a "#N name" line when the name is not empty (line ends in it

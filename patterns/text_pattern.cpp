@@ -109,23 +109,61 @@ void CTextPattern::SetAlive(std::int32_t x, std::int32_t y)
     GetRow(static_cast<std::size_t>(y))[x / 64] |= std::uint64_t{1} << (x % 64);
 }
 
+CTextPattern::CTextPattern(const CTextPattern& other)
+    : m_nWidth(other.m_nWidth), m_nHeight(other.m_nHeight), m_nFieldWidth(other.m_nFieldWidth),
+      m_nFieldHeight(other.m_nFieldHeight), m_nPopulation(other.m_nPopulation),
+      m_strName(other.m_strName), m_strAuthor(other.m_strAuthor), m_comments(other.m_comments)
+{
+    ReserveUnsetRows(other.m_nRows);
+    if (m_nRows != 0)
+        std::memcpy(m_pBits.get(), other.m_pBits.get(), m_nRows * kPatternRowWords * 8);
+}
+
+CTextPattern& CTextPattern::operator=(const CTextPattern& other)
+{
+    if (this != &other)
+        *this = CTextPattern(other);
+    return *this;
+}
+
+void CTextPattern::ReserveUnsetRows(std::size_t count)
+{
+    if (count <= m_nRows)
+        return;
+    if (count > m_nRowCapacity)
+    {
+        // The grid's whole size, kMaxPatternSide rows, is taken at once (its
+        // rows are only written as they come): growing it row by row would
+        // copy it over and over.
+        const std::size_t capacity = std::max(count, static_cast<std::size_t>(kMaxPatternSide));
+        auto bits = std::make_unique_for_overwrite<std::uint64_t[]>(capacity * kPatternRowWords);
+        if (m_nRows != 0)
+            std::memcpy(bits.get(), m_pBits.get(), m_nRows * kPatternRowWords * 8);
+        m_pBits = std::move(bits);
+        m_nRowCapacity = capacity;
+    }
+    m_nRows = count;
+}
+
 void CTextPattern::ReserveRows(std::size_t count)
 {
-    if (count <= GetRowCount())
+    const std::size_t rows = m_nRows;
+    if (count <= rows)
         return;
-    // The grid's whole size, kMaxPatternSide rows, is taken at once (its rows
-    // are only written as they come): growing it row by row would copy it
-    // over and over.
-    if (m_bits.capacity() == 0)
-        m_bits.reserve(static_cast<std::size_t>(kMaxPatternSide) * kPatternRowWords);
-    m_bits.resize(count * kPatternRowWords, 0);
+    ReserveUnsetRows(count);
+    std::fill(GetRow(rows), GetRow(count), std::uint64_t{0});
+}
+
+void CTextPattern::TrimRows(std::size_t count)
+{
+    m_nRows = std::min(count, m_nRows);
 }
 
 void CTextPattern::CountPopulation()
 {
     std::uint32_t population = 0;
-    for (const std::uint64_t word : m_bits)
-        population += static_cast<std::uint32_t>(std::popcount(word));
+    for (std::size_t i = 0; i < m_nRows * kPatternRowWords; ++i)
+        population += static_cast<std::uint32_t>(std::popcount(m_pBits[i]));
     m_nPopulation = population;
 }
 

@@ -36,6 +36,13 @@ constexpr std::size_t kPatternRowWords = (kMaxPatternSide + 63) / 64;
 class CTextPattern
 {
 public:
+    CTextPattern() = default;
+    CTextPattern(const CTextPattern& other);
+    CTextPattern& operator=(const CTextPattern& other);
+    CTextPattern(CTextPattern&&) noexcept = default;
+    CTextPattern& operator=(CTextPattern&&) noexcept = default;
+    ~CTextPattern() = default;
+
     // Whether cell (x, y) of the box is alive; false outside the grid.
     [[nodiscard]] bool IsAlive(std::int32_t x, std::int32_t y) const;
     // Sets cell (x, y) alive, adding grid rows down to y as needed.
@@ -45,16 +52,22 @@ public:
     // x / 64 is cell x); expects y < GetRowCount().
     [[nodiscard]] const std::uint64_t* GetRow(std::size_t y) const
     {
-        return m_bits.data() + y * kPatternRowWords;
+        return m_pBits.get() + y * kPatternRowWords;
     }
     [[nodiscard]] std::uint64_t* GetRow(std::size_t y)
     {
-        return m_bits.data() + y * kPatternRowWords;
+        return m_pBits.get() + y * kPatternRowWords;
     }
     // The rows held: at most the box's height (the rows below are empty).
-    [[nodiscard]] std::size_t GetRowCount() const { return m_bits.size() / kPatternRowWords; }
+    [[nodiscard]] std::size_t GetRowCount() const { return m_nRows; }
     // Makes the grid hold rows 0 ... count - 1 (new rows empty).
     void ReserveRows(std::size_t count);
+    // ReserveRows leaving the new rows' words unset, for a reader that sets
+    // every one of them itself (from several threads at once: each row is
+    // written only there, so they need no first pass here).
+    void ReserveUnsetRows(std::size_t count);
+    // Keeps rows 0 ... count - 1 and drops the rest (count <= GetRowCount()).
+    void TrimRows(std::size_t count);
     // m_nPopulation = the number of live cells in the grid.
     void CountPopulation();
 
@@ -69,7 +82,11 @@ public:
     std::vector<std::string> m_comments; // RLE "#C" / "#c", plaintext "!" lines
 
 private:
-    std::vector<std::uint64_t> m_bits; // rows of kPatternRowWords words
+    // Rows of kPatternRowWords words: m_nRows of them in use, room for
+    // m_nRowCapacity.
+    std::unique_ptr<std::uint64_t[]> m_pBits;
+    std::size_t m_nRows = 0;
+    std::size_t m_nRowCapacity = 0;
 };
 
 // The formats a pattern can be read in.

@@ -5,14 +5,17 @@
 // byte. The stamp's: the same playfield, mirror included, for random
 // patterns of every width at every offset.
 #include "patterns/rle.h"
+#include "patterns/rle_rows.h"
 #include "patterns/text_pattern.h"
 
 #include "core/playfield.h"
+#include "core/step_pool.h"
 
 #include "common/test_files.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -32,21 +35,23 @@ struct CReadResult
     std::int32_t nFieldWidth = 0;
     std::int32_t nFieldHeight = 0;
     std::uint32_t nPopulation = 0;
+    std::size_t nRows = 0;           // the rows the grid holds
     std::vector<std::uint64_t> bits; // the grid, its empty rows left out
 
     bool operator==(const CReadResult&) const = default;
 };
 
 // Reads an exact-size copy of `text` (the address sanitizer sees a read past
-// its end) with `kernel`.
-CReadResult ReadWith(CRleBodyKernel kernel, const std::string& text)
+// its end) with read(text).
+template <typename Read> CReadResult ReadBy(Read read, const std::string& text)
 {
     const std::vector<std::uint8_t> bytes = Bytes(text);
     CReadResult result;
     try
     {
-        const CTextPattern pattern = ReadRleWith(
-            kernel, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        const CTextPattern pattern =
+            read(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        result.nRows = pattern.GetRowCount();
         result.nWidth = pattern.m_nWidth;
         result.nHeight = pattern.m_nHeight;
         result.nFieldWidth = pattern.m_nFieldWidth;
@@ -75,6 +80,12 @@ CReadResult ReadWith(CRleBodyKernel kernel, const std::string& text)
         result.strRefusal = e.what();
     }
     return result;
+}
+
+// ReadBy with `kernel`, on one thread.
+CReadResult ReadWith(CRleBodyKernel kernel, const std::string& text)
+{
+    return ReadBy([kernel](std::string_view bytes) { return ReadRleWith(kernel, bytes); }, text);
 }
 
 std::vector<CRleBodyKernel> FastKernels()
@@ -217,6 +228,115 @@ TEST(RleKernels, BlockEdges_GiveWhatThePortableReaderGives)
         for (const std::string& text : texts)
             EXPECT_EQ(ReadWith(kernel, text), ReadWith(CRleBodyKernel::Portable, text)) << text;
     }
+}
+
+// RandomText with what matters where the body is cut into bands: a '!'
+// before the end with more runs after it, row ends with long counts (down
+// past the box's limit, with or without live cells there), blanks between a
+// count and its '$', and row ends close together.
+std::string BandedText(std::mt19937& random, bool rare)
+{
+    std::string text = RandomText(random, rare);
+    const std::size_t bodyAt = text.find('\n') + 1;
+    const std::size_t length = text.size() - bodyAt;
+    auto insert = [&](const std::string& item)
+    {
+        // At an item's start: before a count or a letter, not inside a count.
+        std::size_t at = bodyAt + random() % (length + 1);
+        while (at < text.size() && static_cast<unsigned>(text[at - 1] - '0') < 10u)
+            ++at;
+        text.insert(std::min(at, text.size()), item);
+    };
+    const std::uint32_t kind = random() % 8;
+    if (kind == 0)
+        insert("!3o$bo$");
+    else if (kind == 1)
+        insert("2400$");
+    else if (kind == 2)
+        insert(random() % 2 == 0 ? "2147483647$b" : "2147483647$o");
+    else if (kind == 3)
+        insert(random() % 2 == 0 ? "12 $" : "1\r\n2$");
+    else if (kind == 4)
+        insert("$$$3$0$00$");
+    return text;
+}
+
+// The body cut into bands and read on several threads gives what one thread
+// gives, the same pattern or the same refusal, for every number of bands and
+// threads: errors in any band, early '!', rows beyond the limit, CR LF.
+TEST(RleBands, RandomTexts_GiveWhatOneThreadGives)
+{
+    std::vector<std::unique_ptr<CStepPool>> pools;
+    for (const int threads : {1, 2, 3, 5})
+        pools.push_back(std::make_unique<CStepPool>(threads));
+    std::vector<CRleBodyKernel> kernels = FastKernels();
+    kernels.push_back(CRleBodyKernel::Portable);
+    std::mt19937 random(20261223);
+    int banded = 0;
+    int accepted = 0;
+    int refused = 0;
+    for (int i = 0; i < 600; ++i)
+    {
+        const std::string text = BandedText(random, i % 3 == 0);
+        const CRleBodyKernel kernel = kernels[static_cast<std::size_t>(i) % kernels.size()];
+        const CReadResult expected = ReadWith(kernel, text);
+        (expected.strRefusal.empty() ? accepted : refused) += 1;
+        CStepPool& pool = *pools[static_cast<std::size_t>(i) % pools.size()];
+        for (const int bands : {2, 3, 7, 16, 64})
+        {
+            const CReadResult banded = ReadBy([&](std::string_view bytes)
+                                              { return ReadRleInBands(kernel, bytes, pool, bands); },
+                                              text);
+            ASSERT_EQ(banded, expected)
+                << bands << " bands on " << pool.GetThreadCount() << " threads, kernel "
+                << static_cast<int>(kernel) << ", text " << i << ":\n"
+                << text.substr(0, 400) << "\none thread: " << expected.strRefusal;
+        }
+        // The bands themselves took many of the texts one thread takes (the
+        // others, with a '!' before the last band or too few row ends to cut
+        // at, went back to one thread).
+        if (expected.strRefusal.empty())
+        {
+            CTextPattern grid;
+            CRleBodyResult body;
+            const std::size_t bodyAt = text.find('\n', text.find("x = "));
+            if (ReadRleBodyInBands(text, bodyAt, kernel, pool, 7, grid, body))
+            {
+                ++banded;
+                EXPECT_EQ(body.nPopulation, expected.nPopulation);
+                EXPECT_EQ(grid.GetRowCount(), expected.nRows);
+            }
+        }
+    }
+    EXPECT_GT(banded, accepted / 3);
+    // Both outcomes were tried often.
+    EXPECT_GT(accepted, 40);
+    EXPECT_GT(refused, 50);
+}
+
+// ReadRle takes a large text to the shared threads: a soup of 1200 x 1200
+// cells as the writer writes it, and the same text with a bad byte in its
+// last rows, give what one thread gives.
+TEST(RleBands, LargeText_ReadRleGivesWhatOneThreadGives)
+{
+    auto playfield = std::make_unique<CPlayfield>(1200, 1200, false);
+    std::mt19937 random(5);
+    for (int y = 0; y < 1200; ++y)
+    {
+        for (int x = 0; x < 1200; ++x)
+        {
+            if (random() % 3 == 0)
+                playfield->m_current[static_cast<std::size_t>(y)][x] = kCellAlive;
+        }
+    }
+    std::string text = FormatRle(*playfield, "soup");
+    ASSERT_GE(text.size(), kRleBandedBytes);
+    auto read = [](std::string_view bytes) { return ReadRle(bytes); };
+    EXPECT_EQ(ReadBy(read, text), ReadWith(CRleBodyKernel::Portable, text));
+    text[text.size() - 100] = '?';
+    const CReadResult refused = ReadBy(read, text);
+    EXPECT_NE(refused.strRefusal, "");
+    EXPECT_EQ(refused, ReadWith(CRleBodyKernel::Portable, text));
 }
 
 TEST(TextPatternKernels, Availability)
