@@ -144,14 +144,16 @@ void BM_LoadRle2500(benchmark::State& state)
 }
 BENCHMARK(BM_LoadRle2500)->Unit(benchmark::kMillisecond);
 
-// BM_LoadRle2500 with the reading on a pool of Arg threads (the caller's
-// included), the bands ReadRle would cut for as many: what a machine of
-// fewer cores gets.
+// BM_LoadRle2500 with the reading and the stamp on a pool of Arg threads
+// (the caller's included), in the bands ReadRle and StampPattern would cut
+// for as many: what a machine of fewer cores gets.
 void BM_LoadRle2500Threads(benchmark::State& state)
 {
     CRleFixture& f = Fixture();
     const auto threads = static_cast<int>(state.range(0));
     CStepPool pool(threads);
+    const CStampKernel stamp =
+        IsStampKernelAvailable(CStampKernel::Avx2) ? CStampKernel::Avx2 : CStampKernel::Portable;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -166,7 +168,8 @@ void BM_LoadRle2500Threads(benchmark::State& state)
             const CTextPattern pattern =
                 ReadRleInBands(FastestRleBodyKernel(), text, pool, threads * kRleBandsPerThread);
             const CPatternPlacement placement = PlacePattern(pattern, 60, 40, false);
-            StampPattern(pattern, *playfield, placement.nLeft, placement.nTop);
+            StampPatternInBands(stamp, pattern, *playfield, placement.nLeft, placement.nTop, pool,
+                                threads * kStampBandsPerThread);
             benchmark::DoNotOptimize(playfield->m_nPopulation);
         }
         state.PauseTiming();

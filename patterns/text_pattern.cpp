@@ -3,8 +3,10 @@
 #include "patterns/text_pattern.h"
 
 #include "core/playfield.h"
+#include "core/step_pool.h"
 #include "patterns/error_position.h"
 #include "patterns/life106.h"
+#include "patterns/pattern_threads.h"
 #include "patterns/plaintext.h"
 #include "patterns/rle.h"
 #include "platform/base/cpu_features.h"
@@ -287,27 +289,28 @@ bool IsStampKernelAvailable(CStampKernel kernel)
            (BRIMORA_HAVE_AVX2_TARGET != 0 && BRIMORA_SSE2 != 0 && CpuHasAvx2());
 }
 
-void StampPattern(const CTextPattern& pattern, CPlayfield& playfield, std::int32_t left,
-                  std::int32_t top)
+namespace
 {
-    static const CStampKernel fastest =
-        IsStampKernelAvailable(CStampKernel::Avx2) ? CStampKernel::Avx2 : CStampKernel::Portable;
-    StampPatternWith(fastest, pattern, playfield, left, top);
+
+// The rows StampPattern sets: the grid's, down to the box's height.
+std::size_t StampedRows(const CTextPattern& pattern)
+{
+    return std::min(pattern.GetRowCount(),
+                    static_cast<std::size_t>(std::max(pattern.m_nHeight, 0)));
 }
 
-void StampPatternWith(CStampKernel kernel, const CTextPattern& pattern, CPlayfield& playfield,
-                      std::int32_t left, std::int32_t top)
+// Sets the live cells of the pattern's rows firstRow ... endRow - 1.
+void StampRows(CStampKernel kernel, const CTextPattern& pattern, CPlayfield& playfield,
+               std::int32_t left, std::int32_t top, std::size_t firstRow, std::size_t endRow)
 {
     const bool mirror = playfield.m_hBitmap != nullptr;
-    const std::size_t rows =
-        std::min(pattern.GetRowCount(), static_cast<std::size_t>(std::max(pattern.m_nHeight, 0)));
     const auto width = static_cast<std::size_t>(std::max(pattern.m_nWidth, 0));
     const std::size_t words = std::min(kPatternRowWords, (width + 63) / 64);
     // The words wholly inside the box are written whole: 64 cells of a fresh
     // row, alive or empty, by the vector kernel (with the mirror) or 8 at a
     // time from kEightCells (without).
     const std::size_t wholeWords = width / 64;
-    for (std::size_t y = 0; y < rows; ++y)
+    for (std::size_t y = firstRow; y < endRow; ++y)
     {
         const std::uint64_t* bits = pattern.GetRow(y);
         const std::size_t fieldY = static_cast<std::size_t>(top) + y;
@@ -349,12 +352,82 @@ void StampPatternWith(CStampKernel kernel, const CTextPattern& pattern, CPlayfie
             }
         }
     }
+}
+
+// The pattern's population becomes the playfield's.
+void FinishStamp(const CTextPattern& pattern, CPlayfield& playfield)
+{
     // A fresh playfield holds no live cell outside the box, and the reader
     // counted those inside.
     playfield.m_nPopulation = pattern.m_nPopulation;
     if (playfield.m_nPopulation > playfield.m_nMaxPopulation)
         playfield.m_nMaxPopulation = playfield.m_nPopulation;
     playfield.m_history.push_back(playfield.m_nPopulation);
+}
+
+struct CStampJob
+{
+    CStampKernel kernel = CStampKernel::Portable;
+    const CTextPattern* pPattern = nullptr;
+    CPlayfield* pPlayfield = nullptr;
+    std::int32_t nLeft = 0;
+    std::int32_t nTop = 0;
+    std::size_t nRows = 0;
+    int nBands = 1;
+};
+
+void StampBand(void* context, int band)
+{
+    const auto& job = *static_cast<const CStampJob*>(context);
+    const auto bands = static_cast<std::size_t>(job.nBands);
+    const auto index = static_cast<std::size_t>(band);
+    StampRows(job.kernel, *job.pPattern, *job.pPlayfield, job.nLeft, job.nTop,
+              job.nRows * index / bands, job.nRows * (index + 1) / bands);
+}
+
+} // namespace
+
+void StampPattern(const CTextPattern& pattern, CPlayfield& playfield, std::int32_t left,
+                  std::int32_t top)
+{
+    static const CStampKernel fastest =
+        IsStampKernelAvailable(CStampKernel::Avx2) ? CStampKernel::Avx2 : CStampKernel::Portable;
+    const auto cells = static_cast<std::int64_t>(StampedRows(pattern)) *
+                       std::max<std::int64_t>(pattern.m_nWidth, 0);
+    if (cells >= kBandedStampCells)
+    {
+        const CPatternThreads threads;
+        if (CStepPool* pool = threads.GetPool())
+        {
+            StampPatternInBands(fastest, pattern, playfield, left, top, *pool,
+                                pool->GetThreadCount() * kStampBandsPerThread);
+            return;
+        }
+    }
+    StampPatternWith(fastest, pattern, playfield, left, top);
+}
+
+void StampPatternWith(CStampKernel kernel, const CTextPattern& pattern, CPlayfield& playfield,
+                      std::int32_t left, std::int32_t top)
+{
+    StampRows(kernel, pattern, playfield, left, top, 0, StampedRows(pattern));
+    FinishStamp(pattern, playfield);
+}
+
+void StampPatternInBands(CStampKernel kernel, const CTextPattern& pattern, CPlayfield& playfield,
+                         std::int32_t left, std::int32_t top, CStepPool& pool, int bands)
+{
+    CStampJob job;
+    job.kernel = kernel;
+    job.pPattern = &pattern;
+    job.pPlayfield = &playfield;
+    job.nLeft = left;
+    job.nTop = top;
+    job.nRows = StampedRows(pattern);
+    job.nBands = static_cast<int>(std::clamp<std::int64_t>(
+        std::min<std::int64_t>(bands, static_cast<std::int64_t>(job.nRows)), 1, kMaxStepBands));
+    pool.Run(job.nBands, StampBand, &job);
+    FinishStamp(pattern, playfield);
 }
 
 std::unique_ptr<CPlayfield> BuildTextPatternPlayfield(const CTextPattern& pattern,

@@ -25,6 +25,7 @@
 #include <vector>
 
 class CPlayfield;
+class CStepPool;
 
 // The largest box a text pattern may have, and the largest field one brings.
 constexpr std::int32_t kMaxPatternSide = 2500;
@@ -154,7 +155,7 @@ constexpr std::int32_t kPatternCircleLimit = 500;
 // the pattern's population (as counted by its reader) becomes the
 // playfield's, its maximum and the history's first entry, as loading a
 // pattern file does. Expects the box to fit and every cell of the playfield
-// to be empty.
+// to be empty. A large pattern is stamped on several threads.
 void StampPattern(const CTextPattern& pattern, CPlayfield& playfield, std::int32_t left,
                   std::int32_t top);
 
@@ -173,6 +174,19 @@ enum class CStampKernel
 // StampPattern with `kernel`, which must be available (tests and benchmarks).
 void StampPatternWith(CStampKernel kernel, const CTextPattern& pattern, CPlayfield& playfield,
                       std::int32_t left, std::int32_t top);
+
+// Patterns of this many cells (grid rows times box width) or more are
+// stamped by StampPattern in bands of rows on the shared pattern threads
+// (patterns/pattern_threads.h) when they are free, kStampBandsPerThread
+// bands a thread.
+constexpr std::int64_t kBandedStampCells = 256 * 1024;
+constexpr int kStampBandsPerThread = 4;
+
+// StampPatternWith in `bands` bands of rows (capped to 1 ... kMaxStepBands
+// and the rows) on the pool's threads (tests and benchmarks). The same
+// playfield as StampPatternWith.
+void StampPatternInBands(CStampKernel kernel, const CTextPattern& pattern, CPlayfield& playfield,
+                         std::int32_t left, std::int32_t top, CStepPool& pool, int bands);
 
 // A new playfield of the placement's size and bitmap mode with the pattern
 // stamped at its offset. Throws as the CPlayfield constructor does.

@@ -410,4 +410,50 @@ TEST(StampKernels, RandomPatterns_GiveThePortablePlayfield)
     }
 }
 
+// Stamped in bands of rows on several threads, a pattern gives the playfield
+// one thread gives, mirror included, whatever the bands and threads.
+TEST(StampBands, RandomPatterns_GiveTheOneThreadPlayfield)
+{
+    std::vector<CStampKernel> kernels = {CStampKernel::Portable};
+    if (IsStampKernelAvailable(CStampKernel::Avx2))
+        kernels.push_back(CStampKernel::Avx2);
+    std::vector<std::unique_ptr<CStepPool>> pools;
+    for (const int threads : {1, 2, 3})
+        pools.push_back(std::make_unique<CStepPool>(threads));
+    std::mt19937 random(8);
+    for (int i = 0; i < 60; ++i)
+    {
+        CTextPattern pattern;
+        pattern.m_nWidth = 1 + static_cast<std::int32_t>(random() % 300);
+        pattern.m_nHeight = 1 + static_cast<std::int32_t>(random() % 40);
+        for (std::int32_t y = 0; y < pattern.m_nHeight; ++y)
+        {
+            for (std::int32_t x = 0; x < pattern.m_nWidth; ++x)
+            {
+                if (random() % 3 == 0)
+                    pattern.SetAlive(x, y);
+            }
+        }
+        pattern.CountPopulation();
+        const bool mirror = i % 2 == 0;
+        const std::int32_t left = static_cast<std::int32_t>(random() % 20);
+        const std::int32_t top = static_cast<std::int32_t>(random() % 5);
+        const std::int32_t width = pattern.m_nWidth + left + 7;
+        const std::int32_t height = pattern.m_nHeight + top + 3;
+        const CStampKernel kernel = kernels[static_cast<std::size_t>(i) % kernels.size()];
+        auto one = std::make_unique<CPlayfield>(width, height, mirror);
+        StampPatternWith(kernel, pattern, *one, left, top);
+        for (const int bands : {2, 5, 64})
+        {
+            CStepPool& pool = *pools[static_cast<std::size_t>(i + bands) % pools.size()];
+            auto banded = std::make_unique<CPlayfield>(width, height, mirror);
+            StampPatternInBands(kernel, pattern, *banded, left, top, pool, bands);
+            ASSERT_EQ(Cells(*banded), Cells(*one))
+                << "pattern " << i << ", " << bands << " bands on " << pool.GetThreadCount()
+                << " threads";
+            EXPECT_EQ(banded->m_nMaxPopulation, one->m_nMaxPopulation);
+        }
+    }
+}
+
 } // namespace
