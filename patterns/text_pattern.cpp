@@ -16,7 +16,9 @@
 #include <bit>
 #include <cctype>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
+#include <utility>
 
 const char* const kUnknownPatternText =
     "The text is not a pattern: it is neither RLE, plaintext (.cells), Life 1.06 nor a "
@@ -111,6 +113,59 @@ void CTextPattern::SetAlive(std::int32_t x, std::int32_t y)
     GetRow(static_cast<std::size_t>(y))[x / 64] |= std::uint64_t{1} << (x % 64);
 }
 
+namespace
+{
+
+// The grid kept between patterns (see CTextPattern::m_pBits).
+// A plain pointer, never freed: patterns destroyed while the process ends
+// may still give theirs back.
+std::mutex g_keptGridMutex;
+std::uint64_t* g_pKeptGrid = nullptr; // guarded by g_keptGridMutex
+
+constexpr std::size_t kKeptGridRows = kMaxPatternSide;
+
+} // namespace
+
+CTextPattern::CTextPattern(CTextPattern&& other) noexcept
+    : m_nWidth(other.m_nWidth), m_nHeight(other.m_nHeight), m_nFieldWidth(other.m_nFieldWidth),
+      m_nFieldHeight(other.m_nFieldHeight), m_nPopulation(other.m_nPopulation),
+      m_strName(std::move(other.m_strName)), m_strAuthor(std::move(other.m_strAuthor)),
+      m_comments(std::move(other.m_comments)), m_pBits(std::move(other.m_pBits)),
+      m_nRows(std::exchange(other.m_nRows, 0)),
+      m_nRowCapacity(std::exchange(other.m_nRowCapacity, 0))
+{
+}
+
+CTextPattern& CTextPattern::operator=(CTextPattern&& other) noexcept
+{
+    if (this != &other)
+    {
+        m_nWidth = other.m_nWidth;
+        m_nHeight = other.m_nHeight;
+        m_nFieldWidth = other.m_nFieldWidth;
+        m_nFieldHeight = other.m_nFieldHeight;
+        m_nPopulation = other.m_nPopulation;
+        m_strName = std::move(other.m_strName);
+        m_strAuthor = std::move(other.m_strAuthor);
+        m_comments = std::move(other.m_comments);
+        m_pBits.swap(other.m_pBits);
+        std::swap(m_nRows, other.m_nRows);
+        std::swap(m_nRowCapacity, other.m_nRowCapacity);
+        // What this held goes with `other`, to be kept or freed there.
+        other.m_nRows = 0;
+    }
+    return *this;
+}
+
+CTextPattern::~CTextPattern()
+{
+    if (m_nRowCapacity != kKeptGridRows)
+        return;
+    const std::lock_guard lock(g_keptGridMutex);
+    if (g_pKeptGrid == nullptr)
+        g_pKeptGrid = m_pBits.release();
+}
+
 CTextPattern::CTextPattern(const CTextPattern& other)
     : m_nWidth(other.m_nWidth), m_nHeight(other.m_nHeight), m_nFieldWidth(other.m_nFieldWidth),
       m_nFieldHeight(other.m_nFieldHeight), m_nPopulation(other.m_nPopulation),
@@ -137,8 +192,15 @@ void CTextPattern::ReserveUnsetRows(std::size_t count)
         // The grid's whole size, kMaxPatternSide rows, is taken at once (its
         // rows are only written as they come): growing it row by row would
         // copy it over and over.
-        const std::size_t capacity = std::max(count, static_cast<std::size_t>(kMaxPatternSide));
-        auto bits = std::make_unique_for_overwrite<std::uint64_t[]>(capacity * kPatternRowWords);
+        const std::size_t capacity = std::max(count, kKeptGridRows);
+        std::unique_ptr<std::uint64_t[]> bits;
+        if (capacity == kKeptGridRows)
+        {
+            const std::lock_guard lock(g_keptGridMutex);
+            bits.reset(std::exchange(g_pKeptGrid, nullptr));
+        }
+        if (bits == nullptr)
+            bits = std::make_unique_for_overwrite<std::uint64_t[]>(capacity * kPatternRowWords);
         if (m_nRows != 0)
             std::memcpy(bits.get(), m_pBits.get(), m_nRows * kPatternRowWords * 8);
         m_pBits = std::move(bits);

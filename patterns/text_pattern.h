@@ -40,9 +40,10 @@ public:
     CTextPattern() = default;
     CTextPattern(const CTextPattern& other);
     CTextPattern& operator=(const CTextPattern& other);
-    CTextPattern(CTextPattern&&) noexcept = default;
-    CTextPattern& operator=(CTextPattern&&) noexcept = default;
-    ~CTextPattern() = default;
+    CTextPattern(CTextPattern&& other) noexcept;
+    CTextPattern& operator=(CTextPattern&& other) noexcept;
+    // The grid goes back to the grids kept for the next pattern.
+    ~CTextPattern();
 
     // Whether cell (x, y) of the box is alive; false outside the grid.
     [[nodiscard]] bool IsAlive(std::int32_t x, std::int32_t y) const;
@@ -84,7 +85,11 @@ public:
 
 private:
     // Rows of kPatternRowWords words: m_nRows of them in use, room for
-    // m_nRowCapacity.
+    // m_nRowCapacity. A grid of kMaxPatternSide rows, once freed, is kept
+    // for the next pattern (one at a time, for the process): a fresh one
+    // costs a page fault for each of its 196 pages, and giving it back to the
+    // system a stop of every thread the process runs, more than a large
+    // text's whole read on several threads.
     std::unique_ptr<std::uint64_t[]> m_pBits;
     std::size_t m_nRows = 0;
     std::size_t m_nRowCapacity = 0;
