@@ -8,6 +8,7 @@
 #include "core/playfield.h"
 #include "patterns/json_document.h"
 #include "patterns/pattern_file.h"
+#include "patterns/pattern_rows.h"
 #include "platform/base/archive.h"
 #include "platform/base/save_file.h"
 
@@ -129,7 +130,7 @@ void BM_LoadPattern2500(benchmark::State& state)
                 state.SkipWithError("pattern not valid");
             const CPatternSize size = ReadPatternSize(document);
             benchmark::DoNotOptimize(size);
-            playfield->ReadRows(document);
+            ReadRows(*playfield, document);
             benchmark::DoNotOptimize(playfield->m_nPopulation);
         }
         state.PauseTiming();

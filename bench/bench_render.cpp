@@ -5,6 +5,7 @@
 #include "core/playfield.h"
 #include "platform/qt/qt_image_render_target.h"
 #include "render/cell_lattice.h"
+#include "render/cell_renderer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -73,7 +74,7 @@ void BM_FullRedrawCircles500(benchmark::State& state)
     for (auto _ : state)
     {
         scene.target.BeginDraw();
-        scene.playfield.DrawAll(scene.target, kClient, scene.brushes.data(), 1, true);
+        DrawAll(scene.playfield, scene.target, kClient, scene.brushes.data(), 1, true);
         benchmark::DoNotOptimize(scene.target.EndDraw());
     }
     benchmark::DoNotOptimize(scene.target.Image().constBits());
@@ -118,7 +119,7 @@ void BM_IncrementalWorst500(benchmark::State& state)
     for (auto _ : state)
     {
         scene.target.BeginDraw();
-        scene.playfield.DrawChanges(scene.target, kClient, scene.brushes.data(), 1, true);
+        DrawChanges(scene.playfield, scene.target, kClient, scene.brushes.data(), 1, true);
         benchmark::DoNotOptimize(scene.target.EndDraw());
     }
     benchmark::DoNotOptimize(scene.target.Image().constBits());
@@ -178,7 +179,7 @@ void BitmapFrame(benchmark::State& state, bool antialias)
     for (auto _ : state)
     {
         scene.target.BeginDraw();
-        scene.playfield->DrawBitmap(scene.target, kClient, antialias);
+        DrawBitmap(*scene.playfield, scene.target, kClient, antialias);
         benchmark::DoNotOptimize(scene.target.EndDraw());
         scene.playfield->SwapGenerations();
     }
@@ -207,7 +208,7 @@ void GameBitmapFrame(benchmark::State& state, bool antialias)
         playfield.Step();
         state.ResumeTiming();
         target.BeginDraw();
-        playfield.DrawBitmap(target, kClient, antialias);
+        DrawBitmap(playfield, target, kClient, antialias);
         benchmark::DoNotOptimize(target.EndDraw());
         state.PauseTiming();
         playfield.SwapGenerations();

@@ -1,8 +1,7 @@
 #include "core/playfield.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "core/cell_count.h"
+#include "platform/base/cpu_features.h"
 
 #include <cstring>
 #include <limits>
@@ -181,28 +180,11 @@ namespace
 
 constexpr int kBlock = 32;
 
-std::uint32_t CountAlive(const CellState* BRIMORA_PF_RESTRICT row, int width)
-{
-    // Blocks of a fixed length, which the compiler turns into vector code.
-    std::uint32_t population = 0;
-    int x = 0;
-    for (; x + kBlock <= width; x += kBlock)
-    {
-        BYTE block = 0;
-        for (int j = 0; j < kBlock; ++j)
-            block = static_cast<BYTE>(block + (row[x + j] == kCellAlive));
-        population += block;
-    }
-    for (; x < width; ++x)
-        population += row[x] == kCellAlive;
-    return population;
-}
-
 // 32 pixels from their cells; an empty cell keeps the pixel's last state.
 inline void MirrorBlock(const CellState* BRIMORA_PF_RESTRICT cells,
                         BYTE* BRIMORA_PF_RESTRICT pixels)
 {
-#if defined(__SSE2__)
+#if BRIMORA_SSE2
     // Blocks whose cells are all empty are common (quiet regions, the trail's
     // far end) and cost no store at all.
     const __m128i empty = _mm_set1_epi8(static_cast<char>(kCellEmpty));
@@ -237,7 +219,7 @@ void CPlayfield::CountPopulation()
     std::uint32_t population = 0;
     if (m_nWidth > 0)
         for (int y = 0; y < m_nHeight; ++y)
-            population += CountAlive(m_current[y], m_nWidth);
+            population += CountAliveCells(m_current[y], static_cast<std::size_t>(m_nWidth));
     m_nPopulation = population;
 }
 

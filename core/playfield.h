@@ -5,24 +5,18 @@
 // many generations; 25 empty (never alive, or dead for 25 generations or more).
 // Cell (x, y) of a generation is m_current[y][x] / m_next[y][x], y from the top.
 //
-// The drawing passes (DrawAll ...) are defined by the renderer and ReadRows /
-// WriteRows by the pattern files; they are declared here because they are
-// members, and link only into programs that use those layers.
+// The layers above work on the fields: the drawing passes (DrawAll ...) are in
+// render/cell_renderer.h, the pattern rows (ReadRows, WriteRows) in
+// patterns/pattern_rows.h.
 #pragma once
 
 #include "platform/base/dib.h"
-#include "platform/base/geometry.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <new>
 #include <vector>
-
-class CRenderTarget;
-class CD2DSolidColorBrush;
-class CJsonNode;
-class CArchive;
 
 using CellState = std::uint8_t;
 
@@ -106,20 +100,6 @@ public:
     // live result into m_nPopulation and raises `fading` when it ages a state
     // of 12 or more.
     CellState NextState(int x, int y, int n, bool& fading);
-
-    // Renderer (defined in render/). Brushes are indexed by CellState 0 ... 24.
-    void DrawAll(CRenderTarget& target, CRect client, CD2DSolidColorBrush* const* brushes,
-                 int radius, bool antialias) const;
-    void DrawChanges(CRenderTarget& target, CRect client, CD2DSolidColorBrush* const* brushes,
-                     int radius, bool antialias) const;
-    void DrawChangesAround(CRenderTarget& target, CRect client, CD2DSolidColorBrush* const* brushes,
-                           int radius, bool antialias, CRect chart) const;
-    void DrawBitmap(CRenderTarget& target, CRect client, bool antialias);
-
-    // Pattern files (defined in patterns/). ReadRows throws std::runtime_error
-    // with the user's text; WriteRows stores the width piece to the data closing.
-    void ReadRows(const CJsonNode& root);
-    void WriteRows(CArchive& ar) const;
 
     // Fields, in the order of the data model. Other layers read them directly.
     std::uint32_t m_nMaxPopulation = 0;

@@ -12,15 +12,11 @@
 // live cell (not born) becomes 1.
 #include "core/playfield.h"
 #include "core/step_kernel.h"
+#include "platform/base/cpu_features.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define BRIMORA_HAVE_AVX2_KERNEL 1
-#include <immintrin.h>
-#endif
 
 #if defined(__GNUC__) || defined(__clang__)
 #define BRIMORA_RESTRICT __restrict__
@@ -156,7 +152,7 @@ void PortableRow(const CellState* up, const CellState* mid, const CellState* dow
     }
 }
 
-#ifdef BRIMORA_HAVE_AVX2_KERNEL
+#if BRIMORA_HAVE_AVX2_TARGET
 
 // ---- AVX2 kernel, 32 cells per instruction in one pass over the row. The
 // column sums stay in registers: a block's left and right neighbours come
@@ -164,16 +160,14 @@ void PortableRow(const CellState* up, const CellState* mid, const CellState* dow
 // masks), so the sums are -t. Rows narrower than a block take the portable
 // kernel.
 
-#define BRIMORA_AVX2 __attribute__((target("avx2")))
-
-BRIMORA_AVX2 inline __m256i Load32(const BYTE* p)
+BRIMORA_AVX2_TARGET inline __m256i Load32(const BYTE* p)
 {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
 // Minus the live cells of rows up, mid and down in the 32 columns from p.
-BRIMORA_AVX2 inline __m256i Avx2ColumnSums(const CellState* up, const CellState* mid,
-                                           const CellState* down, int p)
+BRIMORA_AVX2_TARGET inline __m256i Avx2ColumnSums(const CellState* up, const CellState* mid,
+                                                  const CellState* down, int p)
 {
     const __m256i zero = _mm256_setzero_si256();
     return _mm256_add_epi8(_mm256_add_epi8(_mm256_cmpeq_epi8(Load32(up + p), zero),
@@ -182,21 +176,22 @@ BRIMORA_AVX2 inline __m256i Avx2ColumnSums(const CellState* up, const CellState*
 }
 
 // The 32 columns one to the left of cur, from the block before it.
-BRIMORA_AVX2 inline __m256i Avx2ShiftInLeft(__m256i before, __m256i cur)
+BRIMORA_AVX2_TARGET inline __m256i Avx2ShiftInLeft(__m256i before, __m256i cur)
 {
     return _mm256_alignr_epi8(cur, _mm256_permute2x128_si256(before, cur, 0x21), 15);
 }
 
 // The 32 columns one to the right of cur, from the block after it.
-BRIMORA_AVX2 inline __m256i Avx2ShiftInRight(__m256i cur, __m256i after)
+BRIMORA_AVX2_TARGET inline __m256i Avx2ShiftInRight(__m256i cur, __m256i after)
 {
     return _mm256_alignr_epi8(_mm256_permute2x128_si256(cur, after, 0x21), cur, 1);
 }
 
 // The rule for 32 cells whose 3 x 3 blocks hold -negT live cells. Adds the
 // born lanes of countedLanes to pop; lowers fadeLow below 13 where a cell fades.
-BRIMORA_AVX2 inline void Avx2Rule(__m256i negT, const CellState* mid, CellState* out,
-                                  std::uint32_t countedLanes, std::uint32_t& pop, __m256i& fadeLow)
+BRIMORA_AVX2_TARGET inline void Avx2Rule(__m256i negT, const CellState* mid, CellState* out,
+                                         std::uint32_t countedLanes, std::uint32_t& pop,
+                                         __m256i& fadeLow)
 {
     const __m256i one = _mm256_set1_epi8(1);
     const __m256i s = Load32(mid);
@@ -214,9 +209,9 @@ BRIMORA_AVX2 inline void Avx2Rule(__m256i negT, const CellState* mid, CellState*
         _mm256_min_epu8(fadeLow, _mm256_sub_epi8(q, _mm256_set1_epi8(kCellFadingFlagFrom + 1)));
 }
 
-BRIMORA_AVX2 void Avx2Row(const CellState* up, const CellState* mid, const CellState* down,
-                          CellState* out, int width, std::uint32_t& population,
-                          std::uint32_t& fading)
+BRIMORA_AVX2_TARGET void Avx2Row(const CellState* up, const CellState* mid, const CellState* down,
+                                 CellState* out, int width, std::uint32_t& population,
+                                 std::uint32_t& fading)
 {
     const int n = width - 2;
     if (n < kBlock)
@@ -266,12 +261,6 @@ BRIMORA_AVX2 void Avx2Row(const CellState* up, const CellState* mid, const CellS
     fading |= static_cast<std::uint32_t>(_mm256_movemask_epi8(fades));
 }
 
-bool CpuHasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2") != 0;
-    return has;
-}
-
 #endif
 
 std::optional<CStepKernel>& ForcedKernel()
@@ -282,7 +271,7 @@ std::optional<CStepKernel>& ForcedKernel()
 
 RowKernel KernelFunction(CStepKernel kernel)
 {
-#ifdef BRIMORA_HAVE_AVX2_KERNEL
+#if BRIMORA_HAVE_AVX2_TARGET
     if (kernel == CStepKernel::Avx2)
         return Avx2Row;
 #else
@@ -300,11 +289,8 @@ bool IsStepKernelAvailable(CStepKernel kernel)
     case CStepKernel::Portable:
         return true;
     case CStepKernel::Avx2:
-#ifdef BRIMORA_HAVE_AVX2_KERNEL
+        // False in a build without the AVX2 kernel.
         return CpuHasAvx2();
-#else
-        return false;
-#endif
     }
     return false;
 }

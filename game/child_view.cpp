@@ -1,5 +1,6 @@
 // The game view: construction, the run states and their timers, the step
-// cycle with the stagnation policy, painting and command routing.
+// cycle with the stagnation policy and its frame, painting and command
+// routing. The drawing members are in game/view_drawing.cpp.
 #include "game/child_view.h"
 
 #include "game/pattern_commands.h"
@@ -10,6 +11,8 @@
 #include "platform/base/render_target.h"
 #include "platform/base/tick_clock.h"
 #include "platform/qt/user_prompts.h"
+#include "render/cell_renderer.h"
+#include "render/chart.h"
 
 #include <QMetaObject>
 #include <QPaintEvent>
@@ -149,25 +152,25 @@ void CChildView::StepAndDraw()
         const CRect chart = ChartRectFromClient(client);
         if (m_bDrawAsBitmap)
         {
-            m_pPlayfield->DrawBitmap(target, client, m_bAntialias);
+            DrawBitmap(*m_pPlayfield, target, client, m_bAntialias);
         }
         else
         {
             // Beneath the translucent chart the cells are painted whole again
             // on white in every frame.
             target.FillRectangle(CD2DRectF(chart), *m_pCellBrushes[kCellLastFading]);
-            m_pPlayfield->DrawChangesAround(target, client, m_pCellBrushes, m_nCellRadius,
-                                            m_bAntialias, chart);
+            DrawChangesAround(*m_pPlayfield, target, client, m_pCellBrushes, m_nCellRadius,
+                              m_bAntialias, chart);
         }
         DrawChart(target, chart);
     }
     else if (m_bDrawAsBitmap)
     {
-        m_pPlayfield->DrawBitmap(target, client, m_bAntialias);
+        DrawBitmap(*m_pPlayfield, target, client, m_bAntialias);
     }
     else
     {
-        m_pPlayfield->DrawChanges(target, client, m_pCellBrushes, m_nCellRadius, m_bAntialias);
+        DrawChanges(*m_pPlayfield, target, client, m_pCellBrushes, m_nCellRadius, m_bAntialias);
     }
     if (target.EndDraw() == D2DERR_RECREATE_TARGET)
         RecreateRenderTarget();
@@ -204,16 +207,6 @@ void CChildView::StepAndDraw()
             break;
         }
     }
-}
-
-void CChildView::OnDraw2D()
-{
-    CRenderTarget& target = GetRenderTarget();
-    target.SetUnitMode(D2DUnitMode::Pixels);
-    const CRect client = GetClientRect();
-    m_pPlayfield->DrawAll(target, client, m_pCellBrushes, m_nCellRadius, m_bAntialias);
-    if ((m_nViewFlags & kViewFlagChart) != 0)
-        DrawChart(target, ChartRectFromClient(client));
 }
 
 void CChildView::OnRepaintRequest()

@@ -31,10 +31,6 @@ class CD2DTextFormat;
 // options mask; the last length % 4 bytes stay. Its own inverse.
 void ScrambleBlob(BYTE* data, UINT length);
 
-// Chart rectangle of a client rectangle: 30 pixels from the left, right and
-// bottom edges, a quarter of the height the margins leave.
-CRect ChartRectFromClient(const CRect& client);
-
 class CChildView : public QWidget
 {
 public:
@@ -78,7 +74,8 @@ public:
     // Options dialog command.
     void OnOptions();
 
-    // Drawing (defined by the renderer and the chart).
+    // Drawing (game/view_drawing.cpp): the resources on the render target, the
+    // chart with the view's options and the full redraw.
     void CreateDrawingResources();
     void CreateTextFormats(CRenderTarget& target);
     void DrawChart(CRenderTarget& target, CRect chart);

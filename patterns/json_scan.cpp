@@ -3,17 +3,15 @@
 #include <cstddef>
 #include <cstring>
 
-#if defined(BRIMORA_JSON_SCAN_SSE2)
-#include <emmintrin.h>
-#endif
-#if defined(BRIMORA_JSON_SCAN_AVX2)
-#include <immintrin.h>
-#endif
-
 namespace
 {
 
 using Byte = std::uint8_t;
+
+// The vector scanners ask for the bytes this far ahead. The mapping's pages
+// are small and scattered, and the processor's own prefetch stops at each
+// page's end; a prefetch past the end of the text is harmless.
+constexpr std::size_t kPrefetchAhead = 2048;
 
 constexpr bool IsStringSpecial(Byte c)
 {
@@ -52,21 +50,10 @@ const Byte* FindStringSpecialWords(const Byte* p, const Byte* end)
     return FindStringSpecialBytewise(p, end);
 }
 
-#if defined(BRIMORA_JSON_SCAN_SSE2)
+#if BRIMORA_SSE2
 
 namespace
 {
-
-// Asks for the bytes a little way ahead. The mapping's pages are small and
-// scattered, and the processor's own prefetch stops at each page's end. A
-// prefetch never faults, past the end of the text included; the address is
-// formed as an integer, never as a pointer beyond the text.
-inline void PrefetchAhead(const Byte* p)
-{
-    constexpr std::uintptr_t kAhead = 2048;
-    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(p) + kAhead),
-                 _MM_HINT_T0);
-}
 
 // 0xFF in each byte of v that is special.
 inline __m128i SpecialBytes(__m128i v)
@@ -91,7 +78,7 @@ const Byte* FindStringSpecialSse2(const Byte* p, const Byte* end)
 {
     while (end - p >= 64)
     {
-        PrefetchAhead(p);
+        PrefetchAhead(p, kPrefetchAhead);
         const __m128i s0 = SpecialBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
         const __m128i s1 = SpecialBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)));
         const __m128i s2 = SpecialBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32)));
@@ -112,22 +99,12 @@ const Byte* FindStringSpecialSse2(const Byte* p, const Byte* end)
 
 #endif
 
-#if defined(BRIMORA_JSON_SCAN_AVX2)
-
-bool CanScanWithAvx2()
-{
-    static const bool avx2 = []
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return avx2;
-}
+#if BRIMORA_HAVE_AVX2_TARGET
 
 namespace
 {
 
-__attribute__((target("avx2"))) inline __m256i SpecialBytes256(__m256i v)
+BRIMORA_AVX2_TARGET inline __m256i SpecialBytes256(__m256i v)
 {
     const __m256i quote = _mm256_set1_epi8('"');
     const __m256i backslash = _mm256_set1_epi8('\\');
@@ -139,11 +116,11 @@ __attribute__((target("avx2"))) inline __m256i SpecialBytes256(__m256i v)
 
 } // namespace
 
-__attribute__((target("avx2"))) const Byte* FindStringSpecialAvx2(const Byte* p, const Byte* end)
+BRIMORA_AVX2_TARGET const Byte* FindStringSpecialAvx2(const Byte* p, const Byte* end)
 {
     while (end - p >= 64)
     {
-        PrefetchAhead(p);
+        PrefetchAhead(p, kPrefetchAhead);
         const __m256i s0 = SpecialBytes256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
         const __m256i s1 =
             SpecialBytes256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32)));
@@ -171,11 +148,11 @@ __attribute__((target("avx2"))) const Byte* FindStringSpecialAvx2(const Byte* p,
 
 const Byte* FindStringSpecial(const Byte* p, const Byte* end)
 {
-#if defined(BRIMORA_JSON_SCAN_AVX2)
-    if (CanScanWithAvx2())
+#if BRIMORA_HAVE_AVX2_TARGET
+    if (CpuHasAvx2())
         return FindStringSpecialAvx2(p, end);
 #endif
-#if defined(BRIMORA_JSON_SCAN_SSE2)
+#if BRIMORA_SSE2
     return FindStringSpecialSse2(p, end);
 #else
     return FindStringSpecialWords(p, end);

@@ -7,6 +7,8 @@
 // are looked at one by one.
 #pragma once
 
+#include "platform/base/cpu_features.h"
+
 #include <cstdint>
 
 // One byte at a time: the reference the others must agree with.
@@ -14,17 +16,13 @@ const std::uint8_t* FindStringSpecialBytewise(const std::uint8_t* p, const std::
 // Eight bytes at a time in a 64-bit word; for any processor.
 const std::uint8_t* FindStringSpecialWords(const std::uint8_t* p, const std::uint8_t* end);
 
-#if defined(__SSE2__)
-#define BRIMORA_JSON_SCAN_SSE2 1
+#if BRIMORA_SSE2
 // 64 bytes per step in four SSE2 vectors, then single vectors.
 const std::uint8_t* FindStringSpecialSse2(const std::uint8_t* p, const std::uint8_t* end);
 #endif
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define BRIMORA_JSON_SCAN_AVX2 1
-// Whether this processor runs FindStringSpecialAvx2 (asked once).
-bool CanScanWithAvx2();
-// 64 bytes per step in two AVX2 vectors; only where CanScanWithAvx2().
+#if BRIMORA_HAVE_AVX2_TARGET
+// 64 bytes per step in two AVX2 vectors; only where CpuHasAvx2().
 const std::uint8_t* FindStringSpecialAvx2(const std::uint8_t* p, const std::uint8_t* end);
 #endif
 

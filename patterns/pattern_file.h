@@ -18,8 +18,8 @@
 // cell, every other byte an empty one.
 //
 // The functions here are the loader's and the writer's steps that don't need
-// the view; CPlayfield::ReadRows / WriteRows (core/playfield.h) are defined
-// with them. Every content problem is raised as a std::exception whose what()
+// the view; the rows themselves are read and written by ReadRows / WriteRows
+// (patterns/pattern_rows.h). Every content problem is raised as a std::exception whose what()
 // is the text the user is shown.
 #pragma once
 
@@ -54,5 +54,5 @@ struct CPatternSize
                                                                 bool withBitmap);
 
 // Writes a whole pattern file of the playfield's current generation: the
-// header, CPlayfield::WriteRows and the closing brace.
+// header, WriteRows and the closing brace.
 void WritePatternFile(CArchive& ar, const CPlayfield& playfield);

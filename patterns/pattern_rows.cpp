@@ -1,10 +1,14 @@
-// The pattern file's rows: CPlayfield::ReadRows and CPlayfield::WriteRows, and
-// the loader's and writer's other steps that don't need the view.
+// The pattern file's rows (ReadRows, WriteRows) and the loader's and writer's
+// other steps that don't need the view.
+#include "patterns/pattern_rows.h"
+
 #include "patterns/pattern_file.h"
 
+#include "core/cell_count.h"
 #include "core/playfield.h"
 #include "patterns/json_document.h"
 #include "platform/base/archive.h"
+#include "platform/base/cpu_features.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -15,30 +19,15 @@
 #include <string>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 namespace
 {
 
 static_assert(kCellAlive == 0, "the row loops clear alive cells to 0");
 
-#if defined(__SSE2__)
-// Asks for the bytes a little way ahead of the row and of its cells: the
-// processor's own prefetch stops at each page's end, and the mapped text's
-// pages are small and scattered. A prefetch never faults; the address is
-// formed as an integer, never as a pointer beyond the buffer.
-inline void PrefetchAhead(const BYTE* p)
-{
-    constexpr std::uintptr_t kAhead = 2048;
-    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(p) + kAhead),
-                 _MM_HINT_T0);
-}
-#endif
+// The vector loops ask for the bytes this far ahead of the row and of its
+// cells: the processor's own prefetch stops at each page's end, and the
+// mapped text's pages are small and scattered.
+constexpr std::size_t kPrefetchAhead = 2048;
 
 // Sets cells[i] alive for every 'x' among row[0 .. length) and leaves the
 // others as they are; with a mirror, sets pixels[i] the same way. Returns how
@@ -49,7 +38,7 @@ std::uint32_t MarkAlivePortable(const BYTE* row, std::size_t length, BYTE* cells
 {
     std::uint32_t population = 0;
     std::size_t i = 0;
-#if defined(__SSE2__)
+#if BRIMORA_SSE2
     const __m128i x = _mm_set1_epi8('x');
     const __m128i zero = _mm_setzero_si128();
     while (length - i >= 16)
@@ -62,8 +51,8 @@ std::uint32_t MarkAlivePortable(const BYTE* row, std::size_t length, BYTE* cells
         {
             if (i % 64 == 0)
             {
-                PrefetchAhead(row + i);
-                PrefetchAhead(cells + i);
+                PrefetchAhead(row + i, kPrefetchAhead);
+                PrefetchAhead(cells + i, kPrefetchAhead);
             }
             const __m128i live =
                 _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)), x);
@@ -96,24 +85,13 @@ std::uint32_t MarkAlivePortable(const BYTE* row, std::size_t length, BYTE* cells
     return population;
 }
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define BRIMORA_ROWS_AVX2 1
-
-bool CanMarkWithAvx2()
-{
-    static const bool avx2 = []
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return avx2;
-}
+#if BRIMORA_HAVE_AVX2_TARGET
 
 // MarkAlivePortable in 32-byte vectors, for processors with AVX2; the last
 // bytes of a row go to the portable loop.
 template <bool kMirror>
-__attribute__((target("avx2"))) std::uint32_t MarkAliveAvx2(const BYTE* row, std::size_t length,
-                                                            BYTE* cells, BYTE* pixels)
+BRIMORA_AVX2_TARGET std::uint32_t MarkAliveAvx2(const BYTE* row, std::size_t length, BYTE* cells,
+                                                BYTE* pixels)
 {
     std::uint32_t population = 0;
     std::size_t i = 0;
@@ -127,8 +105,8 @@ __attribute__((target("avx2"))) std::uint32_t MarkAliveAvx2(const BYTE* row, std
         {
             if (i % 64 == 0)
             {
-                PrefetchAhead(row + i);
-                PrefetchAhead(cells + i);
+                PrefetchAhead(row + i, kPrefetchAhead);
+                PrefetchAhead(cells + i, kPrefetchAhead);
             }
             const __m256i live =
                 _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i)), x);
@@ -159,37 +137,18 @@ __attribute__((target("avx2"))) std::uint32_t MarkAliveAvx2(const BYTE* row, std
 template <bool kMirror>
 std::uint32_t MarkAlive(const BYTE* row, std::size_t length, BYTE* cells, BYTE* pixels)
 {
-#if defined(BRIMORA_ROWS_AVX2)
-    if (CanMarkWithAvx2())
+#if BRIMORA_HAVE_AVX2_TARGET
+    if (CpuHasAvx2())
         return MarkAliveAvx2<kMirror>(row, length, cells, pixels);
 #endif
     return MarkAlivePortable<kMirror>(row, length, cells, pixels);
-}
-
-// How many of cells[0 .. count) are alive.
-std::uint32_t CountAlive(const BYTE* cells, std::size_t count)
-{
-    std::uint32_t population = 0;
-    std::size_t i = 0;
-    // Blocks of a fixed length, which the compiler turns into vector code.
-    constexpr std::size_t kBlock = 32;
-    for (; i + kBlock <= count; i += kBlock)
-    {
-        BYTE block = 0;
-        for (std::size_t j = 0; j < kBlock; ++j)
-            block = static_cast<BYTE>(block + (cells[i + j] == kCellAlive));
-        population += block;
-    }
-    for (; i < count; ++i)
-        population += cells[i] == kCellAlive;
-    return population;
 }
 
 // row[i] = 'x' for a live cell, '.' for any other state.
 void FormatRow(const CellState* cells, std::size_t width, char* row)
 {
     std::size_t i = 0;
-#if defined(__SSE2__)
+#if BRIMORA_SSE2
     const __m128i zero = _mm_setzero_si128();
     const __m128i x = _mm_set1_epi8('x');
     const __m128i dot = _mm_set1_epi8('.');
@@ -277,32 +236,33 @@ std::unique_ptr<CPlayfield> BuildPatternPlayfield(const CJsonNode& root, bool wi
 {
     const CPatternSize size = ReadPatternSize(root);
     auto playfield = std::make_unique<CPlayfield>(size.nWidth, size.nHeight, withBitmap);
-    playfield->ReadRows(root);
+    ReadRows(*playfield, root);
     return playfield;
 }
 
 void WritePatternFile(CArchive& ar, const CPlayfield& playfield)
 {
     WriteFormatted(ar, "{\r\n\"version\":%d,", 1);
-    playfield.WriteRows(ar);
+    WriteRows(playfield, ar);
     ar.Write("\r\n}", 3);
 }
 
-void CPlayfield::ReadRows(const CJsonNode& root)
+void ReadRows(CPlayfield& playfield, const CJsonNode& root)
 {
     const CJsonNode& data = root.Find("data");
     if (data.GetKind() != kJsonArray)
         Refuse("data not an array");
     // One text for every difference, more rows than the height included.
-    if (m_nHeight < 0 || data.GetCount() != static_cast<std::size_t>(m_nHeight))
+    if (playfield.m_nHeight < 0 || data.GetCount() != static_cast<std::size_t>(playfield.m_nHeight))
         Refuse("array size too small");
 
     // The population is counted while the rows are marked: every cell of
     // every row, as CountPopulation counts it, in the same pass.
-    const bool mirror = m_hBitmap != nullptr;
-    const std::size_t width = m_nWidth > 0 ? static_cast<std::size_t>(m_nWidth) : 0;
+    const bool mirror = playfield.m_hBitmap != nullptr;
+    const std::size_t width =
+        playfield.m_nWidth > 0 ? static_cast<std::size_t>(playfield.m_nWidth) : 0;
     std::uint32_t population = 0;
-    for (int y = 0; y < m_nHeight; ++y)
+    for (int y = 0; y < playfield.m_nHeight; ++y)
     {
         const CJsonNode& row = data.GetAt(static_cast<std::size_t>(y));
         if (row.GetKind() != kJsonString)
@@ -316,36 +276,37 @@ void CPlayfield::ReadRows(const CJsonNode& root)
         if (length > width)
             Refuse("row string longer than width");
 
-        BYTE* cells = m_current[static_cast<std::size_t>(y)];
+        BYTE* cells = playfield.m_current[static_cast<std::size_t>(y)];
         if (mirror)
-            population +=
-                MarkAlive<true>(begin, length, cells, m_bitmapRows[static_cast<std::size_t>(y)]);
+            population += MarkAlive<true>(begin, length, cells,
+                                          playfield.m_bitmapRows[static_cast<std::size_t>(y)]);
         else
             population += MarkAlive<false>(begin, length, cells, nullptr);
-        population += CountAlive(cells + length, width - length);
+        population += CountAliveCells(cells + length, width - length);
     }
-    m_nPopulation = population;
+    playfield.m_nPopulation = population;
 
-    if (m_nPopulation > m_nMaxPopulation)
-        m_nMaxPopulation = m_nPopulation;
-    m_history.push_back(m_nPopulation);
+    if (playfield.m_nPopulation > playfield.m_nMaxPopulation)
+        playfield.m_nMaxPopulation = playfield.m_nPopulation;
+    playfield.m_history.push_back(playfield.m_nPopulation);
 }
 
-void CPlayfield::WriteRows(CArchive& ar) const
+void WriteRows(const CPlayfield& playfield, CArchive& ar)
 {
-    WriteFormatted(ar, "\r\n\"width\":%d,", m_nWidth);
-    WriteFormatted(ar, "\r\n\"height\":%d,", m_nHeight);
+    WriteFormatted(ar, "\r\n\"width\":%d,", playfield.m_nWidth);
+    WriteFormatted(ar, "\r\n\"height\":%d,", playfield.m_nHeight);
     ar.Write("\r\n\"data\":\r\n[", 12);
 
-    const std::size_t width = m_nWidth > 0 ? static_cast<std::size_t>(m_nWidth) : 0;
+    const std::size_t width =
+        playfield.m_nWidth > 0 ? static_cast<std::size_t>(playfield.m_nWidth) : 0;
     std::vector<char> row(width);
-    for (int y = 0; y < m_nHeight; ++y)
+    for (int y = 0; y < playfield.m_nHeight; ++y)
     {
         if (y == 0)
             ar.Write("\r\n\"", 3);
         else
             ar.Write(",\r\n\"", 4);
-        FormatRow(m_current[static_cast<std::size_t>(y)], width, row.data());
+        FormatRow(playfield.m_current[static_cast<std::size_t>(y)], width, row.data());
         ar.Write(row.data(), width);
         ar.Write("\"", 1);
     }

@@ -1,7 +1,5 @@
 #include "render/cell_lattice.h"
 
-#include "game/child_view.h"
-
 std::vector<int> LatticeCentres(int origin, int extent, int count)
 {
     std::vector<int> centres;
@@ -17,14 +15,4 @@ std::vector<int> LatticeCentres(int origin, int extent, int count)
         centres.push_back(origin + int(product / divisor));
     }
     return centres;
-}
-
-CRect ChartRectFromClient(const CRect& client)
-{
-    CRect chart;
-    chart.left = client.left + 30;
-    chart.right = client.right - 30;
-    chart.bottom = client.bottom - 30;
-    chart.top = chart.bottom - (chart.bottom - client.top - 30) / 4;
-    return chart;
 }

@@ -1,5 +1,6 @@
-// The cell renderer: the full redraw and the incremental passes of the
-// playfield, as circles at the lattice centres or as the scaled bitmap mirror.
+// The cell renderer's passes and the painter of single cells they share.
+#include "render/cell_renderer.h"
+
 #include "core/playfield.h"
 #include "platform/base/render_target.h"
 #include "render/cell_lattice.h"
@@ -73,44 +74,45 @@ D2DInterpolation BitmapInterpolation(bool antialias)
 
 } // namespace
 
-void CPlayfield::DrawAll(CRenderTarget& target, CRect client, CD2DSolidColorBrush* const* brushes,
-                         int radius, bool antialias) const
+void DrawAll(const CPlayfield& playfield, CRenderTarget& target, CRect client,
+             CD2DSolidColorBrush* const* brushes, int radius, bool antialias)
 {
     target.Clear(255, 255, 255, 255);
-    if (m_hBitmap != nullptr)
+    if (playfield.m_hBitmap != nullptr)
     {
         // The mirror holds the generation drawn last; a full redraw shows it
         // as it is.
-        target.DrawBitmap(*m_hBitmap, BitmapRect(client), 1.0f, BitmapInterpolation(antialias));
+        target.DrawBitmap(*playfield.m_hBitmap, BitmapRect(client), 1.0f,
+                          BitmapInterpolation(antialias));
         return;
     }
     if (brushes == nullptr)
         return;
-    const std::vector<int> xs = LatticeCentres(client.left, client.Width(), m_nWidth);
-    const std::vector<int> ys = LatticeCentres(client.top, client.Height(), m_nHeight);
+    const std::vector<int> xs = LatticeCentres(client.left, client.Width(), playfield.m_nWidth);
+    const std::vector<int> ys = LatticeCentres(client.top, client.Height(), playfield.m_nHeight);
     const CCellPainter painter(target, brushes, radius, antialias);
-    for (int i = 0; i < m_nHeight; ++i)
+    for (int i = 0; i < playfield.m_nHeight; ++i)
     {
-        const CellState* row = m_current[std::size_t(i)];
-        for (int k = 0; k < m_nWidth; ++k)
+        const CellState* row = playfield.m_current[std::size_t(i)];
+        for (int k = 0; k < playfield.m_nWidth; ++k)
             if (row[k] != kCellEmpty)
                 painter.PaintWhole(row[k], xs[std::size_t(k)], ys[std::size_t(i)]);
     }
 }
 
-void CPlayfield::DrawChanges(CRenderTarget& target, CRect client,
-                             CD2DSolidColorBrush* const* brushes, int radius, bool antialias) const
+void DrawChanges(const CPlayfield& playfield, CRenderTarget& target, CRect client,
+                 CD2DSolidColorBrush* const* brushes, int radius, bool antialias)
 {
     if (brushes == nullptr)
         return;
-    const std::vector<int> xs = LatticeCentres(client.left, client.Width(), m_nWidth);
-    const std::vector<int> ys = LatticeCentres(client.top, client.Height(), m_nHeight);
+    const std::vector<int> xs = LatticeCentres(client.left, client.Width(), playfield.m_nWidth);
+    const std::vector<int> ys = LatticeCentres(client.top, client.Height(), playfield.m_nHeight);
     const CCellPainter painter(target, brushes, radius, antialias);
-    for (int i = 0; i < m_nHeight; ++i)
+    for (int i = 0; i < playfield.m_nHeight; ++i)
     {
-        const CellState* now = m_current[std::size_t(i)];
-        const CellState* next = m_next[std::size_t(i)];
-        for (int k = 0; k < m_nWidth; ++k)
+        const CellState* now = playfield.m_current[std::size_t(i)];
+        const CellState* next = playfield.m_next[std::size_t(i)];
+        for (int k = 0; k < playfield.m_nWidth; ++k)
         {
             const CellState s = next[k];
             if (s != kCellEmpty && s != now[k])
@@ -119,21 +121,20 @@ void CPlayfield::DrawChanges(CRenderTarget& target, CRect client,
     }
 }
 
-void CPlayfield::DrawChangesAround(CRenderTarget& target, CRect client,
-                                   CD2DSolidColorBrush* const* brushes, int radius, bool antialias,
-                                   CRect chart) const
+void DrawChangesAround(const CPlayfield& playfield, CRenderTarget& target, CRect client,
+                       CD2DSolidColorBrush* const* brushes, int radius, bool antialias, CRect chart)
 {
     if (brushes == nullptr)
         return;
-    const std::vector<int> xs = LatticeCentres(client.left, client.Width(), m_nWidth);
-    const std::vector<int> ys = LatticeCentres(client.top, client.Height(), m_nHeight);
+    const std::vector<int> xs = LatticeCentres(client.left, client.Width(), playfield.m_nWidth);
+    const std::vector<int> ys = LatticeCentres(client.top, client.Height(), playfield.m_nHeight);
     const CCellPainter painter(target, brushes, radius, antialias);
-    for (int i = 0; i < m_nHeight; ++i)
+    for (int i = 0; i < playfield.m_nHeight; ++i)
     {
-        const CellState* now = m_current[std::size_t(i)];
-        const CellState* next = m_next[std::size_t(i)];
+        const CellState* now = playfield.m_current[std::size_t(i)];
+        const CellState* next = playfield.m_next[std::size_t(i)];
         const int y = ys[std::size_t(i)];
-        for (int k = 0; k < m_nWidth; ++k)
+        for (int k = 0; k < playfield.m_nWidth; ++k)
         {
             const CellState s = next[k];
             if (s == kCellEmpty)
@@ -151,12 +152,13 @@ void CPlayfield::DrawChangesAround(CRenderTarget& target, CRect client,
     }
 }
 
-void CPlayfield::DrawBitmap(CRenderTarget& target, CRect client, bool antialias)
+void DrawBitmap(CPlayfield& playfield, CRenderTarget& target, CRect client, bool antialias)
 {
-    if (m_hBitmap == nullptr)
+    if (playfield.m_hBitmap == nullptr)
         return;
-    UpdateBitmap();
+    playfield.UpdateBitmap();
     // Nothing is cleared: the 2-pixel border keeps the white of the last full
     // redraw.
-    target.DrawBitmap(*m_hBitmap, BitmapRect(client), 1.0f, BitmapInterpolation(antialias));
+    target.DrawBitmap(*playfield.m_hBitmap, BitmapRect(client), 1.0f,
+                      BitmapInterpolation(antialias));
 }

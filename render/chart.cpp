@@ -1,6 +1,5 @@
 #include "render/chart.h"
 
-#include "game/child_view.h"
 #include "platform/base/render_target.h"
 
 #include <charconv>
@@ -42,6 +41,16 @@ void IntToText(std::string& text, std::int32_t value)
     char buffer[21];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     text.assign(buffer, result.ptr);
+}
+
+CRect ChartRectFromClient(const CRect& client)
+{
+    CRect chart;
+    chart.left = client.left + 30;
+    chart.right = client.right - 30;
+    chart.bottom = client.bottom - 30;
+    chart.top = chart.bottom - (chart.bottom - client.top - 30) / 4;
+    return chart;
 }
 
 int ChartFontSize(float dpiY)
@@ -197,40 +206,4 @@ void DrawPopulationChart(CRenderTarget& target, CRect chart, const CChartData& d
             target.DrawLine(previous, {x, y}, *style.pCurveBrush, 1.0f);
         previous = {x, y};
     }
-}
-
-void CChildView::CreateTextFormats(CRenderTarget& target)
-{
-    CChartFonts fonts{m_nFontSize, nullptr, nullptr};
-    CreateChartTextFormats(target, fonts);
-    m_pXLabelFormat = fonts.pXLabelFormat;
-    m_pYLabelFormat = fonts.pYLabelFormat;
-}
-
-void CChildView::DrawChart(CRenderTarget& target, CRect chart)
-{
-    CChartStyle style;
-    style.nXZoom = m_nXZoom;
-    style.bDrawGrid = m_bDrawGrid;
-    style.bDrawAxisValues = m_bDrawAxisValues;
-    style.pFrameBrush = m_pChartFrameBrush;
-    style.pBackBrush = m_pChartBackBrush;
-    style.pAxisBrush = m_pChartAxisBrush;
-    style.pCurveBrush = m_pChartCurveBrush;
-    style.pGridBrush = m_pChartGridBrush;
-    style.pTextBrush = m_pChartTextBrush;
-
-    CChartData data;
-    if (m_pPlayfield != nullptr)
-    {
-        data.pHistory = &m_pPlayfield->m_history;
-        data.nMaxPopulation = m_pPlayfield->m_nMaxPopulation;
-        data.nCellCount = m_pPlayfield->m_nCellCount;
-    }
-
-    CChartFonts fonts{m_nFontSize, m_pXLabelFormat, m_pYLabelFormat};
-    DrawPopulationChart(target, chart, data, style, fonts);
-    m_nFontSize = fonts.nFontSize;
-    m_pXLabelFormat = fonts.pXLabelFormat;
-    m_pYLabelFormat = fonts.pYLabelFormat;
 }

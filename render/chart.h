@@ -3,9 +3,9 @@
 // labels, the curve of the latest generations that fit), and its two label
 // formats.
 //
-// The drawing works on plain inputs so that it can be used and tested without
-// a view; CChildView::DrawChart and CChildView::CreateTextFormats pass their
-// members through. Coordinates are device pixels; the chart draws with a
+// The drawing works on plain inputs and knows no view; the view passes its
+// options, brushes, playfield and label formats through (game/view_drawing.cpp).
+// Coordinates are device pixels; the chart draws with a
 // half-pixel shift on top of the target's transform and restores that
 // transform before it returns.
 #pragma once
@@ -54,6 +54,10 @@ struct CChartData
     std::uint32_t nMaxPopulation = 0;
     std::int32_t nCellCount = 0;
 };
+
+// Chart rectangle of a client rectangle: 30 pixels from the left, right and
+// bottom edges, a quarter of the height the margins leave.
+[[nodiscard]] CRect ChartRectFromClient(const CRect& client);
 
 // Sets `text` to the decimal text of `value` (a minus sign when negative).
 void IntToText(std::string& text, std::int32_t value);

@@ -2,6 +2,8 @@
 // generation after generation, byte for byte, once per interior kernel.
 #include "core_test_support.h"
 
+#include "platform/base/cpu_features.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -170,17 +172,15 @@ TEST_P(StepReferenceTest, SettledField_ReturnsFalseLikeTheReference)
 INSTANTIATE_TEST_SUITE_P(Kernels, StepReferenceTest, ::testing::ValuesIn(AvailableKernels()),
                          KernelName);
 
-TEST(StepKernelTest, Avx2IsAvailableExactlyWhenTheProcessorHasIt)
+TEST(StepKernelTest, Avx2IsAvailableExactlyWhenTheBuildAndTheProcessorHaveIt)
 {
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    EXPECT_EQ(IsStepKernelAvailable(CStepKernel::Avx2), __builtin_cpu_supports("avx2") != 0);
+    // CpuHasAvx2 is false in a build without AVX2 functions (see
+    // processor_kernels_test.cpp), and the automatic choice takes AVX2 when it can.
+    EXPECT_EQ(IsStepKernelAvailable(CStepKernel::Avx2), CpuHasAvx2());
     if (IsStepKernelAvailable(CStepKernel::Avx2))
     {
         EXPECT_EQ(ActiveStepKernel(), CStepKernel::Avx2);
     }
-#else
-    EXPECT_FALSE(IsStepKernelAvailable(CStepKernel::Avx2));
-#endif
     EXPECT_TRUE(IsStepKernelAvailable(CStepKernel::Portable));
 }
 

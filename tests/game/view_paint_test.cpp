@@ -3,9 +3,10 @@
 // image is read pixel by pixel at the cells' lattice centres.
 #include "game/child_view.h"
 #include "game/resource.h"
+#include "platform/base/tick_clock.h"
 #include "platform/qt/qt_image_render_target.h"
 #include "platform/qt/qt_profile.h"
-#include "platform/base/tick_clock.h"
+#include "render/chart.h"
 #include "support/scripted_prompts.h"
 
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 #include "patterns/json_scan.h"
 #include "patterns/mapped_file.h"
 #include "patterns/pattern_file.h"
+#include "patterns/pattern_rows.h"
 
 #include "json_test_util.h"
 
@@ -34,11 +35,11 @@ std::vector<CScanner> Scanners()
     std::vector<CScanner> scanners = {{"bytewise", &FindStringSpecialBytewise},
                                       {"words", &FindStringSpecialWords},
                                       {"dispatched", &FindStringSpecial}};
-#if defined(BRIMORA_JSON_SCAN_SSE2)
+#if BRIMORA_SSE2
     scanners.push_back({"sse2", &FindStringSpecialSse2});
 #endif
-#if defined(BRIMORA_JSON_SCAN_AVX2)
-    if (CanScanWithAvx2())
+#if BRIMORA_HAVE_AVX2_TARGET
+    if (CpuHasAvx2())
         scanners.push_back({"avx2", &FindStringSpecialAvx2});
 #endif
     return scanners;
@@ -231,7 +232,7 @@ TEST(PatternReadLongRows, EveryWidth_MarksMirrorsAndCountsLikeTheCellByCellRule)
             const std::vector<Byte> bytes = Bytes(text);
             const CJsonDocument doc(bytes.data(), bytes.data() + bytes.size());
             ASSERT_EQ(doc.m_nStatus, kJsonValid);
-            playfield.ReadRows(doc);
+            ReadRows(playfield, doc);
 
             std::uint32_t population = 0;
             for (int y = 0; y < height; ++y)

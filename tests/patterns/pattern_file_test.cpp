@@ -4,6 +4,7 @@
 
 #include "core/playfield.h"
 #include "patterns/json_document.h"
+#include "patterns/pattern_rows.h"
 #include "platform/base/archive.h"
 
 #include "json_test_util.h"
@@ -309,7 +310,7 @@ TEST(PatternRead, RowsBeforeAFailure_AreDiscardedWithThePlayfield)
     const std::vector<std::uint8_t> bytes = Bytes(Pattern("2", "2", R"(["xx", "xxx"])"));
     const CJsonDocument doc(bytes.data(), bytes.data() + bytes.size());
     CPlayfield playfield(2, 2, false);
-    EXPECT_THROW(playfield.ReadRows(doc), std::runtime_error);
+    EXPECT_THROW(ReadRows(playfield, doc), std::runtime_error);
     EXPECT_TRUE(playfield.m_history.empty());
 }
 

@@ -1,10 +1,11 @@
 // The cell renderer against the recording render target: where the cells go,
 // the chart rectangle, and what each pass paints in which order.
 #include "core/playfield.h"
-#include "game/child_view.h"
 #include "platform/base/recording_render_target.h"
 #include "render/cell_lattice.h"
-#include "renderer_test_support.h"
+#include "render/cell_renderer.h"
+#include "render/chart.h"
+#include "support/renderer_test_support.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -177,7 +178,7 @@ TEST_F(CellRendererTest, DrawAll_Client800x600_ClearsThenCirclesAtLatticeCentres
 {
     const Board row(40, std::string(60, '#'));
     const auto playfield = MakePlayfield(row);
-    playfield->DrawAll(m_target, CRect{0, 0, 800, 600}, m_brushes.data(), 6, true);
+    DrawAll(*playfield, m_target, CRect{0, 0, 800, 600}, m_brushes.data(), 6, true);
 
     const auto& calls = m_target.Calls();
     ASSERT_EQ(calls.size(), 1u + 2400u);
@@ -194,7 +195,7 @@ TEST_F(CellRendererTest, DrawAll_RowMajorOrder_WhiteCirclesForState24_EmptyCells
     // Client 40 x 30, 3 x 2 cells: columns at 10, 20, 30; rows at 10, 20.
     const auto playfield = MakePlayfield({"#.X", //
                                           "AW."});
-    playfield->DrawAll(m_target, CRect{0, 0, 40, 30}, m_brushes.data(), 3, false);
+    DrawAll(*playfield, m_target, CRect{0, 0, 40, 30}, m_brushes.data(), 3, false);
     EXPECT_THAT(Describe(m_target.Calls()),
                 ElementsAre(std::string("Clear ") + kWhite, Fill(10, 10, 3, kRed),
                             Fill(30, 10, 3, kWhite), Fill(10, 20, 3, kGrey180),
@@ -204,7 +205,7 @@ TEST_F(CellRendererTest, DrawAll_RowMajorOrder_WhiteCirclesForState24_EmptyCells
 TEST_F(CellRendererTest, DrawAll_EmptyPlayfield_OnlyClears)
 {
     const auto playfield = MakePlayfield({});
-    playfield->DrawAll(m_target, CRect{0, 0, 800, 600}, m_brushes.data(), 6, true);
+    DrawAll(*playfield, m_target, CRect{0, 0, 800, 600}, m_brushes.data(), 6, true);
     EXPECT_THAT(Describe(m_target.Calls()), ElementsAre(std::string("Clear ") + kWhite));
 }
 
@@ -217,7 +218,7 @@ TEST_F(CellRendererTest, DrawAll_WithMirror_ClearsAndDrawsItInsideTwoPixelBorder
     for (const bool antialias : {true, false})
     {
         m_target.ClearLog();
-        playfield->DrawAll(m_target, CRect{10, 20, 110, 220}, m_brushes.data(), 6, antialias);
+        DrawAll(*playfield, m_target, CRect{10, 20, 110, 220}, m_brushes.data(), 6, antialias);
         EXPECT_THAT(Describe(m_target.Calls()),
                     ElementsAre(std::string("Clear ") + kWhite,
                                 std::string("DrawBitmap 12,22,108,218 ") +
@@ -252,7 +253,7 @@ TEST_F(CellRendererTest, DrawChanges_EachTransitionPaintsWhatItNeeds)
     {
         const auto playfield = MakePlayfield(now, next);
         m_target.ClearLog();
-        playfield->DrawChanges(m_target, CRect{0, 0, 50, 20}, m_brushes.data(), 2, c.antialias);
+        DrawChanges(*playfield, m_target, CRect{0, 0, 50, 20}, m_brushes.data(), 2, c.antialias);
         EXPECT_THAT(Describe(m_target.Calls()), ElementsAreArray(c.expected))
             << "antialias " << c.antialias;
     }
@@ -265,7 +266,7 @@ TEST_F(CellRendererTest, DrawChanges_BirthsAndAgeing_FilledInRowMajorOrder_Nothi
                                          {"#C", //
                                           "A#"});
     // Client 30 x 30: centres 10 and 20 on both axes.
-    playfield->DrawChanges(m_target, CRect{0, 0, 30, 30}, m_brushes.data(), 4, true);
+    DrawChanges(*playfield, m_target, CRect{0, 0, 30, 30}, m_brushes.data(), 4, true);
     EXPECT_THAT(Describe(m_target.Calls()),
                 ElementsAre(Fill(10, 10, 4, kRed), Fill(20, 10, 4, "#ffbababa"), Outline(10, 20, 4),
                             Fill(10, 20, 4, kGrey180), Fill(20, 20, 4, kRed)));
@@ -288,7 +289,7 @@ TEST_F(CellRendererTest, DrawChangesAround_RepaintsUnchangedCellsUnderChartWitho
                                           "#..", //
                                           "...", //
                                           "#AX"});
-    playfield->DrawChangesAround(m_target, client, m_brushes.data(), 5, true, chart);
+    DrawChangesAround(*playfield, m_target, client, m_brushes.data(), 5, true, chart);
     EXPECT_THAT(Describe(m_target.Calls()),
                 ElementsAre(
                     // Row 0, outside the chart: only the change, with its outline.
@@ -306,7 +307,7 @@ TEST_F(CellRendererTest, DrawChangesAround_EmptyChartRectangle_MeetsNoCell)
     const CRect client{0, 0, 800, 40};
     const CRect chart = ChartRectFromClient(client);
     const auto playfield = MakePlayfield({"###"}, {"#A#"});
-    playfield->DrawChangesAround(m_target, client, m_brushes.data(), 6, true, chart);
+    DrawChangesAround(*playfield, m_target, client, m_brushes.data(), 6, true, chart);
     // Columns at 200, 400, 600; the row at 20.
     EXPECT_THAT(Describe(m_target.Calls()),
                 ElementsAre(Outline(400, 20, 6), Fill(400, 20, 6, kGrey180)));
@@ -321,8 +322,8 @@ TEST_F(CellRendererTest, DrawChangesAround_TouchingEdgesCount_AsWin32IntersectRe
     for (const int chartLeft : {23, 24})
     {
         m_target.ClearLog();
-        playfield->DrawChangesAround(m_target, client, m_brushes.data(), 3, true,
-                                     CRect{chartLeft, 0, 40, 40});
+        DrawChangesAround(*playfield, m_target, client, m_brushes.data(), 3, true,
+                          CRect{chartLeft, 0, 40, 40});
         EXPECT_EQ(m_target.Calls().size(), chartLeft == 23 ? 1u : 0u) << "chart left " << chartLeft;
     }
 }
@@ -335,7 +336,7 @@ TEST_F(CellRendererTest, DrawBitmap_UpdatesMirrorFromNextThenDrawsWithoutClearin
     for (const bool antialias : {false, true})
     {
         m_target.ClearLog();
-        playfield->DrawBitmap(m_target, CRect{0, 0, 64, 48}, antialias);
+        DrawBitmap(*playfield, m_target, CRect{0, 0, 64, 48}, antialias);
         EXPECT_THAT(Describe(m_target.Calls()),
                     ElementsAre(std::string("DrawBitmap 2,2,62,46 ") +
                                 (antialias ? "linear" : "nearest") + " o1"))
@@ -349,7 +350,7 @@ TEST_F(CellRendererTest, DrawBitmap_UpdatesMirrorFromNextThenDrawsWithoutClearin
 TEST_F(CellRendererTest, DrawBitmap_WithoutMirror_DrawsNothing)
 {
     const auto playfield = MakePlayfield({"#"}, {"#"}, false);
-    playfield->DrawBitmap(m_target, CRect{0, 0, 64, 48}, true);
+    DrawBitmap(*playfield, m_target, CRect{0, 0, 64, 48}, true);
     EXPECT_TRUE(m_target.Calls().empty());
 }
 

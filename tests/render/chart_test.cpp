@@ -2,7 +2,7 @@
 // labels, order of drawing, the transform and the label font size.
 #include "platform/base/recording_render_target.h"
 #include "render/chart.h"
-#include "renderer_test_support.h"
+#include "support/renderer_test_support.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

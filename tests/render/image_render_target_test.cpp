@@ -3,7 +3,8 @@
 #include "platform/qt/qt_image_render_target.h"
 
 #include "core/playfield.h"
-#include "renderer_test_support.h"
+#include "render/cell_renderer.h"
+#include "support/renderer_test_support.h"
 
 #include <QFontInfo>
 #include <QPainter>
@@ -336,7 +337,7 @@ TEST(ImageRenderTargetCellTest, LiveCellIsRedAtItsCentre_EachShadeIsItsGrey)
                                           : D2DAntialiasMode::Aliased);
         const auto brushes = MakeCellBrushes(target);
         target.BeginDraw();
-        playfield->DrawAll(target, CRect{0, 0, 520, 40}, brushes.data(), 6, antialias);
+        DrawAll(*playfield, target, CRect{0, 0, 520, 40}, brushes.data(), 6, antialias);
         ASSERT_EQ(target.EndDraw(), 0);
         EXPECT_EQ(Pixel(target, 20, 20), 0xFFFF0000u) << "live cell, antialias " << antialias;
         EXPECT_EQ(Pixel(target, 19, 19), 0xFFFF0000u) << "live cell, antialias " << antialias;
@@ -381,15 +382,15 @@ TEST(ImageRenderTargetCellTest, DeathOutlineCoversTheRedRim_FadeOutLeavesNoTrace
         const auto brushes = MakeCellBrushes(target);
         auto playfield = MakePlayfield({"#"}, {"A"});
         target.BeginDraw();
-        playfield->DrawAll(target, client, brushes.data(), 6, true);
-        playfield->DrawChanges(target, client, brushes.data(), 6, outline);
+        DrawAll(*playfield, target, client, brushes.data(), 6, true);
+        DrawChanges(*playfield, target, client, brushes.data(), 6, outline);
         ASSERT_EQ(target.EndDraw(), 0);
         excess[outline] = RedExcess(target.Image());
 
         renderer_test::FillRows(playfield->m_current, {"W"});
         renderer_test::FillRows(playfield->m_next, {"X"});
         target.BeginDraw();
-        playfield->DrawChanges(target, client, brushes.data(), 6, outline);
+        DrawChanges(*playfield, target, client, brushes.data(), 6, outline);
         ASSERT_EQ(target.EndDraw(), 0);
         QImage white(40, 40, QImage::Format_ARGB32_Premultiplied);
         white.fill(0xFFFFFFFFu);
@@ -416,14 +417,14 @@ TEST(ImageRenderTargetBitmapTest, NearestIsSharp_LinearBlendsBetweenCells)
     target.Resize(44, 14, 1.0);
     const auto brushes = MakeCellBrushes(target);
     target.BeginDraw();
-    playfield->DrawAll(target, client, brushes.data(), 6, false);
+    DrawAll(*playfield, target, client, brushes.data(), 6, false);
     ASSERT_EQ(target.EndDraw(), 0);
     for (int x = 2; x < 42; ++x)
         for (const int y : {2, 7, 11})
             EXPECT_EQ(Pixel(target, x, y), x < 22 ? red : grey) << "nearest at " << x << ',' << y;
 
     target.BeginDraw();
-    playfield->DrawAll(target, client, brushes.data(), 6, true);
+    DrawAll(*playfield, target, client, brushes.data(), 6, true);
     ASSERT_EQ(target.EndDraw(), 0);
     // The outer half cells are clamped to the edge pixels; between the two
     // pixel centres (x = 12 and 32) the red falls off step by step.
@@ -453,7 +454,7 @@ TEST(ImageRenderTargetBitmapTest, RowsBottomUp_TopRowOfPlayfieldAtTop)
     for (const bool antialias : {false, true})
     {
         target.BeginDraw();
-        playfield->DrawAll(target, CRect{0, 0, 14, 24}, brushes.data(), 6, antialias);
+        DrawAll(*playfield, target, CRect{0, 0, 14, 24}, brushes.data(), 6, antialias);
         ASSERT_EQ(target.EndDraw(), 0);
         EXPECT_EQ(Pixel(target, 7, 3), 0xFFFF0000u) << "antialias " << antialias;
         EXPECT_EQ(Pixel(target, 7, 20), 0xFFFFFFFFu) << "antialias " << antialias;
@@ -473,7 +474,7 @@ TEST(ImageRenderTargetBitmapTest, IncrementalFrame_KeepsTheTwoPixelBorder_DrawsT
         target.Resize(30, 20, 1.0);
         const auto brushes = MakeCellBrushes(target);
         target.BeginDraw();
-        playfield->DrawAll(target, client, brushes.data(), 6, antialias);
+        DrawAll(*playfield, target, client, brushes.data(), 6, antialias);
         ASSERT_EQ(target.EndDraw(), 0);
         for (int y = 0; y < 20; ++y)
             for (int x = 0; x < 30; ++x)
@@ -487,7 +488,7 @@ TEST(ImageRenderTargetBitmapTest, IncrementalFrame_KeepsTheTwoPixelBorder_DrawsT
         CD2DSolidColorBrush* blue = target.CreateSolidColorBrush(0, 0, 255, 255);
         target.BeginDraw();
         target.FillRectangle(CD2DRectF(0, 0, 30, 20), *blue);
-        playfield->DrawBitmap(target, client, antialias);
+        DrawBitmap(*playfield, target, client, antialias);
         ASSERT_EQ(target.EndDraw(), 0);
         for (int y = 0; y < 20; ++y)
             for (int x = 0; x < 30; ++x)

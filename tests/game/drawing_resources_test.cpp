@@ -1,5 +1,6 @@
-// The view's drawing resources: which brushes exist, in which order they are
-// made on the render target, their colours and alphas, and the label formats.
+// The view's drawing resources (game/view_drawing.cpp): which brushes exist, in
+// which order they are made on the render target, their colours and alphas,
+// and the label formats.
 #include "game/child_view.h"
 #include "platform/base/render_target.h"
 

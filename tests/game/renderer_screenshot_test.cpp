@@ -2,11 +2,11 @@
 // (renderer_playfield.png, renderer_bitmap.png) for a look by eye, with a few
 // checks that the picture holds what a game looks like.
 #include "core/playfield.h"
-#include "game/child_view.h"
 #include "platform/qt/qt_image_render_target.h"
 #include "render/cell_lattice.h"
+#include "render/cell_renderer.h"
 #include "render/chart.h"
-#include "renderer_test_support.h"
+#include "support/renderer_test_support.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -82,7 +82,7 @@ void PlayGame(CImageRenderTarget& target, CPlayfield& playfield, int generations
 
     target.SetUnitMode(D2DUnitMode::Pixels);
     target.BeginDraw();
-    playfield.DrawAll(target, client, brushes.data(), 6, true);
+    DrawAll(playfield, target, client, brushes.data(), 6, true);
     DrawPopulationChart(target, chart, chartData(), style, fonts);
     ASSERT_EQ(target.EndDraw(), 0);
     for (int g = 0; g < generations; ++g)
@@ -91,12 +91,12 @@ void PlayGame(CImageRenderTarget& target, CPlayfield& playfield, int generations
         target.BeginDraw();
         if (bitmap)
         {
-            playfield.DrawBitmap(target, client, true);
+            DrawBitmap(playfield, target, client, true);
         }
         else
         {
             target.FillRectangle(CD2DRectF(chart), *brushes[kCellLastFading]);
-            playfield.DrawChangesAround(target, client, brushes.data(), 6, true, chart);
+            DrawChangesAround(playfield, target, client, brushes.data(), 6, true, chart);
         }
         DrawPopulationChart(target, chart, chartData(), style, fonts);
         ASSERT_EQ(target.EndDraw(), 0);

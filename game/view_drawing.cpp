@@ -1,0 +1,74 @@
+// The view's drawing members: its drawing resources (the cell brushes by
+// state, the six chart brushes and the chart's label formats, all owned by the
+// view's render target), the chart as the view shows it and the full redraw.
+// They pass the view's options and resources to the renderer (render/).
+#include "core/playfield.h"
+#include "game/child_view.h"
+#include "game/resource.h"
+#include "platform/base/render_target.h"
+#include "render/cell_renderer.h"
+#include "render/chart.h"
+
+void CChildView::CreateDrawingResources()
+{
+    CRenderTarget& target = GetRenderTarget();
+    m_pCellBrushes[kCellAlive] = target.CreateSolidColorBrush(255, 0, 0, 255);
+    for (int k = 1; k <= kCellLastFading; ++k)
+    {
+        const auto grey = static_cast<BYTE>(CellShade(k));
+        m_pCellBrushes[k] = target.CreateSolidColorBrush(grey, grey, grey, 255);
+    }
+    m_pChartFrameBrush = target.CreateSolidColorBrush(0, 108, 108, 150);
+    m_pChartBackBrush = target.CreateSolidColorBrush(190, 190, 190, 150);
+    m_pChartAxisBrush = target.CreateSolidColorBrush(10, 10, 10, 150);
+    m_pChartCurveBrush = target.CreateSolidColorBrush(0, 0, 255, 150);
+    m_pChartGridBrush = target.CreateSolidColorBrush(0, 200, 0, 150);
+    m_pChartTextBrush = target.CreateSolidColorBrush(0, 0, 0, 200);
+    CreateTextFormats(target);
+}
+
+void CChildView::CreateTextFormats(CRenderTarget& target)
+{
+    CChartFonts fonts{m_nFontSize, nullptr, nullptr};
+    CreateChartTextFormats(target, fonts);
+    m_pXLabelFormat = fonts.pXLabelFormat;
+    m_pYLabelFormat = fonts.pYLabelFormat;
+}
+
+void CChildView::DrawChart(CRenderTarget& target, CRect chart)
+{
+    CChartStyle style;
+    style.nXZoom = m_nXZoom;
+    style.bDrawGrid = m_bDrawGrid;
+    style.bDrawAxisValues = m_bDrawAxisValues;
+    style.pFrameBrush = m_pChartFrameBrush;
+    style.pBackBrush = m_pChartBackBrush;
+    style.pAxisBrush = m_pChartAxisBrush;
+    style.pCurveBrush = m_pChartCurveBrush;
+    style.pGridBrush = m_pChartGridBrush;
+    style.pTextBrush = m_pChartTextBrush;
+
+    CChartData data;
+    if (m_pPlayfield != nullptr)
+    {
+        data.pHistory = &m_pPlayfield->m_history;
+        data.nMaxPopulation = m_pPlayfield->m_nMaxPopulation;
+        data.nCellCount = m_pPlayfield->m_nCellCount;
+    }
+
+    CChartFonts fonts{m_nFontSize, m_pXLabelFormat, m_pYLabelFormat};
+    DrawPopulationChart(target, chart, data, style, fonts);
+    m_nFontSize = fonts.nFontSize;
+    m_pXLabelFormat = fonts.pXLabelFormat;
+    m_pYLabelFormat = fonts.pYLabelFormat;
+}
+
+void CChildView::OnDraw2D()
+{
+    CRenderTarget& target = GetRenderTarget();
+    target.SetUnitMode(D2DUnitMode::Pixels);
+    const CRect client = GetClientRect();
+    DrawAll(*m_pPlayfield, target, client, m_pCellBrushes, m_nCellRadius, m_bAntialias);
+    if ((m_nViewFlags & kViewFlagChart) != 0)
+        DrawChart(target, ChartRectFromClient(client));
+}

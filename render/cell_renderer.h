@@ -1,0 +1,41 @@
+// The cell renderer: the passes that paint a playfield on a render target, as
+// circles at the lattice centres (render/cell_lattice.h) or as the scaled
+// bitmap mirror. The view picks the pass: DrawAll for a full redraw, one of
+// the others for an incremental frame between m_current and m_next.
+//
+// Brushes are indexed by CellState 0 ... 24 (a null table draws no cells);
+// `radius` is the circle radius in pixels and `client` the rectangle the
+// playfield fills. The circles and squares are antialiased when `antialias` is
+// set, and the mirror is scaled linearly then, else by nearest neighbour.
+#pragma once
+
+#include "platform/base/geometry.h"
+
+class CPlayfield;
+class CRenderTarget;
+class CD2DSolidColorBrush;
+
+// The full redraw: clears to white, then draws the mirror when the playfield
+// has one (the generation drawn last, as it is), else a circle for every
+// non-empty cell of m_current.
+void DrawAll(const CPlayfield& playfield, CRenderTarget& target, CRect client,
+             CD2DSolidColorBrush* const* brushes, int radius, bool antialias);
+
+// An incremental frame: paints every non-empty cell of m_next whose state
+// differs from m_current. State 24 erases the cell's square; a fresh death
+// first covers the living circle's red rim with a white outline when
+// antialiased.
+void DrawChanges(const CPlayfield& playfield, CRenderTarget& target, CRect client,
+                 CD2DSolidColorBrush* const* brushes, int radius, bool antialias);
+
+// DrawChanges with the chart shown: cells whose square meets `chart` were
+// covered by its white fill and are painted whole again, changed or not, and
+// without the outline.
+void DrawChangesAround(const CPlayfield& playfield, CRenderTarget& target, CRect client,
+                       CD2DSolidColorBrush* const* brushes, int radius, bool antialias,
+                       CRect chart);
+
+// An incremental frame of a playfield with a mirror: copies m_next into the
+// mirror (UpdateBitmap) and draws it inside a 2-pixel border, clearing
+// nothing. Does nothing without a mirror.
+void DrawBitmap(CPlayfield& playfield, CRenderTarget& target, CRect client, bool antialias);
