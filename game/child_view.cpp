@@ -13,6 +13,8 @@
 #include "platform/qt/user_prompts.h"
 #include "render/cell_renderer.h"
 #include "render/chart.h"
+#include "render/cell_renderer.h"
+#include "render/chart.h"
 
 #include <QMetaObject>
 #include <QPaintEvent>
@@ -26,8 +28,6 @@
 namespace
 {
 constexpr std::uint64_t kStatusRefreshMs = 200;
-// The policy leaves a game alone until it is past this generation.
-constexpr std::int32_t kStagnationFromGeneration = 150;
 } // namespace
 
 CChildView::CChildView(QWidget* parent)
@@ -54,6 +54,7 @@ int CChildView::OnCreate()
 
 void CChildView::NewGame()
 {
+    BeforeFieldReplaced();
     try
     {
         auto playfield = std::make_unique<CPlayfield>(m_nWidth, m_nHeight, m_bDrawAsBitmap);
@@ -76,6 +77,7 @@ void CChildView::NewGame()
         draws = cells / 8;
     m_pPlayfield->Seed(draws);
     m_strFilePath.clear();
+    OnFieldReplaced();
     OnRepaintRequest();
 }
 
@@ -88,7 +90,7 @@ void CChildView::ToggleRun()
         KillTimer(0);
         return;
     }
-    SetTimer(0, m_nInterval);
+    SetTimer(0, m_bFlatOut ? 0 : m_nInterval);
     StepAndDraw();
 }
 
@@ -96,7 +98,10 @@ void CChildView::OnTimer(int timerId)
 {
     if (timerId == 0)
     {
-        StepAndDraw();
+        if (m_bFlatOut)
+            FlatOutTick();
+        else
+            StepAndDraw();
         return;
     }
     if (timerId != 1)
@@ -135,6 +140,7 @@ void CChildView::StepAndDraw()
     const CRect client = GetClientRect();
     if (client.IsRectEmpty())
         return;
+    TakeResetPoint();
     const bool fading = m_pPlayfield->Step();
 
     // The frame is drawn over the picture of the last full redraw; an image
@@ -146,38 +152,43 @@ void CChildView::StepAndDraw()
     CRenderTarget& target = GetRenderTarget();
     target.SetUnitMode(D2DUnitMode::Pixels);
     target.BeginDraw();
+    const CViewTransform& view = ViewTransform();
     const bool chartShown = (m_nViewFlags & kViewFlagChart) != 0;
     if (chartShown)
     {
         const CRect chart = ChartRectFromClient(client);
         if (m_bDrawAsBitmap)
         {
-            DrawBitmap(*m_pPlayfield, target, client, m_bAntialias);
+            DrawBitmap(*m_pPlayfield, target, view, m_bAntialias);
         }
         else
         {
             // Beneath the translucent chart the cells are painted whole again
             // on white in every frame.
             target.FillRectangle(CD2DRectF(chart), *m_pCellBrushes[kCellLastFading]);
-            DrawChangesAround(*m_pPlayfield, target, client, m_pCellBrushes, m_nCellRadius,
+            DrawChangesAround(*m_pPlayfield, target, view, m_pCellBrushes, m_nCellRadius,
                               m_bAntialias, chart);
         }
         DrawChart(target, chart);
     }
     else if (m_bDrawAsBitmap)
     {
-        DrawBitmap(*m_pPlayfield, target, client, m_bAntialias);
+        DrawBitmap(*m_pPlayfield, target, view, m_bAntialias);
     }
     else
     {
-        DrawChanges(*m_pPlayfield, target, client, m_pCellBrushes, m_nCellRadius, m_bAntialias);
+        DrawChanges(*m_pPlayfield, target, view, m_pCellBrushes, m_nCellRadius, m_bAntialias);
     }
     if (target.EndDraw() == D2DERR_RECREATE_TARGET)
         RecreateRenderTarget();
     m_pPlayfield->SwapGenerations();
     // Shows the frame: the paint only blits the image.
     update();
+    AfterStep(fading);
+}
 
+void CChildView::AfterStep(bool fading)
+{
     const std::uint64_t now = GetTickCount64();
     if (now >= m_nNextStatusTick)
     {
@@ -333,10 +344,10 @@ bool CChildView::OnCmdMsg(unsigned id)
         switch (id)
         {
         case ID_FILE_NEW:
-            NewGame();
+            RunFieldCommand([this] { NewGame(); });
             return true;
         case ID_FILE_OPEN:
-            OnFileOpen();
+            RunFieldCommand([this] { OnFileOpen(); });
             return true;
         case ID_FILE_SAVE_AS:
             OnFileSaveAs();
@@ -355,6 +366,33 @@ bool CChildView::OnCmdMsg(unsigned id)
         }
         case ID_GAME_OPTIONS:
             OnOptions();
+            return true;
+        case ID_EDIT_UNDO:
+            OnEditUndo();
+            return true;
+        case ID_EDIT_REDO:
+            OnEditRedo();
+            return true;
+        case ID_EDIT_CLEAR:
+            OnEditClear();
+            return true;
+        case ID_GAME_RESET:
+            OnGameReset();
+            return true;
+        case ID_GAME_FASTER:
+            OnGameFaster();
+            return true;
+        case ID_GAME_SLOWER:
+            OnGameSlower();
+            return true;
+        case ID_VIEW_ZOOMIN:
+            OnViewZoomIn();
+            return true;
+        case ID_VIEW_ZOOMOUT:
+            OnViewZoomOut();
+            return true;
+        case ID_VIEW_FIT:
+            OnViewFit();
             return true;
         default:
             return false;
@@ -386,6 +424,12 @@ bool CChildView::OnUpdateCmdUI(CCmdUI& ui)
         return true;
     case ID_GAME_SINGLESTEP:
         OnUpdateSingleStep(&ui);
+        return true;
+    case ID_EDIT_UNDO:
+        OnUpdateEditUndo(&ui);
+        return true;
+    case ID_EDIT_REDO:
+        OnUpdateEditRedo(&ui);
         return true;
     default:
         return false;

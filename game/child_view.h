@@ -10,26 +10,35 @@
 #pragma once
 
 #include "core/playfield.h"
+#include "game/speed_steps.h"
+#include "game/undo_stack.h"
 #include "platform/base/archive.h"
 #include "platform/qt/cmd_ui.h"
 #include "platform/base/geometry.h"
+#include "render/view_transform.h"
 
 #include <QBasicTimer>
 #include <QString>
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class CArchive;
 class CRenderTarget;
 class CImageRenderTarget;
 class CD2DSolidColorBrush;
 class CD2DTextFormat;
+class QTimer;
 
 // XORs every whole 32-bit little-endian word of data[0 .. length) with the
 // options mask; the last length % 4 bytes stay. Its own inverse.
 void ScrambleBlob(BYTE* data, UINT length);
+
+// The stagnation policy leaves a game alone until it is past this generation.
+constexpr std::int32_t kStagnationFromGeneration = 150;
 
 class CChildView : public QWidget
 {
@@ -73,6 +82,44 @@ public:
 
     // Options dialog command.
     void OnOptions();
+
+    // Editing, zoom and pan, undo, reset and speed (game/view_editing.cpp).
+    void OnEditUndo();
+    void OnEditRedo();
+    void OnEditClear();
+    void OnUpdateEditUndo(CCmdUI* pCmdUI);
+    void OnUpdateEditRedo(CCmdUI* pCmdUI);
+    // Returns to the Reset point (generation 0 of the game, with what was
+    // drawn before its first step) and stops; undoable.
+    void OnGameReset();
+    void OnGameFaster();
+    void OnGameSlower();
+    void OnViewZoomIn();
+    void OnViewZoomOut();
+    void OnViewFit();
+    // Carries out a user's command that may replace the whole field (New,
+    // Open, Paste, a new game from the options): each replacement it makes
+    // keeps the field it replaces as an undo step.
+    void RunFieldCommand(const std::function<void()>& command);
+    // Called just before the field is replaced: inside RunFieldCommand the
+    // field becomes an undo step, elsewhere (the restart after stagnation,
+    // the first game) the history is forgotten, since it belongs to the
+    // replaced game. A stroke being drawn ends first.
+    void BeforeFieldReplaced();
+    // A new game or a loaded field is in place: the fit zoom, and a new Reset
+    // point at its first step.
+    void OnFieldReplaced();
+    // The transform from cells to the client rectangle, brought up to date
+    // with the client and the field.
+    [[nodiscard]] const CViewTransform& ViewTransform();
+    // Draws with the mouse: cells on the line from `from` to `to` (device
+    // pixels) get `state` as one stroke with what was drawn since BeginStroke.
+    void BeginStroke(CellState state, CPoint at);
+    void ContinueStroke(CPoint to);
+    void EndStroke();
+    // "As fast as possible" is on (the generation timer then has period 0).
+    [[nodiscard]] bool IsFlatOut() const { return m_bFlatOut; }
+    [[nodiscard]] const CUndoStack& UndoStack() const { return m_undo; }
 
     // Drawing (game/view_drawing.cpp): the resources on the render target, the
     // chart with the view's options and the full redraw.
@@ -140,6 +187,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Resizes the backing image to `client` (device pixels) when it has
@@ -156,4 +208,42 @@ private:
     CRenderTarget* m_pTestRenderTarget = nullptr;
     // A full redraw is due at the next paint (invalidated or resized).
     bool m_bFullRedrawPending = true;
+
+    // The step cycle after the step: status panes, then the stagnation policy.
+    void AfterStep(bool fading);
+    // The Reset point is taken just before a game's first step.
+    void TakeResetPoint();
+    // One tick "as fast as possible": generations for about 15 ms of work,
+    // then one full redraw.
+    void FlatOutTick();
+    // Applies a new interval (or kFlatOut) as the options dialog's OK does:
+    // stored, and the generation timer re-armed while running.
+    void SetSpeed(int interval);
+    // Shows `text` in the status bar's message pane for a few seconds.
+    void ShowStatusMessage(const QString& text);
+    // Paints the cells an edit touched, the chart over them when shown, and
+    // writes the population pane.
+    void RedrawCells(const std::vector<CPoint>& cells);
+    // The view state kept with a field for Undo.
+    [[nodiscard]] CViewFieldState FieldState() const;
+    // Installs a field brought back by Undo or Redo.
+    void InstallField(CUndoOutcome& outcome);
+    CViewTransform& UpToDateTransform();
+    // The device pixel under a mouse position.
+    [[nodiscard]] CPoint DevicePoint(const QPointF& position) const;
+
+    CViewTransform m_viewTransform;
+    CUndoStack m_undo;
+    std::unique_ptr<CFieldSnapshot> m_pResetPoint;
+    CStrokeRecorder m_stroke;
+    bool m_bStroking = false;
+    CellState m_nStrokeState = kCellAlive;
+    CPoint m_lastStrokePoint;
+    bool m_bPanning = false;
+    CPoint m_lastPanPoint;
+    int m_nWheelDelta = 0;
+    bool m_bFlatOut = false;
+    CFlatOutMeter m_flatOutMeter;
+    bool m_bRecordFieldChange = false;
+    QTimer* m_pMessageTimer = nullptr;
 };

@@ -43,7 +43,7 @@ void CChildView::OnOptions()
         m_nHeight = dlg.m_nHeight;
         m_bDrawAsBitmap = dlg.m_bDrawAsBitmap != 0;
         m_nDensity = ChoiceOf(dlg.m_nDensity);
-        NewGame();
+        RunFieldCommand([this] { NewGame(); });
     }
 
     m_nStagnationMode = ChoiceOf(dlg.m_nStagnationMode);
@@ -52,6 +52,7 @@ void CChildView::OnOptions()
     // The speed: the next generation follows one new period from now. A
     // pending restart keeps its own timer.
     m_nInterval = dlg.m_nInterval;
+    m_bFlatOut = false;
     if (m_bRunning)
         SetTimer(0, m_nInterval);
 

@@ -123,11 +123,13 @@ void CChildView::LoadPattern(const QString& path)
         CUserPrompts::Current().ShowWarning(this, QString::fromLocal8Bit(e.what()));
         return;
     }
+    BeforeFieldReplaced();
     m_pPlayfield.swap(playfield); // the previous one goes with `playfield`
     playfield.reset();
     m_nWidth = m_pPlayfield->m_nWidth;
     m_nHeight = m_pPlayfield->m_nHeight;
     m_strFilePath = path;
+    OnFieldReplaced();
     OnRepaintRequest();
 }
 

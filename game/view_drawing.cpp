@@ -68,7 +68,7 @@ void CChildView::OnDraw2D()
     CRenderTarget& target = GetRenderTarget();
     target.SetUnitMode(D2DUnitMode::Pixels);
     const CRect client = GetClientRect();
-    DrawAll(*m_pPlayfield, target, client, m_pCellBrushes, m_nCellRadius, m_bAntialias);
+    DrawAll(*m_pPlayfield, target, ViewTransform(), m_pCellBrushes, m_nCellRadius, m_bAntialias);
     if ((m_nViewFlags & kViewFlagChart) != 0)
         DrawChart(target, ChartRectFromClient(client));
 }
