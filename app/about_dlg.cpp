@@ -8,12 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace
-{
-int (*g_modalHook)(CAboutDlg&) = nullptr;
-}
-
-CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
+CAboutDlg::CAboutDlg(QWidget* parent, CModalRunner runModal)
+    : QDialog(parent), m_runModal(std::move(runModal))
 {
     setWindowTitle(QStringLiteral("About Brimora"));
     setObjectName(QStringLiteral("IDD_ABOUTBOX"));
@@ -51,12 +47,5 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 
 int CAboutDlg::DoModal()
 {
-    if (g_modalHook != nullptr)
-        return g_modalHook(*this);
-    return exec();
-}
-
-void CAboutDlg::SetModalHookForTesting(int (*hook)(CAboutDlg&))
-{
-    g_modalHook = hook;
+    return m_runModal(*this);
 }

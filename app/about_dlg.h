@@ -1,6 +1,8 @@
 // The About box: the application icon, "Brimora, Version 1.0" and OK.
 #pragma once
 
+#include "game/services.h"
+
 #include <QDialog>
 
 class CAboutDlg : public QDialog
@@ -8,12 +10,13 @@ class CAboutDlg : public QDialog
     Q_OBJECT
 
 public:
-    explicit CAboutDlg(QWidget* parent = nullptr);
+    // DoModal runs the box through `runModal`.
+    explicit CAboutDlg(QWidget* parent = nullptr, CModalRunner runModal = QtServices().runModal);
     Q_DISABLE_COPY_MOVE(CAboutDlg)
 
-    // Runs the box modally (or through the test hook) and returns its result.
+    // Runs the box modally through the runner; IDOK or IDCANCEL.
     int DoModal();
 
-    // Tests: when set, DoModal calls this with the box instead of running it.
-    static void SetModalHookForTesting(int (*hook)(CAboutDlg&));
+private:
+    CModalRunner m_runModal;
 };

@@ -4,7 +4,7 @@
 #include "app/main_frame.h"
 #include "app/resources.h"
 #include "game/resource.h"
-#include "platform/qt/app_hooks.h"
+#include "game/services.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -33,18 +33,18 @@ CBrimoraApp::~CBrimoraApp()
 void CBrimoraApp::ConnectIdleUpdate(CIdleUpdate& idle, CMainFrame& frame)
 {
     idle.SetPass([&frame] { frame.OnIdleUpdateCmdUI(); });
-    SetIdleUpdateHandler([&idle] { idle.OnIdle(-1); });
 }
 
 void CBrimoraApp::DisconnectIdleUpdate(CIdleUpdate& idle)
 {
-    SetIdleUpdateHandler({});
     idle.SetPass({});
 }
 
 bool CBrimoraApp::InitInstance()
 {
-    m_pMainFrame = std::make_unique<CMainFrame>();
+    CServices services = QtServices();
+    services.idleUpdate = [this] { m_idle.OnIdle(-1); };
+    m_pMainFrame = std::make_unique<CMainFrame>(std::move(services));
     ConnectIdleUpdate(m_idle, *m_pMainFrame);
     installEventFilter(&m_idle);
 
@@ -72,18 +72,18 @@ int CBrimoraApp::ExitInstance(int exitCode)
     return exitCode;
 }
 
-void CBrimoraApp::OnAppAbout(QWidget* owner)
+void CBrimoraApp::OnAppAbout(QWidget* owner, const CServices& services)
 {
-    CAboutDlg dlg(owner);
+    CAboutDlg dlg(owner, services.runModal);
     dlg.DoModal();
 }
 
-bool CBrimoraApp::OnAppCmdMsg(unsigned id, QWidget* mainWindow)
+bool CBrimoraApp::OnAppCmdMsg(unsigned id, QWidget* mainWindow, const CServices& services)
 {
     switch (id)
     {
     case ID_APP_ABOUT:
-        OnAppAbout(mainWindow);
+        OnAppAbout(mainWindow, services);
         return true;
     case ID_APP_EXIT:
         if (mainWindow != nullptr)

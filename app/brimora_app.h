@@ -11,6 +11,7 @@
 
 class CMainFrame;
 class QWidget;
+struct CServices;
 
 class CBrimoraApp : public QApplication
 {
@@ -23,7 +24,9 @@ public:
     ~CBrimoraApp() override;
     Q_DISABLE_COPY_MOVE(CBrimoraApp)
 
-    // Creates, loads and shows the main frame and installs the idle update.
+    // Creates the main frame with the Qt services, whose idle update runs
+    // this application's OnIdle(-1), connects the update after input, then
+    // loads and shows the frame.
     // Returns false when the frame cannot be created; the program then ends.
     bool InitInstance();
     // What ExitInstance adds to the base: nothing. Returns `exitCode`.
@@ -40,18 +43,20 @@ public:
 
     [[nodiscard]] CMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
 
-    // Makes `idle` update `frame`'s commands and panes, after input events
-    // once `idle` filters the application's events, and at once through the
-    // view's RunIdleUpdate. Disconnect undoes the second half.
+    // Makes `idle` update `frame`'s commands and panes after input events,
+    // once `idle` filters the application's events. The update the view runs
+    // at once is the frame's services' idleUpdate, which the application sets
+    // to idle.OnIdle(-1) when it creates the frame. Disconnect undoes this.
     static void ConnectIdleUpdate(CIdleUpdate& idle, CMainFrame& frame);
     static void DisconnectIdleUpdate(CIdleUpdate& idle);
 
-    // The About box, owned by `owner` (the main window).
-    static void OnAppAbout(QWidget* owner);
+    // The About box, owned by `owner` (the main window), run through the
+    // services' modal runner.
+    static void OnAppAbout(QWidget* owner, const CServices& services);
     // The application's end of the command routing: ID_APP_ABOUT shows the
     // About box, ID_APP_EXIT closes `mainWindow`. Returns whether it handled
     // `id`.
-    static bool OnAppCmdMsg(unsigned id, QWidget* mainWindow);
+    static bool OnAppCmdMsg(unsigned id, QWidget* mainWindow, const CServices& services);
 
 private:
     CIdleUpdate m_idle;

@@ -33,9 +33,17 @@ QIcon ToolBarIcon(int image)
     icon.addFile(base + QStringLiteral("@2x.png"), QSize(32, 30));
     return icon;
 }
+
+CServices WithMessageBar(CServices services, CMessageBar& bar)
+{
+    services.pMessageBar = &bar;
+    return services;
+}
 } // namespace
 
-CMainFrame::CMainFrame() : m_wndToolBar(QStringLiteral("Toolbar")), m_wndView(nullptr)
+CMainFrame::CMainFrame(CServices services)
+    : m_wndToolBar(QStringLiteral("Toolbar")),
+      m_wndView(nullptr, WithMessageBar(std::move(services), m_wndStatusBar))
 {
     InitBrimoraResources();
     setObjectName(QStringLiteral("IDR_MAINFRAME"));
@@ -46,8 +54,6 @@ CMainFrame::CMainFrame() : m_wndToolBar(QStringLiteral("Toolbar")), m_wndView(nu
 
 CMainFrame::~CMainFrame()
 {
-    if (GetMainMessageBar() == &m_wndStatusBar)
-        SetMainMessageBar(nullptr);
     // The bars and the view are members: take them out of the window's
     // layout before they go, so the window never holds a stale pointer.
     removeToolBar(&m_wndToolBar);
@@ -65,7 +71,7 @@ bool CMainFrame::LoadFrame()
 
 bool CMainFrame::OnCreate()
 {
-    const int flags = GetProfileInt(kSection, kViewEntry, kDefaultViewFlags);
+    const int flags = GetServices().profile.GetProfileInt(kSection, kViewEntry, kDefaultViewFlags);
     m_wndView.m_nViewFlags = flags;
 
     // The view window, framed by its sunken edge. It is created with an empty
@@ -105,7 +111,6 @@ bool CMainFrame::OnCreate()
         m_wndStatusBar.hide();
     if (!m_wndStatusBar.SetIndicators(StatusIndicators()))
         return false;
-    SetMainMessageBar(&m_wndStatusBar);
 
     CreateMenus();
     OnIdleUpdateCmdUI();
@@ -229,7 +234,7 @@ bool CMainFrame::OnCmdMsg(unsigned id)
     default:
         break;
     }
-    return CBrimoraApp::OnAppCmdMsg(id, this);
+    return CBrimoraApp::OnAppCmdMsg(id, this, GetServices());
 }
 
 bool CMainFrame::OnUpdateCmdUI(CCmdUI& ui)
@@ -281,7 +286,7 @@ void CMainFrame::OnIdleUpdateCmdUI()
 void CMainFrame::WriteViewFlags() const
 {
     // A failed write leaves the flags in memory as they are.
-    WriteProfileInt(kSection, kViewEntry, m_wndView.m_nViewFlags);
+    GetServices().profile.WriteProfileInt(kSection, kViewEntry, m_wndView.m_nViewFlags);
 }
 
 void CMainFrame::OnViewToolbar()

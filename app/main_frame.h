@@ -3,7 +3,8 @@
 // The frame owns the view flags (which bars are shown, whether the chart is
 // drawn) and writes them as "Settings/View" at each toggle; it offers a
 // full-screen mode and routes every command to the view first, then to itself,
-// then to the application.
+// then to the application. It is given the services (game/services.h) and
+// hands them to its view with its own status bar as the message bar.
 #pragma once
 
 #include "app/my_status_bar.h"
@@ -25,7 +26,7 @@ class CMainFrame : public QMainWindow
     Q_OBJECT
 
 public:
-    CMainFrame();
+    explicit CMainFrame(CServices services = QtServices());
     ~CMainFrame() override;
     Q_DISABLE_COPY_MOVE(CMainFrame)
 
@@ -59,6 +60,8 @@ public:
     [[nodiscard]] QAction* GetAction(unsigned id) const;
     [[nodiscard]] bool IsFullScreen() const { return m_bFullScreen; }
     [[nodiscard]] QFrame& GetViewEdge() const { return *m_pViewEdge; }
+    // The services of the frame and its view.
+    [[nodiscard]] const CServices& GetServices() const { return m_wndView.GetServices(); }
 
     QToolBar m_wndToolBar;
     CMyStatusBar m_wndStatusBar;

@@ -40,11 +40,7 @@ CMyStatusBar::CMyStatusBar(QWidget* parent) : QStatusBar(parent)
     setSizeGripEnabled(true);
 }
 
-CMyStatusBar::~CMyStatusBar()
-{
-    if (GetMainMessageBar() == this)
-        SetMainMessageBar(nullptr);
-}
+CMyStatusBar::~CMyStatusBar() = default;
 
 bool CMyStatusBar::SetIndicators(std::span<const unsigned> ids)
 {

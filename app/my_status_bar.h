@@ -4,7 +4,7 @@
 // tooltips. It is the message bar through which the view writes the panes.
 #pragma once
 
-#include "platform/qt/app_hooks.h"
+#include "platform/qt/message_bar.h"
 
 #include <QStatusBar>
 

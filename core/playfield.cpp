@@ -19,12 +19,6 @@
 namespace
 {
 
-CRandomSource& TestRandomSource()
-{
-    static CRandomSource source;
-    return source;
-}
-
 // The processor's random-number instruction where the library offers it: the
 // library's default source on such machines is the much slower seed
 // instruction, which would keep a large field's seeding (two draws per cell
@@ -46,11 +40,6 @@ void MakeRandomDevice(std::optional<std::random_device>& device)
 const char* CBadAllocation::what() const noexcept
 {
     return "bad allocation";
-}
-
-void SetRandomSourceForTesting(CRandomSource source)
-{
-    TestRandomSource() = std::move(source);
 }
 
 std::uint32_t DrawUniform(const CRandomSource& next, std::uint32_t bound)
@@ -145,14 +134,14 @@ CPlayfield::~CPlayfield()
         DeleteObject(m_hBitmap);
 }
 
-void CPlayfield::Seed(int count)
+void CPlayfield::Seed(int count, const CRandomSource& source)
 {
     if (count == 0)
         count = m_nCellCount / 8;
     if (m_nCellCount > 0 && count > 0)
     {
         std::optional<std::random_device> device;
-        CRandomSource next = TestRandomSource();
+        CRandomSource next = source;
         if (!next)
         {
             MakeRandomDevice(device);

@@ -40,11 +40,9 @@ public:
     [[nodiscard]] const char* what() const noexcept override;
 };
 
-// Where Seed's random numbers come from: 32 random bits per call. By default a
-// std::random_device; tests install a scripted source (an empty function
-// restores the default).
+// Where Seed's random numbers come from: 32 random bits per call. An empty
+// source stands for a std::random_device; tests hand Seed a scripted one.
 using CRandomSource = std::function<std::uint32_t()>;
-void SetRandomSourceForTesting(CRandomSource source);
 
 // A value uniformly drawn from 0 ... bound - 1 (bound >= 1) from the 32-bit
 // draws of `next`: draws in the short last stretch of the 32-bit range are
@@ -65,9 +63,10 @@ public:
     CPlayfield& operator=(const CPlayfield&) = delete;
 
     // Makes `count` random draws (0 means cells / 8, negative none) of a row,
-    // then a column, and sets each drawn cell of m_current (and its mirror
-    // pixel) alive; then counts and records the population.
-    void Seed(int count);
+    // then a column, from `source` (empty: a random device), and sets each
+    // drawn cell of m_current (and its mirror pixel) alive; then counts and
+    // records the population.
+    void Seed(int count, const CRandomSource& source = {});
     // m_nPopulation = the number of state-0 cells of m_current.
     void CountPopulation();
     // Computes the next generation into m_next, counts it, advances the

@@ -5,11 +5,10 @@
 
 #include "game/pattern_commands.h"
 #include "game/resource.h"
-#include "platform/qt/app_hooks.h"
 #include "platform/base/archive.h"
-#include "platform/qt/qt_image_render_target.h"
 #include "platform/base/render_target.h"
-#include "platform/base/tick_clock.h"
+#include "platform/qt/message_bar.h"
+#include "platform/qt/qt_image_render_target.h"
 #include "platform/qt/user_prompts.h"
 #include "render/cell_renderer.h"
 #include "render/chart.h"
@@ -30,10 +29,11 @@ namespace
 constexpr std::uint64_t kStatusRefreshMs = 200;
 } // namespace
 
-CChildView::CChildView(QWidget* parent)
-    : QWidget(parent), m_pPlayfield(std::make_unique<CPlayfield>(0, 0, false))
+CChildView::CChildView(QWidget* parent, CServices services)
+    : QWidget(parent), m_pPlayfield(std::make_unique<CPlayfield>(0, 0, false)),
+      m_services(std::move(services))
 {
-    m_nNextStatusTick = GetTickCount64() + kStatusRefreshMs;
+    m_nNextStatusTick = m_services.tickCount() + kStatusRefreshMs;
     // Every pixel comes from the backing image; Qt need not erase first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_pRenderTarget = std::make_unique<CImageRenderTarget>();
@@ -63,8 +63,8 @@ void CChildView::NewGame()
     catch (const std::exception& e)
     {
         // The old playfield stays and is seeded once more below.
-        CUserPrompts::Current().ShowWarning(this, QStringLiteral("Failed: ") +
-                                                      QString::fromLocal8Bit(e.what()));
+        m_services.pPrompts->ShowWarning(this, QStringLiteral("Failed: ") +
+                                                   QString::fromLocal8Bit(e.what()));
     }
     // 32-bit product as the playfield computes it; the sizes are far below
     // overflow within the options' limits.
@@ -75,7 +75,7 @@ void CChildView::NewGame()
         draws = cells / 20;
     else if (m_nDensity == 1)
         draws = cells / 8;
-    m_pPlayfield->Seed(draws);
+    m_pPlayfield->Seed(draws, m_services.randomSource);
     m_strFilePath.clear();
     OnFieldReplaced();
     OnRepaintRequest();
@@ -116,21 +116,9 @@ void CChildView::OnTimer(int timerId)
     {
         // LoadPattern sets m_strFilePath itself: hand it a copy, not the member.
         const QString path = m_strFilePath;
-        try
-        {
-            LoadPattern(path);
-        }
-        catch (const CFileException& e)
-        {
-            // The file is gone: the game stays stopped with no restart pending.
-            CUserPrompts::Current().ReportError(this, PatternFileErrorText(e, false));
+        // The file is gone: the game stays stopped with no restart pending.
+        if (!RunReportingErrors(*m_services.pPrompts, this, false, [&] { LoadPattern(path); }))
             return;
-        }
-        catch (const CMemoryException&)
-        {
-            CUserPrompts::Current().ReportError(this, PatternMemoryErrorText());
-            return;
-        }
     }
     ToggleRun();
 }
@@ -189,16 +177,12 @@ void CChildView::StepAndDraw()
 
 void CChildView::AfterStep(bool fading)
 {
-    const std::uint64_t now = GetTickCount64();
+    const std::uint64_t now = m_services.tickCount();
     if (now >= m_nNextStatusTick)
     {
         m_nNextStatusTick = now + kStatusRefreshMs;
-        CMessageBar* bar = GetMainMessageBar();
-        if (bar != nullptr && bar->IsVisible())
-        {
-            bar->SetPaneText(1, QString::number(m_pPlayfield->m_nGeneration));
-            bar->SetPaneText(2, QString::number(m_pPlayfield->m_nPopulation));
-        }
+        WritePane(1, QString::number(m_pPlayfield->m_nGeneration));
+        WritePane(2, QString::number(m_pPlayfield->m_nPopulation));
     }
 
     if (!fading && m_bRunning && m_pPlayfield->m_nGeneration > kStagnationFromGeneration)
@@ -207,7 +191,8 @@ void CChildView::AfterStep(bool fading)
         {
         case 1:
             ToggleRun();
-            RunIdleUpdate();
+            if (m_services.idleUpdate)
+                m_services.idleUpdate();
             break;
         case 2:
             m_bRestartPending = true;
@@ -266,7 +251,7 @@ void CChildView::SetTimer(int id, int elapseMs)
         return;
     m_timers[id].start(elapseMs, Qt::PreciseTimer, this);
     m_nTimerPeriod[id] = elapseMs;
-    m_nTimerArmedTick[id] = GetTickCount64();
+    m_nTimerArmedTick[id] = m_services.tickCount();
 }
 
 void CChildView::KillTimer(int id)
@@ -337,24 +322,23 @@ void CChildView::paintEvent(QPaintEvent* event)
 
 bool CChildView::OnCmdMsg(unsigned id)
 {
-    // Qt has no handler of its own for the framework's exceptions that leave
-    // a command, so the view reports them here.
-    try
+    bool handled = true;
+    const auto carryOut = [this, id, &handled]
     {
         switch (id)
         {
         case ID_FILE_NEW:
             RunFieldCommand([this] { NewGame(); });
-            return true;
+            break;
         case ID_FILE_OPEN:
             RunFieldCommand([this] { OnFileOpen(); });
-            return true;
+            break;
         case ID_FILE_SAVE_AS:
             OnFileSaveAs();
-            return true;
+            break;
         case ID_GAME_RUNSTOP:
             ToggleRun();
-            return true;
+            break;
         case ID_GAME_SINGLESTEP:
         {
             // A command whose update handler disables it is not carried out.
@@ -362,51 +346,47 @@ bool CChildView::OnCmdMsg(unsigned id)
             OnUpdateSingleStep(&ui);
             if (ui.m_bEnabled)
                 StepAndDraw();
-            return true;
+            break;
         }
         case ID_GAME_OPTIONS:
             OnOptions();
-            return true;
+            break;
         case ID_EDIT_UNDO:
             OnEditUndo();
-            return true;
+            break;
         case ID_EDIT_REDO:
             OnEditRedo();
-            return true;
+            break;
         case ID_EDIT_CLEAR:
             OnEditClear();
-            return true;
+            break;
         case ID_GAME_RESET:
             OnGameReset();
-            return true;
+            break;
         case ID_GAME_FASTER:
             OnGameFaster();
-            return true;
+            break;
         case ID_GAME_SLOWER:
             OnGameSlower();
-            return true;
+            break;
         case ID_VIEW_ZOOMIN:
             OnViewZoomIn();
-            return true;
+            break;
         case ID_VIEW_ZOOMOUT:
             OnViewZoomOut();
-            return true;
+            break;
         case ID_VIEW_FIT:
             OnViewFit();
-            return true;
+            break;
         default:
-            return false;
+            handled = false;
+            break;
         }
-    }
-    catch (const CFileException& e)
-    {
-        CUserPrompts::Current().ReportError(this, PatternFileErrorText(e, id == ID_FILE_SAVE_AS));
-    }
-    catch (const CMemoryException&)
-    {
-        CUserPrompts::Current().ReportError(this, PatternMemoryErrorText());
-    }
-    return true;
+    };
+    // Qt has no handler of its own for the framework's exceptions that leave
+    // a command, so the view reports them here.
+    RunReportingErrors(*m_services.pPrompts, this, id == ID_FILE_SAVE_AS, carryOut);
+    return handled;
 }
 
 bool CChildView::OnUpdateCmdUI(CCmdUI& ui)

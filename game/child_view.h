@@ -7,14 +7,18 @@
 // (the surface of its render target). A full redraw (OnDraw2D) repaints the
 // whole image when the view was invalidated or resized; an incremental frame
 // (StepAndDraw) paints into it and asks for one repaint, which only blits.
+//
+// The view finds the clock, the prompts, the profile, the message bar and the
+// idle update in the services it is given at construction (game/services.h).
 #pragma once
 
 #include "core/playfield.h"
+#include "game/services.h"
 #include "game/speed_steps.h"
 #include "game/undo_stack.h"
 #include "platform/base/archive.h"
-#include "platform/qt/cmd_ui.h"
 #include "platform/base/geometry.h"
+#include "platform/qt/cmd_ui.h"
 #include "render/view_transform.h"
 
 #include <QBasicTimer>
@@ -43,7 +47,7 @@ constexpr std::int32_t kStagnationFromGeneration = 150;
 class CChildView : public QWidget
 {
 public:
-    explicit CChildView(QWidget* parent = nullptr);
+    explicit CChildView(QWidget* parent = nullptr, CServices services = QtServices());
     ~CChildView() override;
     CChildView(const CChildView&) = delete;
     CChildView& operator=(const CChildView&) = delete;
@@ -148,6 +152,9 @@ public:
     [[nodiscard]] int GetTimerPeriod(int id) const;
     [[nodiscard]] std::uint64_t GetTimerArmedTick(int id) const;
 
+    // The services the view was given.
+    [[nodiscard]] const CServices& GetServices() const { return m_services; }
+
     // Tests: draw on `target` (not owned) instead of the window render target,
     // or on the window render target again with null.
     void SetRenderTargetForTesting(CRenderTarget* target) { m_pTestRenderTarget = target; }
@@ -200,6 +207,7 @@ private:
     // After a lost target: re-creates it and asks for a full repaint later.
     void RecreateRenderTarget();
 
+    CServices m_services;
     // The window render target over the backing image.
     std::unique_ptr<CImageRenderTarget> m_pRenderTarget;
     QBasicTimer m_timers[2];
@@ -219,6 +227,8 @@ private:
     // Applies a new interval (or kFlatOut) as the options dialog's OK does:
     // stored, and the generation timer re-armed while running.
     void SetSpeed(int interval);
+    // Sets a pane of the message bar when there is one and it is shown.
+    void WritePane(int pane, const QString& text);
     // Shows `text` in the status bar's message pane for a few seconds.
     void ShowStatusMessage(const QString& text);
     // Paints the cells an edit touched, the chart over them when shown, and

@@ -2,6 +2,7 @@
 // saving through the application profile.
 #include "game/child_view.h"
 
+#include "game/option_limits.h"
 #include "platform/base/archive.h"
 #include "platform/qt/qt_profile.h"
 
@@ -19,11 +20,6 @@ constexpr UINT kMaxRecordBytes = 65536;
 
 const QString kSection = QStringLiteral("Settings");
 const QString kUserOptions = QStringLiteral("Useroptions");
-
-constexpr bool InRange(std::int64_t value, std::int64_t low, std::int64_t high)
-{
-    return value >= low && value <= high;
-}
 
 // The numeric option fields that the record reader takes as they stand.
 struct NumericOptions
@@ -44,18 +40,19 @@ NumericOptions NumericOptionsOf(const CChildView& view)
 // creation), just as the reader does for the two enumerations.
 void KeepEarlierValuesOfOutOfRangeFields(CChildView& view, const NumericOptions& earlier)
 {
-    const int maxSide = view.m_bDrawAsBitmap ? 2500 : 500;
-    if (!InRange(view.m_nWidth, 10, maxSide))
+    const COptionLimits& limits = kOptionLimits;
+    const COptionRange side = limits.Side(view.m_bDrawAsBitmap);
+    if (!side.Contains(view.m_nWidth))
         view.m_nWidth = earlier.width;
-    if (!InRange(view.m_nHeight, 10, maxSide))
+    if (!side.Contains(view.m_nHeight))
         view.m_nHeight = earlier.height;
-    if (!InRange(view.m_nCellRadius, 1, 16))
+    if (!limits.cellRadius.Contains(view.m_nCellRadius))
         view.m_nCellRadius = earlier.cellRadius;
-    if (!InRange(view.m_nInterval, 30, 5000))
+    if (!limits.interval.Contains(view.m_nInterval))
         view.m_nInterval = earlier.interval;
-    if (!InRange(view.m_nXZoom, 1, 4))
+    if (!limits.xZoom.Contains(view.m_nXZoom))
         view.m_nXZoom = earlier.xZoom;
-    if (!InRange(view.m_nRestartDelay, 100, 10000))
+    if (!limits.restartDelay.Contains(view.m_nRestartDelay))
         view.m_nRestartDelay = earlier.restartDelay;
 }
 
@@ -97,10 +94,10 @@ void CChildView::SerializeOptions(CArchive& ar)
     ar >> m_nHeight;
     BYTE enumeration = 0;
     ar >> enumeration;
-    if (enumeration < 3)
+    if (kOptionLimits.density.Contains(enumeration))
         m_nDensity = enumeration;
     ar >> enumeration;
-    if (enumeration < 3)
+    if (kOptionLimits.stagnationMode.Contains(enumeration))
         m_nStagnationMode = enumeration;
     ar >> m_bAntialias;
     ar >> m_nCellRadius;
@@ -119,7 +116,7 @@ void CChildView::LoadOptions()
     {
         std::unique_ptr<BYTE[]> data;
         UINT bytes = 0;
-        if (!GetProfileBinary(kSection, kUserOptions, data, bytes))
+        if (!m_services.profile.GetProfileBinary(kSection, kUserOptions, data, bytes))
             AfxThrowArchiveException(CArchiveException::genericException);
         ScrambleBlob(data.get(), bytes);
         // The file only borrows the block (grow size 0, never freed by it);
@@ -150,5 +147,6 @@ void CChildView::SaveOptions()
     const std::unique_ptr<BYTE, FreeDeleter> data(file.Detach());
     ScrambleBlob(data.get(), static_cast<UINT>(length));
     // A failed write leaves the options in memory as they are; nothing to do.
-    (void)WriteProfileBinary(kSection, kUserOptions, data.get(), static_cast<UINT>(length));
+    (void)m_services.profile.WriteProfileBinary(kSection, kUserOptions, data.get(),
+                                                static_cast<UINT>(length));
 }

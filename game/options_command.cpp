@@ -18,7 +18,7 @@ std::int32_t ChoiceOf(std::int32_t value)
 void CChildView::OnOptions()
 {
     // Owned by the main window, so it is centred on it and stays in front.
-    COptionsDlg dlg(window());
+    COptionsDlg dlg(window(), m_services);
     dlg.m_nWidth = m_nWidth;
     dlg.m_nHeight = m_nHeight;
     dlg.m_nInterval = m_nInterval;

@@ -20,8 +20,6 @@
 
 namespace
 {
-std::function<int(COptionsDlg&)> g_modalHook;
-
 // Parses a whole integer field: optional blanks, an optional sign, digits,
 // optional blanks. Anything else, or a number beyond 32 bits, is no integer.
 bool ParseInt(const QString& text, std::int32_t& value)
@@ -62,7 +60,8 @@ int DluY(const QFontMetrics& fm, int units)
 }
 } // namespace
 
-COptionsDlg::COptionsDlg(QWidget* parent) : QDialog(parent)
+COptionsDlg::COptionsDlg(QWidget* parent, const CServices& services)
+    : QDialog(parent), m_pPrompts(services.pPrompts), m_runModal(services.runModal)
 {
     setWindowTitle(QStringLiteral("Options"));
     setObjectName(QStringLiteral("IDD_OPTIONS"));
@@ -252,14 +251,7 @@ void COptionsDlg::BuildControls()
 int COptionsDlg::DoModal()
 {
     OnInitDialog();
-    if (g_modalHook)
-        return g_modalHook(*this);
-    return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
-}
-
-void COptionsDlg::SetModalHookForTesting(std::function<int(COptionsDlg&)> hook)
-{
-    g_modalHook = std::move(hook);
+    return m_runModal(*this);
 }
 
 void COptionsDlg::OnInitDialog()
@@ -291,33 +283,32 @@ bool COptionsDlg::DoDataExchange(bool bSave)
 {
     // Ranges are checked only on the way back; filling shows values as they
     // are, even those that came from the profile out of range.
-    const auto inRange =
-        [this, bSave](int id, std::int32_t value, std::int32_t min, std::int32_t max)
-    { return !bSave || CheckRange(id, value, min, max); };
+    const auto inRange = [this, bSave](int id, std::int32_t value, COptionRange range)
+    { return !bSave || CheckRange(id, value, range); };
+    const COptionLimits& limits = kOptionLimits;
     ExchangeCheck(bSave, IDC_DRAW_AS_BITMAP, m_bDrawAsBitmap);
-    const std::int32_t sizeLimit = m_bDrawAsBitmap != 0 ? 2500 : 500;
-    if (!ExchangeInt(bSave, IDC_WIDTH, m_nWidth) || !inRange(IDC_WIDTH, m_nWidth, 10, sizeLimit))
+    const COptionRange side = limits.Side(m_bDrawAsBitmap != 0);
+    if (!ExchangeInt(bSave, IDC_WIDTH, m_nWidth) || !inRange(IDC_WIDTH, m_nWidth, side))
         return false;
-    if (!ExchangeInt(bSave, IDC_HEIGHT, m_nHeight) ||
-        !inRange(IDC_HEIGHT, m_nHeight, 10, sizeLimit))
+    if (!ExchangeInt(bSave, IDC_HEIGHT, m_nHeight) || !inRange(IDC_HEIGHT, m_nHeight, side))
         return false;
     ExchangeRadio(bSave, m_pDensityGroup, m_nDensity);
-    if (!inRange(IDC_SPARSE, m_nDensity, 0, 2))
+    if (!inRange(IDC_SPARSE, m_nDensity, limits.density))
         return false;
     if (!ExchangeInt(bSave, IDC_INTERVAL, m_nInterval) ||
-        !inRange(IDC_INTERVAL, m_nInterval, 30, 5000))
+        !inRange(IDC_INTERVAL, m_nInterval, limits.interval))
         return false;
     ExchangeRadio(bSave, m_pStagnationGroup, m_nStagnationMode);
     if (!ExchangeInt(bSave, IDC_CELL_RADIUS, m_nCellRadius) ||
-        !inRange(IDC_CELL_RADIUS, m_nCellRadius, 1, 16))
+        !inRange(IDC_CELL_RADIUS, m_nCellRadius, limits.cellRadius))
         return false;
     ExchangeCheck(bSave, IDC_ANTIALIAS, m_bAntialias);
-    if (!ExchangeByte(bSave, IDC_XZOOM, m_nXZoom) || !inRange(IDC_XZOOM, m_nXZoom, 1, 4))
+    if (!ExchangeByte(bSave, IDC_XZOOM, m_nXZoom) || !inRange(IDC_XZOOM, m_nXZoom, limits.xZoom))
         return false;
     ExchangeCheck(bSave, IDC_DRAW_GRID, m_bDrawGrid);
     ExchangeCheck(bSave, IDC_DRAW_AXIS_VALUES, m_bDrawAxisValues);
     if (!ExchangeInt(bSave, IDC_RESTART_DELAY, m_nRestartDelay) ||
-        !inRange(IDC_RESTART_DELAY, m_nRestartDelay, 100, 10000))
+        !inRange(IDC_RESTART_DELAY, m_nRestartDelay, limits.restartDelay))
         return false;
     return true;
 }
@@ -350,11 +341,11 @@ bool COptionsDlg::ExchangeByte(bool bSave, int id, std::uint8_t& value)
     return true;
 }
 
-bool COptionsDlg::CheckRange(int id, std::int32_t value, std::int32_t min, std::int32_t max)
+bool COptionsDlg::CheckRange(int id, std::int32_t value, COptionRange range)
 {
-    if (value >= min && value <= max)
+    if (range.Contains(value))
         return true;
-    return Fail(id, RangeMessage(min, max));
+    return Fail(id, RangeMessage(range.nMin, range.nMax));
 }
 
 void COptionsDlg::ExchangeCheck(bool bSave, int id, std::int32_t& value)
@@ -381,7 +372,7 @@ void COptionsDlg::ExchangeRadio(bool bSave, QButtonGroup* group, std::int32_t& v
 
 bool COptionsDlg::Fail(int id, const QString& text)
 {
-    CUserPrompts::Current().ShowWarning(this, text);
+    m_pPrompts->ShowWarning(this, text);
     QWidget* control = GetDlgItem(id);
     if (control != nullptr)
     {

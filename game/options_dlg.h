@@ -7,6 +7,9 @@
 // follows the box's state when OK is pressed.
 #pragma once
 
+#include "game/option_limits.h"
+#include "game/services.h"
+
 #include <QDialog>
 
 #include <cstdint>
@@ -40,12 +43,15 @@ class COptionsDlg : public QDialog
     Q_OBJECT
 
 public:
-    explicit COptionsDlg(QWidget* parent = nullptr);
+    // Warnings go to the services' prompts; DoModal runs the dialog through
+    // their modal runner.
+    explicit COptionsDlg(QWidget* parent = nullptr, const CServices& services = QtServices());
     ~COptionsDlg() override;
     Q_DISABLE_COPY_MOVE(COptionsDlg)
 
-    // Fills the controls, then runs the dialog modally (or hands it to the
-    // test hook). Returns IDOK or IDCANCEL.
+    // Fills the controls, then runs the dialog modally through the services'
+    // runner (a test's runner fills and ends it instead). Returns IDOK or
+    // IDCANCEL.
     int DoModal();
 
     // Moves the members into the controls (bSaveAndValidate false) or reads
@@ -70,10 +76,6 @@ public:
     void CheckDlgButton(int id, bool check);
     [[nodiscard]] bool IsDlgButtonChecked(int id) const;
 
-    // Tests: when set, DoModal fills the controls and then calls the hook with
-    // the dialog instead of running it; the hook's answer is DoModal's.
-    static void SetModalHookForTesting(std::function<int(COptionsDlg&)> hook);
-
     std::int32_t m_nWidth = 0;
     std::int32_t m_nHeight = 0;
     std::int32_t m_nDensity = 0;
@@ -91,12 +93,14 @@ private:
     void BuildControls();
     bool ExchangeInt(bool bSave, int id, std::int32_t& value);
     bool ExchangeByte(bool bSave, int id, std::uint8_t& value);
-    bool CheckRange(int id, std::int32_t value, std::int32_t min, std::int32_t max);
+    bool CheckRange(int id, std::int32_t value, COptionRange range);
     void ExchangeCheck(bool bSave, int id, std::int32_t& value);
     void ExchangeRadio(bool bSave, QButtonGroup* group, std::int32_t& value);
     // Shows `text` and puts the focus (with the text selected) on `id`.
     bool Fail(int id, const QString& text);
 
+    CUserPrompts* m_pPrompts;
+    CModalRunner m_runModal;
     std::map<int, QWidget*> m_controls;
     QButtonGroup* m_pDensityGroup = nullptr;
     QButtonGroup* m_pStagnationGroup = nullptr;

@@ -1,4 +1,5 @@
-// The view's pattern commands: Open (LoadPattern) and Save As.
+// The view's pattern commands, Open (LoadPattern) and Save As, and the
+// boundary that reports their errors.
 #include "game/pattern_commands.h"
 
 #include "game/child_view.h"
@@ -85,6 +86,38 @@ QString PatternMemoryErrorText()
     return QStringLiteral("Out of memory.");
 }
 
+bool RunReportingErrors(CUserPrompts& prompts, QWidget* owner, bool bSaving,
+                        const std::function<void()>& action, const QString& fileName)
+{
+    try
+    {
+        action();
+        return true;
+    }
+    catch (const CFileException& e)
+    {
+        if (fileName.isEmpty())
+        {
+            prompts.ReportError(owner, PatternFileErrorText(e, bSaving));
+        }
+        else
+        {
+            CFileException named = e;
+            named.m_strFileName = fileName.toStdString();
+            prompts.ReportError(owner, PatternFileErrorText(named, bSaving));
+        }
+    }
+    catch (const CMemoryException&)
+    {
+        prompts.ReportError(owner, PatternMemoryErrorText());
+    }
+    catch (const std::bad_alloc&)
+    {
+        prompts.ReportError(owner, PatternMemoryErrorText());
+    }
+    return false;
+}
+
 void CChildView::LoadPattern(const QString& path)
 {
     const CJsonDocument document(ToFileSystemPath(path));
@@ -108,7 +141,7 @@ void CChildView::LoadPattern(const QString& path)
                           QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
         if (cut)
             message += QStringLiteral("...");
-        CUserPrompts::Current().ShowWarning(this, message);
+        m_services.pPrompts->ShowWarning(this, message);
         return;
     }
 
@@ -120,7 +153,7 @@ void CChildView::LoadPattern(const QString& path)
     catch (const std::exception& e)
     {
         // Nothing was changed: the game goes on with its playfield.
-        CUserPrompts::Current().ShowWarning(this, QString::fromLocal8Bit(e.what()));
+        m_services.pPrompts->ShowWarning(this, QString::fromLocal8Bit(e.what()));
         return;
     }
     BeforeFieldReplaced();
@@ -140,21 +173,10 @@ void CChildView::OnFileOpen()
     dialog.strDefaultExt = QStringLiteral("gameoflife");
     dialog.strFilter = QString::fromLatin1(kPatternFileFilter);
     dialog.bFileMustExist = true;
-    const std::optional<QString> chosen = CUserPrompts::Current().ChooseFile(this, dialog);
+    const std::optional<QString> chosen = m_services.pPrompts->ChooseFile(this, dialog);
     if (!chosen)
         return;
-    try
-    {
-        LoadPattern(*chosen);
-    }
-    catch (const CFileException& e)
-    {
-        CUserPrompts::Current().ReportError(this, PatternFileErrorText(e, false));
-    }
-    catch (const CMemoryException&)
-    {
-        CUserPrompts::Current().ReportError(this, PatternMemoryErrorText());
-    }
+    RunReportingErrors(*m_services.pPrompts, this, false, [&] { LoadPattern(*chosen); });
 }
 
 void CChildView::OnFileSaveAs()
@@ -165,31 +187,21 @@ void CChildView::OnFileSaveAs()
     dialog.strInitialName = m_strFilePath;
     dialog.strFilter = QString::fromLatin1(kPatternFileFilter);
     dialog.bOverwritePrompt = true;
-    const std::optional<QString> chosen = CUserPrompts::Current().ChooseFile(this, dialog);
+    const std::optional<QString> chosen = m_services.pPrompts->ChooseFile(this, dialog);
     if (!chosen)
         return;
     // The bytes go to a new file beside the chosen one, which replaces it
-    // only when every byte is written; m_strFilePath is left alone.
-    try
-    {
-        CSaveFile file(ToFileSystemPath(*chosen));
-        CArchive ar(&file, CArchive::store, 4096);
-        WritePatternFile(ar, *m_pPlayfield);
-        ar.Close();
-        file.Commit();
-    }
-    catch (const CFileException& e)
-    {
-        CFileException named = e;
-        named.m_strFileName = chosen->toStdString();
-        CUserPrompts::Current().ReportError(this, PatternFileErrorText(named, true));
-    }
-    catch (const CMemoryException&)
-    {
-        CUserPrompts::Current().ReportError(this, PatternMemoryErrorText());
-    }
-    catch (const std::bad_alloc&)
-    {
-        CUserPrompts::Current().ReportError(this, PatternMemoryErrorText());
-    }
+    // only when every byte is written; m_strFilePath is left alone. A failure
+    // is reported under the chosen name, not the name of the new file.
+    RunReportingErrors(
+        *m_services.pPrompts, this, true,
+        [&]
+        {
+            CSaveFile file(ToFileSystemPath(*chosen));
+            CArchive ar(&file, CArchive::store, 4096);
+            WritePatternFile(ar, *m_pPlayfield);
+            ar.Close();
+            file.Commit();
+        },
+        *chosen);
 }

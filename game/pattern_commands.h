@@ -1,9 +1,14 @@
-// Texts of the pattern commands that are worth testing on their own.
+// The error reports of the pattern commands and the restart: their texts,
+// worth testing on their own, and the one boundary that shows them.
 #pragma once
 
 #include <QString>
 
+#include <functional>
+
 class CFileException;
+class CUserPrompts;
+class QWidget;
 
 // The report of a file exception that stopped loading (bSaving false) or
 // saving (bSaving true) a pattern file: names the file, says what went wrong
@@ -12,6 +17,16 @@ class CFileException;
 
 // The report of running out of memory.
 [[nodiscard]] QString PatternMemoryErrorText();
+
+// The error-report boundary of the view's commands and of the restart, where
+// the framework's own handler would stand: runs `action`; a CFileException,
+// CMemoryException or std::bad_alloc that leaves it goes no further and is
+// reported through `prompts` (owned by `owner`) with PatternFileErrorText
+// (loading or, with bSaving, saving) or PatternMemoryErrorText. A non-empty
+// `fileName` names the file of a file exception in place of the name it
+// carries. Returns whether `action` ran to its end.
+bool RunReportingErrors(CUserPrompts& prompts, QWidget* owner, bool bSaving,
+                        const std::function<void()>& action, const QString& fileName = {});
 
 // The file dialogs' filter, in the framework's form.
 extern const char* const kPatternFileFilter;

@@ -4,8 +4,7 @@
 
 #include "game/resource.h"
 #include "platform/base/render_target.h"
-#include "platform/base/tick_clock.h"
-#include "platform/qt/app_hooks.h"
+#include "platform/qt/message_bar.h"
 #include "platform/qt/qt_image_render_target.h"
 #include "platform/qt/user_prompts.h"
 #include "render/cell_renderer.h"
@@ -40,14 +39,14 @@ std::uint64_t WorkClockMs()
                              .count());
 }
 
-// Sets pane `pane` when the bar is there and shown.
-void WritePane(int pane, const QString& text)
+} // namespace
+
+void CChildView::WritePane(int pane, const QString& text)
 {
-    CMessageBar* bar = GetMainMessageBar();
+    CMessageBar* bar = m_services.pMessageBar;
     if (bar != nullptr && bar->IsVisible())
         bar->SetPaneText(pane, text);
 }
-} // namespace
 
 const CViewTransform& CChildView::ViewTransform()
 {
@@ -140,7 +139,7 @@ void CChildView::OnEditUndo()
     }
     catch (const std::exception& e)
     {
-        CUserPrompts::Current().ShowWarning(this, QStringLiteral("Failed: ") +
+        m_services.pPrompts->ShowWarning(this, QStringLiteral("Failed: ") +
                                                       QString::fromLocal8Bit(e.what()));
     }
 }
@@ -159,7 +158,7 @@ void CChildView::OnEditRedo()
     }
     catch (const std::exception& e)
     {
-        CUserPrompts::Current().ShowWarning(this, QStringLiteral("Failed: ") +
+        m_services.pPrompts->ShowWarning(this, QStringLiteral("Failed: ") +
                                                       QString::fromLocal8Bit(e.what()));
     }
 }
@@ -206,14 +205,15 @@ void CChildView::OnGameReset()
         }
         catch (const std::exception& e)
         {
-            CUserPrompts::Current().ShowWarning(this, QStringLiteral("Failed: ") +
+            m_services.pPrompts->ShowWarning(this, QStringLiteral("Failed: ") +
                                                           QString::fromLocal8Bit(e.what()));
         }
         WritePane(1, QString::number(m_pPlayfield->m_nGeneration));
         WritePane(2, QString::number(m_pPlayfield->m_nPopulation));
         OnRepaintRequest();
     }
-    RunIdleUpdate();
+    if (m_services.idleUpdate)
+        m_services.idleUpdate();
 }
 
 // ---- Drawing with the mouse ---------------------------------------------
@@ -422,7 +422,7 @@ void CChildView::SetSpeed(int interval)
     if (m_bRunning)
         SetTimer(0, m_bFlatOut ? 0 : m_nInterval);
     if (m_bFlatOut && !wasFlatOut)
-        m_flatOutMeter.Restart(GetTickCount64());
+        m_flatOutMeter.Restart(m_services.tickCount());
     SaveOptions();
     ShowStatusMessage(QString::fromStdString(SpeedText(interval)));
 }
@@ -435,7 +435,7 @@ void CChildView::ShowStatusMessage(const QString& text)
         m_pMessageTimer = new QTimer(this);
         m_pMessageTimer->setSingleShot(true);
         connect(m_pMessageTimer, &QTimer::timeout, this,
-                [] { WritePane(0, QStringLiteral("Ready")); });
+                [this] { WritePane(0, QStringLiteral("Ready")); });
     }
     m_pMessageTimer->start(kMessageMs);
 }
@@ -465,7 +465,7 @@ void CChildView::FlatOutTick()
     // the mirror first brought in line with the cells.
     m_pPlayfield->SyncBitmap();
     OnRepaintRequest();
-    if (m_flatOutMeter.Add(done, GetTickCount64()))
+    if (m_flatOutMeter.Add(done, m_services.tickCount()))
         ShowStatusMessage(QString::fromStdString(FlatOutRateText(m_flatOutMeter.Rate())));
     AfterStep(fading);
 }

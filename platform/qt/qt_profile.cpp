@@ -8,8 +8,6 @@
 
 namespace
 {
-std::optional<QString> g_testFile;
-
 bool Written(QSettings& settings)
 {
     settings.sync();
@@ -17,26 +15,21 @@ bool Written(QSettings& settings)
 }
 } // namespace
 
-std::unique_ptr<QSettings> ProfileSettings()
+std::unique_ptr<QSettings> CProfile::Settings() const
 {
-    if (g_testFile)
-        return std::make_unique<QSettings>(*g_testFile, QSettings::IniFormat);
+    if (m_strIniPath)
+        return std::make_unique<QSettings>(*m_strIniPath, QSettings::IniFormat);
     return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
                                        QString::fromLatin1(kProfileOrganization),
                                        QString::fromLatin1(kProfileApplication));
 }
 
-void SetProfileFileForTesting(std::optional<QString> path)
-{
-    g_testFile = std::move(path);
-}
-
-bool GetProfileBinary(const QString& section, const QString& entry, std::unique_ptr<BYTE[]>& data,
-                      UINT& bytes)
+bool CProfile::GetProfileBinary(const QString& section, const QString& entry,
+                                std::unique_ptr<BYTE[]>& data, UINT& bytes) const
 {
     data.reset();
     bytes = 0;
-    const auto settings = ProfileSettings();
+    const auto settings = Settings();
     settings->beginGroup(section);
     const QVariant value = settings->value(entry);
     // A hand-edited text value is not a record: treat it like a missing one.
@@ -50,9 +43,10 @@ bool GetProfileBinary(const QString& section, const QString& entry, std::unique_
     return true;
 }
 
-bool WriteProfileBinary(const QString& section, const QString& entry, const BYTE* data, UINT bytes)
+bool CProfile::WriteProfileBinary(const QString& section, const QString& entry, const BYTE* data,
+                                  UINT bytes) const
 {
-    const auto settings = ProfileSettings();
+    const auto settings = Settings();
     settings->beginGroup(section);
     settings->setValue(
         entry, QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(bytes)));
@@ -60,9 +54,9 @@ bool WriteProfileBinary(const QString& section, const QString& entry, const BYTE
     return Written(*settings);
 }
 
-int GetProfileInt(const QString& section, const QString& entry, int defaultValue)
+int CProfile::GetProfileInt(const QString& section, const QString& entry, int defaultValue) const
 {
-    const auto settings = ProfileSettings();
+    const auto settings = Settings();
     settings->beginGroup(section);
     const QVariant value = settings->value(entry);
     if (!value.isValid())
@@ -72,9 +66,9 @@ int GetProfileInt(const QString& section, const QString& entry, int defaultValue
     return ok ? n : defaultValue;
 }
 
-bool WriteProfileInt(const QString& section, const QString& entry, int value)
+bool CProfile::WriteProfileInt(const QString& section, const QString& entry, int value) const
 {
-    const auto settings = ProfileSettings();
+    const auto settings = Settings();
     settings->beginGroup(section);
     settings->setValue(entry, value);
     settings->endGroup();

@@ -5,8 +5,9 @@
 // (QSettings groups); the program uses "Settings" with the binary value
 // "Useroptions" and the integer "View".
 //
-// Every access opens the settings through ProfileSettings(), the one place
-// that decides where they live; tests point it at a file of their own.
+// A CProfile names where the settings live: the program's own place, or an
+// INI file that a test hands to the view and the frame. Every access opens
+// the settings through Settings(), the one place that decides.
 #pragma once
 
 #include "platform/base/archive.h"
@@ -22,26 +23,36 @@ inline constexpr const char* kProfileOrganization = "Vandrel";
 inline constexpr const char* kProfileApplication = "Brimora";
 inline constexpr const char* kProfileSection = "Settings";
 
-// The settings store of the profile: the program's own, or the INI file that a
-// test has chosen.
-[[nodiscard]] std::unique_ptr<QSettings> ProfileSettings();
+class CProfile
+{
+public:
+    // The program's own profile.
+    CProfile() = default;
+    // The profile kept in the INI file at `iniPath` (tests).
+    explicit CProfile(QString iniPath) : m_strIniPath(std::move(iniPath)) {}
 
-// Tests: keep the profile in the INI file at `path`, or go back to the
-// program's own location with std::nullopt.
-void SetProfileFileForTesting(std::optional<QString> path);
+    // The settings store of this profile.
+    [[nodiscard]] std::unique_ptr<QSettings> Settings() const;
 
-// Reads the binary value `entry` of `section`. On success `data` holds a new
-// block of `bytes` bytes (possibly 0) and the result is true; when the value
-// is missing or is not binary the result is false and `data` is null.
-[[nodiscard]] bool GetProfileBinary(const QString& section, const QString& entry,
-                                    std::unique_ptr<BYTE[]>& data, UINT& bytes);
-// Writes `bytes` bytes from `data` as the binary value `entry` of `section`;
-// false when the store could not be written.
-bool WriteProfileBinary(const QString& section, const QString& entry, const BYTE* data, UINT bytes);
+    // Reads the binary value `entry` of `section`. On success `data` holds a
+    // new block of `bytes` bytes (possibly 0) and the result is true; when the
+    // value is missing or is not binary the result is false and `data` is
+    // null.
+    [[nodiscard]] bool GetProfileBinary(const QString& section, const QString& entry,
+                                        std::unique_ptr<BYTE[]>& data, UINT& bytes) const;
+    // Writes `bytes` bytes from `data` as the binary value `entry` of
+    // `section`; false when the store could not be written.
+    bool WriteProfileBinary(const QString& section, const QString& entry, const BYTE* data,
+                            UINT bytes) const;
 
-// The integer value `entry` of `section`, or `defaultValue` when it is missing
-// or not an integer.
-[[nodiscard]] int GetProfileInt(const QString& section, const QString& entry, int defaultValue);
-// Writes `value` as the integer `entry` of `section`; false when the store
-// could not be written.
-bool WriteProfileInt(const QString& section, const QString& entry, int value);
+    // The integer value `entry` of `section`, or `defaultValue` when it is
+    // missing or not an integer.
+    [[nodiscard]] int GetProfileInt(const QString& section, const QString& entry,
+                                    int defaultValue) const;
+    // Writes `value` as the integer `entry` of `section`; false when the store
+    // could not be written.
+    bool WriteProfileInt(const QString& section, const QString& entry, int value) const;
+
+private:
+    std::optional<QString> m_strIniPath;
+};

@@ -58,9 +58,6 @@ public:
         QMessageBox::warning(owner, ApplicationTitle(), text);
     }
 };
-
-CQtUserPrompts g_qtPrompts;
-CUserPrompts* g_prompts = &g_qtPrompts;
 } // namespace
 
 QString QtFilterFromFrameworkFilter(const QString& filter)
@@ -89,12 +86,8 @@ QString QtFilterFromFrameworkFilter(const QString& filter)
     return entries.join(QStringLiteral(";;"));
 }
 
-CUserPrompts& CUserPrompts::Current()
+CUserPrompts& QtUserPrompts()
 {
-    return *g_prompts;
-}
-
-void CUserPrompts::Install(CUserPrompts* prompts)
-{
-    g_prompts = prompts != nullptr ? prompts : &g_qtPrompts;
+    static CQtUserPrompts prompts;
+    return prompts;
 }

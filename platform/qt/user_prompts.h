@@ -1,7 +1,8 @@
 // The one place that shows the user a message or asks for a file: warning
 // boxes, the open / save file choice, and the reports of the framework's file
-// and memory exceptions. The program installs a Qt implementation; tests
-// install a scripted one, so no test ever blocks on a modal window.
+// and memory exceptions. The view and the frame are given the prompts with
+// their services: the program gives them the Qt ones (QtUserPrompts), tests
+// a scripted one, so no test ever blocks on a modal window.
 #pragma once
 
 #include <QString>
@@ -31,9 +32,4 @@ public:
     virtual std::optional<QString> ChooseFile(QWidget* owner, const CFileDialogSpec& dialog) = 0;
     // The framework's standard report of an exception that left a handler.
     virtual void ReportError(QWidget* owner, const QString& text) = 0;
-
-    // The prompts in use (the Qt ones unless a test installed others).
-    static CUserPrompts& Current();
-    // Installs `prompts` (not owned) or, with null, the Qt implementation.
-    static void Install(CUserPrompts* prompts);
 };

@@ -2,6 +2,7 @@
 #include "app/about_dlg.h"
 #include "app/main_frame.h"
 #include "app_fixture.h"
+#include "game/options_dlg.h"
 #include "game/resource.h"
 
 #include <QLabel>
@@ -20,7 +21,7 @@ struct Seen
 };
 Seen g_seen;
 
-int RecordAbout(CAboutDlg& dlg)
+int RecordAbout(QDialog& dlg)
 {
     ++g_seen.nRuns;
     g_seen.strTitle = dlg.windowTitle();
@@ -31,7 +32,7 @@ int RecordAbout(CAboutDlg& dlg)
     g_seen.strButton = ok->text();
     g_seen.pOwner = dlg.parentWidget();
     ok->click();
-    return dlg.result();
+    return dlg.result() == QDialog::Accepted ? IDOK : IDCANCEL;
 }
 
 class AboutTest : public AppTest
@@ -41,18 +42,13 @@ protected:
     {
         AppTest::SetUp();
         g_seen = {};
-        CAboutDlg::SetModalHookForTesting(&RecordAbout);
-    }
-    void TearDown() override
-    {
-        CAboutDlg::SetModalHookForTesting(nullptr);
-        AppTest::TearDown();
+        m_fakes.m_runModal = &RecordAbout;
     }
 };
 
 TEST_F(AboutTest, AboutCommand_ShowsTitleIconVersionAndOk_OwnedByTheMainWindow)
 {
-    CMainFrame frame;
+    CMainFrame frame(m_fakes.Services());
     ASSERT_TRUE(frame.LoadFrame());
     EXPECT_TRUE(frame.ExecuteCommand(ID_APP_ABOUT));
     EXPECT_EQ(g_seen.nRuns, 1);
@@ -65,7 +61,7 @@ TEST_F(AboutTest, AboutCommand_ShowsTitleIconVersionAndOk_OwnedByTheMainWindow)
 
 TEST_F(AboutTest, HelpMenuItem_ReadsAboutBrimora)
 {
-    CMainFrame frame;
+    CMainFrame frame(m_fakes.Services());
     ASSERT_TRUE(frame.LoadFrame());
     EXPECT_EQ(frame.GetAction(ID_APP_ABOUT)->text(), QStringLiteral("&About Brimora..."));
 }

@@ -6,7 +6,6 @@
 #include "app/main_frame.h"
 #include "app_fixture.h"
 #include "game/resource.h"
-#include "platform/qt/app_hooks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,9 +22,11 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        m_frame = std::make_unique<CMainFrame>();
+        // The idle update as the application connects it.
+        CServices services = m_fakes.Services();
+        services.idleUpdate = [this] { m_idle.OnIdle(-1); };
+        m_frame = std::make_unique<CMainFrame>(std::move(services));
         ASSERT_TRUE(m_frame->LoadFrame());
-        // The idle update as the application installs it.
         CBrimoraApp::ConnectIdleUpdate(m_idle, *m_frame);
         qApp->installEventFilter(&m_idle);
         m_frame->setGeometry(50, 50, 640, 480);
@@ -119,7 +120,7 @@ TEST_F(KeysTest, ViewsIdleRequest_UpdatesTheCommandsAtOnce)
     m_frame->OnIdleUpdateCmdUI();
     View().ToggleRun();
     ASSERT_TRUE(m_frame->GetAction(ID_GAME_RUNSTOP)->isChecked());
-    RunIdleUpdate();
+    View().GetServices().idleUpdate();
     EXPECT_FALSE(m_frame->GetAction(ID_GAME_RUNSTOP)->isChecked());
     EXPECT_TRUE(m_frame->GetAction(ID_GAME_SINGLESTEP)->isEnabled());
 }

@@ -1,11 +1,11 @@
-// Common ground of the shell's tests: settings in a temporary INI file, the
-// scripted prompts (no modal window ever opens), a pinned tick clock, and a
-// few readers of the stored profile.
+// Common ground of the shell's tests: the fake services (settings in a
+// temporary INI file, the scripted prompts so that no modal window ever
+// opens, a pinned tick clock), which the frames and views of the tests are
+// given, and a few readers of the stored profile.
 #pragma once
 
 #include "platform/qt/qt_profile.h"
-#include "platform/base/tick_clock.h"
-#include "support/scripted_prompts.h"
+#include "support/test_services.h"
 
 #include <gtest/gtest.h>
 
@@ -17,23 +17,11 @@
 class AppTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_home.isValid());
-        SetProfileFileForTesting(ProfilePath());
-        SetTickCountForTesting(m_now);
-    }
+    void SetUp() override { ASSERT_TRUE(m_fakes.m_home.isValid()); }
 
-    void TearDown() override
-    {
-        SetTickCountForTesting(std::nullopt);
-        SetProfileFileForTesting(std::nullopt);
-    }
+    void TearDown() override {}
 
-    [[nodiscard]] QString ProfilePath() const
-    {
-        return m_home.filePath(QStringLiteral("profile.ini"));
-    }
+    [[nodiscard]] QString ProfilePath() const { return m_fakes.ProfilePath(); }
 
     // The stored "Settings/View", or nothing when it was never written.
     [[nodiscard]] std::optional<int> StoredView() const
@@ -47,7 +35,8 @@ protected:
 
     void StoreView(int flags) const
     {
-        WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("View"), flags);
+        m_fakes.Profile().WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("View"),
+                                          flags);
     }
 
     [[nodiscard]] bool HasStoredOptions() const
@@ -56,13 +45,9 @@ protected:
         return settings.contains(QStringLiteral("Settings/Useroptions"));
     }
 
-    void AdvanceClock(std::uint64_t ms)
-    {
-        m_now += ms;
-        SetTickCountForTesting(m_now);
-    }
+    void AdvanceClock(std::uint64_t ms) { m_now += ms; }
 
-    QTemporaryDir m_home;
-    std::uint64_t m_now = 1'000'000;
-    CScriptedPrompts m_prompts;
+    CTestServices m_fakes{1'000'000};
+    std::uint64_t& m_now = m_fakes.m_now;
+    CScriptedPrompts& m_prompts = m_fakes.m_prompts;
 };

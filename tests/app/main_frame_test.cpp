@@ -25,7 +25,7 @@ protected:
     // A loaded frame, not yet shown.
     CMainFrame& Load()
     {
-        m_frame = std::make_unique<CMainFrame>();
+        m_frame = std::make_unique<CMainFrame>(m_fakes.Services());
         EXPECT_TRUE(m_frame->LoadFrame());
         return *m_frame;
     }
@@ -89,7 +89,7 @@ TEST_F(FrameTest, ViewFlags_AreSetBeforeTheViewWindowIsCreated)
 TEST_F(FrameTest, ViewCreation_LoadsTheStoredOptionsBeforeTheFirstGame)
 {
     {
-        CChildView stored;
+        CChildView stored(nullptr, m_fakes.Services());
         stored.m_nWidth = 100;
         stored.m_nHeight = 20;
         stored.SaveOptions();

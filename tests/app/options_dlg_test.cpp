@@ -1,7 +1,7 @@
 // The options dialog and the view's Options command: data exchange with its
 // range checks, the radius field's state, and the three groups of
-// consequences of OK. The dialog never runs modally here: a hook fills and
-// accepts it.
+// consequences of OK. The dialog never runs modally here: the modal runner of
+// the view's services fills and accepts it.
 #include "app_fixture.h"
 #include "game/child_view.h"
 #include "game/options_dlg.h"
@@ -33,27 +33,25 @@ protected:
         ASSERT_EQ(m_view.OnCreate(), 0);
     }
 
-    void TearDown() override
-    {
-        COptionsDlg::SetModalHookForTesting({});
-        AppTest::TearDown();
-    }
-
     // Runs the Options command with `fill` acting on the open dialog, then OK
     // (or Cancel when `ok` is false). Returns whether the dialog accepted.
     bool RunOptions(const std::function<void(COptionsDlg&)>& fill, bool ok = true)
     {
         bool accepted = false;
-        COptionsDlg::SetModalHookForTesting(
-            [&](COptionsDlg& dlg)
-            {
-                fill(dlg);
-                if (!ok)
-                    return IDCANCEL;
-                dlg.OnOK();
-                accepted = dlg.result() == QDialog::Accepted;
-                return accepted ? IDOK : IDCANCEL;
-            });
+        m_fakes.m_runModal = [&](QDialog& dialog)
+        {
+            auto* options = qobject_cast<COptionsDlg*>(&dialog);
+            EXPECT_NE(options, nullptr);
+            if (options == nullptr)
+                return IDCANCEL;
+            COptionsDlg& dlg = *options;
+            fill(dlg);
+            if (!ok)
+                return IDCANCEL;
+            dlg.OnOK();
+            accepted = dlg.result() == QDialog::Accepted;
+            return accepted ? IDOK : IDCANCEL;
+        };
         m_view.OnOptions();
         return accepted;
     }
@@ -82,7 +80,7 @@ protected:
         return spy.full;
     }
 
-    CChildView m_view;
+    CChildView m_view{nullptr, m_fakes.Services()};
 };
 
 TEST_F(OptionsCommandTest, OkWithoutChange_NoNewGame_TimerReArmed_OptionsSaved)

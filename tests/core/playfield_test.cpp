@@ -22,27 +22,30 @@ namespace
 {
 
 // A scripted random source: hands out the given draws in order (then zeros)
-// and counts the calls.
+// and counts the calls. Seed takes it through Source().
 class ScriptedRandom
 {
 public:
     explicit ScriptedRandom(std::vector<std::uint32_t> draws = {})
         : m_draws(draws.begin(), draws.end())
     {
-        SetRandomSourceForTesting(
-            [this]
-            {
-                ++m_nCalls;
-                if (m_draws.empty())
-                    return m_next++;
-                const std::uint32_t draw = m_draws.front();
-                m_draws.pop_front();
-                return draw;
-            });
     }
-    ~ScriptedRandom() { SetRandomSourceForTesting({}); }
     ScriptedRandom(const ScriptedRandom&) = delete;
     ScriptedRandom& operator=(const ScriptedRandom&) = delete;
+
+    // The source to hand to Seed; it refers to this object.
+    [[nodiscard]] CRandomSource Source()
+    {
+        return [this]
+        {
+            ++m_nCalls;
+            if (m_draws.empty())
+                return m_next++;
+            const std::uint32_t draw = m_draws.front();
+            m_draws.pop_front();
+            return draw;
+        };
+    }
 
     // Once the script is used up, the draws go on 0, 1, 2, ...
     [[nodiscard]] int Calls() const { return m_nCalls; }
@@ -255,7 +258,7 @@ TEST(PlayfieldTest, Seed_DrawCountsFollowTheCount)
     {
         ScriptedRandom random;
         CPlayfield field(c.width, c.height, false);
-        field.Seed(c.count);
+        field.Seed(c.count, random.Source());
         EXPECT_EQ(random.Calls(), c.draws) << c.width << " x " << c.height << " count " << c.count;
         EXPECT_EQ(field.m_history.size(), 1u);
         EXPECT_EQ(field.m_history.back(), field.m_nPopulation);
@@ -269,7 +272,7 @@ TEST(PlayfieldTest, Seed_NegativeCount_StillRecordsThePopulation)
 {
     ScriptedRandom random;
     CPlayfield field(60, 40, false);
-    field.Seed(-5);
+    field.Seed(-5, random.Source());
     EXPECT_EQ(random.Calls(), 0);
     EXPECT_EQ(field.m_history, (std::vector<std::uint32_t>{0}));
     EXPECT_EQ(CountCells(field, field.m_current, kCellEmpty), 2400);
@@ -279,7 +282,7 @@ TEST(PlayfieldTest, Seed_DrawsTheRowBeforeTheColumn)
 {
     ScriptedRandom random({7, 3});
     CPlayfield field(10, 20, false);
-    field.Seed(1);
+    field.Seed(1, random.Source());
     EXPECT_EQ(field.m_current[7][3], kCellAlive);
     EXPECT_EQ(CountCells(field, field.m_current, kCellAlive), 1);
     EXPECT_EQ(field.m_nPopulation, 1u);
@@ -298,7 +301,7 @@ TEST(PlayfieldTest, Seed_ReachesEveryRowAndColumn)
         }
     ScriptedRandom random(draws);
     CPlayfield field(width, height, true);
-    field.Seed(width * height);
+    field.Seed(width * height, random.Source());
     EXPECT_EQ(CurrentArt(field), Board({"xxxxxxx", "xxxxxxx", "xxxxxxx", "xxxxxxx", "xxxxxxx"}));
     EXPECT_EQ(field.m_nPopulation, 35u);
     EXPECT_EQ(random.Calls(), 2 * 35);
@@ -316,7 +319,7 @@ TEST(PlayfieldTest, Seed_RepeatedDraws_CountOnce)
 {
     ScriptedRandom random({2, 4, 2, 4, 2, 4, 1, 1});
     CPlayfield field(6, 3, false);
-    field.Seed(4);
+    field.Seed(4, random.Source());
     EXPECT_EQ(CurrentArt(field), Board({"......", ".x....", "....x."}));
     EXPECT_EQ(field.m_nPopulation, 2u);
     EXPECT_EQ(field.m_nMaxPopulation, 2u);
@@ -337,7 +340,7 @@ TEST(PlayfieldTest, Seed_OnAMirror_LiveCellsZeroEveryOtherPixel24)
 {
     ScriptedRandom random({0, 0, 2, 4, 1, 2});
     CPlayfield field(5, 3, true);
-    field.Seed(3);
+    field.Seed(3, random.Source());
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x)
             EXPECT_EQ(field.m_bitmapRows[y][x], field.m_current[y][x] == 0 ? 0 : 24)
@@ -367,7 +370,7 @@ TEST(PlayfieldTest, SeedAfterAnOddNumberOfCycles_WritesAndCountsTheCurrentBuffer
     field->Step();
     field->SwapGenerations(); // current is now buffer B
     ScriptedRandom random({3, 7});
-    field->Seed(1);
+    field->Seed(1, random.Source());
     EXPECT_EQ(field->m_cellsB[3 * 8 + 7], kCellAlive);
     EXPECT_EQ(field->m_cellsA[3 * 8 + 7], kCellEmpty);
     EXPECT_EQ(field->m_nPopulation, 5u);

@@ -1,14 +1,11 @@
 // The game view: run states, timers, the step cycle with its status refresh
-// and stagnation policy, and the command routing. Time comes from the tick
-// clock and timer ticks are delivered by calling OnTimer; nothing sleeps.
+// and stagnation policy, and the command routing. Time comes from the fake
+// clock of the view's services and timer ticks are delivered by calling
+// OnTimer; nothing sleeps.
 #include "game/child_view.h"
 #include "game/resource.h"
-#include "platform/qt/app_hooks.h"
-#include "platform/qt/qt_profile.h"
 #include "platform/base/recording_render_target.h"
-#include "platform/base/tick_clock.h"
-#include "support/game_message_bar.h"
-#include "support/scripted_prompts.h"
+#include "support/test_services.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -64,37 +61,21 @@ std::unique_ptr<CPlayfield> Board(const std::vector<std::string>& rows)
 class ViewTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_home.isValid());
-        SetProfileFileForTesting(m_home.filePath(QStringLiteral("profile.ini")));
-        SetTickCountForTesting(m_now);
-        SetIdleUpdateHandler([this] { ++m_idleUpdates; });
-    }
-    void TearDown() override
-    {
-        m_view.reset();
-        SetIdleUpdateHandler({});
-        SetTickCountForTesting(std::nullopt);
-        SetProfileFileForTesting(std::nullopt);
-    }
+    void SetUp() override { ASSERT_TRUE(m_home.isValid()); }
+    void TearDown() override { m_view.reset(); }
 
     // Builds the view as the frame does: constructed, created while not yet on
     // screen, then shown at 800 x 600.
-    CChildView& Create()
+    CChildView& Create(bool bWithMessageBar = true)
     {
-        m_view = std::make_unique<CChildView>();
+        m_view = std::make_unique<CChildView>(nullptr, m_fakes.Services(bWithMessageBar));
         m_view->resize(800, 600);
         EXPECT_EQ(m_view->OnCreate(), 0);
         m_view->show();
         return *m_view;
     }
 
-    void Advance(std::uint64_t ms)
-    {
-        m_now += ms;
-        SetTickCountForTesting(m_now);
-    }
+    void Advance(std::uint64_t ms) { m_now += ms; }
     // One tick of the generation timer, one interval after the last.
     void Tick()
     {
@@ -132,17 +113,18 @@ protected:
         return view;
     }
 
-    QTemporaryDir m_home;
-    std::uint64_t m_now = kStart;
-    int m_idleUpdates = 0;
-    CScriptedPrompts m_prompts;
-    CTestMessageBar m_bar;
+    CTestServices m_fakes{kStart};
+    QTemporaryDir& m_home = m_fakes.m_home;
+    std::uint64_t& m_now = m_fakes.m_now;
+    int& m_idleUpdates = m_fakes.m_nIdleUpdates;
+    CScriptedPrompts& m_prompts = m_fakes.m_prompts;
+    CTestMessageBar& m_bar = m_fakes.m_bar;
     std::unique_ptr<CChildView> m_view;
 };
 
 TEST_F(ViewTest, Construction_SetsTheMembersAndAnEmptyPlaceholder)
 {
-    CChildView view;
+    CChildView view(nullptr, m_fakes.Services());
     EXPECT_EQ(view.m_nViewFlags, 0);
     ASSERT_NE(view.m_pPlayfield, nullptr);
     EXPECT_EQ(view.m_pPlayfield->m_nWidth, 0);
@@ -190,7 +172,6 @@ TEST_F(ViewTest, StatusPanes_AreWrittenNoEarlierThan200msAfterConstructionThenEv
     for (const Step& s : steps)
     {
         m_now = kStart + s.at;
-        SetTickCountForTesting(m_now);
         const std::size_t before = m_bar.m_writes.size();
         view.OnTimer(0);
         EXPECT_EQ(m_bar.m_writes.size() > before, s.written) << "tick at +" << s.at << " ms";
@@ -221,8 +202,7 @@ TEST_F(ViewTest, HiddenStatusBar_GetsNoTextButTheWindowStartsAnew)
 
 TEST_F(ViewTest, MissingStatusBar_StepsOnWithoutText)
 {
-    CChildView& view = Create();
-    SetMainMessageBar(nullptr);
+    CChildView& view = Create(false);
     Tick();
     EXPECT_EQ(Generation(), 1);
     EXPECT_THAT(m_bar.m_writes, IsEmpty());
@@ -580,6 +560,25 @@ TEST_F(ViewTest, NewGame_ForgetsALoadedFile)
     view.m_strFilePath = QStringLiteral("/somewhere/a.gameoflife");
     view.NewGame();
     EXPECT_TRUE(view.m_strFilePath.isEmpty());
+}
+
+TEST_F(ViewTest, NewGame_DrawsFromTheRandomSourceOfItsServices)
+{
+    CServices services = m_fakes.Services();
+    int draws = 0;
+    services.randomSource = [&draws]
+    {
+        ++draws;
+        return std::uint32_t{0};
+    };
+    CChildView view(nullptr, services);
+    view.m_nWidth = 20;
+    view.m_nHeight = 12;
+    view.m_nDensity = 1;
+    view.NewGame();
+    EXPECT_EQ(draws, 2 * (240 / 8)) << "a row and a column for each of cells / 8 draws";
+    EXPECT_EQ(view.m_pPlayfield->m_nPopulation, 1U) << "every draw hit (0, 0)";
+    EXPECT_EQ(view.m_pPlayfield->m_current[0][0], kCellAlive);
 }
 
 TEST_F(ViewTest, RestartWithAFileThatIsGone_ReportsItAndStaysStopped)

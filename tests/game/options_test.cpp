@@ -3,6 +3,7 @@
 #include "game/child_view.h"
 #include "platform/base/archive.h"
 #include "platform/qt/qt_profile.h"
+#include "support/test_services.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -108,45 +109,41 @@ const Options kOther = {123, 77, 2, 1, false, 4, false, false, 2500, 3, 55, fals
 class OptionsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_home.isValid());
-        SetProfileFileForTesting(m_home.filePath(QStringLiteral("profile.ini")));
-    }
-    void TearDown() override { SetProfileFileForTesting(std::nullopt); }
+    void SetUp() override { ASSERT_TRUE(m_fakes.m_home.isValid()); }
 
     // Stores `record` scrambled, as SaveOptions would.
-    static void Store(Bytes record)
+    void Store(Bytes record)
     {
         ScrambleBlob(record.data(), static_cast<UINT>(record.size()));
-        ASSERT_TRUE(WriteProfileBinary(QStringLiteral("Settings"), QStringLiteral("Useroptions"),
-                                       record.data(), static_cast<UINT>(record.size())));
+        ASSERT_TRUE(m_fakes.Profile().WriteProfileBinary(
+            QStringLiteral("Settings"), QStringLiteral("Useroptions"), record.data(),
+            static_cast<UINT>(record.size())));
     }
     // The stored value, unscrambled.
-    static Bytes Stored()
+    Bytes Stored()
     {
         std::unique_ptr<BYTE[]> data;
         UINT bytes = 0;
-        if (!GetProfileBinary(QStringLiteral("Settings"), QStringLiteral("Useroptions"), data,
-                              bytes))
+        if (!m_fakes.Profile().GetProfileBinary(QStringLiteral("Settings"),
+                                                QStringLiteral("Useroptions"), data, bytes))
             return {};
         Bytes out(data.get(), data.get() + bytes);
         ScrambleBlob(out.data(), bytes);
         return out;
     }
-    static Options Loaded()
+    Options Loaded()
     {
-        CChildView view;
+        CChildView view(nullptr, m_fakes.Services());
         view.LoadOptions();
         return OptionsOf(view);
     }
 
-    QTemporaryDir m_home;
+    CTestServices m_fakes;
 };
 
 TEST_F(OptionsTest, NewView_HasTheDefaults)
 {
-    CChildView view;
+    CChildView view(nullptr, m_fakes.Services());
     EXPECT_EQ(OptionsOf(view), kDefaults);
 }
 
@@ -157,17 +154,17 @@ TEST_F(OptionsTest, NoStoredValue_LoadKeepsTheDefaults)
 
 TEST_F(OptionsTest, Defaults_SerializeToTheDocumentedBytes)
 {
-    CChildView view;
+    CChildView view(nullptr, m_fakes.Services());
     EXPECT_THAT(Serialized(view), ElementsAreArray(kDefaultRecord));
 }
 
 TEST_F(OptionsTest, SaveDefaults_StoresTheScrambledRecordUnderSettingsUseroptions)
 {
-    CChildView view;
+    CChildView view(nullptr, m_fakes.Services());
     view.SaveOptions();
     EXPECT_THAT(Stored(), ElementsAreArray(kDefaultRecord));
 
-    QSettings raw(m_home.filePath(QStringLiteral("profile.ini")), QSettings::IniFormat);
+    QSettings raw(m_fakes.ProfilePath(), QSettings::IniFormat);
     const QByteArray stored = raw.value(QStringLiteral("Settings/Useroptions")).toByteArray();
     ASSERT_EQ(stored.size(), 28);
     EXPECT_NE(Bytes(stored.begin(), stored.end()), kDefaultRecord) << "stored unscrambled";
@@ -183,7 +180,7 @@ TEST_F(OptionsTest, SaveThenLoad_RoundTripsEveryField)
     };
     for (const Options& c : cases)
     {
-        CChildView saved;
+        CChildView saved(nullptr, m_fakes.Services());
         saved.m_nWidth = c.width;
         saved.m_nHeight = c.height;
         saved.m_nDensity = c.density;
@@ -424,7 +421,7 @@ TEST_F(OptionsTest, BitmapSizesUpTo2500_LoadWhenTheBitmapFlagIsStored)
 
 TEST_F(OptionsTest, StoredTextInsteadOfBinary_KeepsTheDefaults)
 {
-    QSettings raw(m_home.filePath(QStringLiteral("profile.ini")), QSettings::IniFormat);
+    QSettings raw(m_fakes.ProfilePath(), QSettings::IniFormat);
     raw.setValue(QStringLiteral("Settings/Useroptions"), QStringLiteral("not a record"));
     raw.sync();
     EXPECT_EQ(Loaded(), kDefaults);
@@ -432,16 +429,16 @@ TEST_F(OptionsTest, StoredTextInsteadOfBinary_KeepsTheDefaults)
 
 TEST_F(OptionsTest, ProfileInt_ReadsBackWhatWasWrittenAndDefaultsWhenMissing)
 {
-    EXPECT_EQ(GetProfileInt(QStringLiteral("Settings"), QStringLiteral("View"), 3), 3);
-    ASSERT_TRUE(WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("View"), 4));
-    EXPECT_EQ(GetProfileInt(QStringLiteral("Settings"), QStringLiteral("View"), 3), 4);
-    EXPECT_EQ(GetProfileInt(QStringLiteral("Other"), QStringLiteral("View"), 3), 3);
+    const CProfile profile = m_fakes.Profile();
+    EXPECT_EQ(profile.GetProfileInt(QStringLiteral("Settings"), QStringLiteral("View"), 3), 3);
+    ASSERT_TRUE(profile.WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("View"), 4));
+    EXPECT_EQ(profile.GetProfileInt(QStringLiteral("Settings"), QStringLiteral("View"), 3), 4);
+    EXPECT_EQ(profile.GetProfileInt(QStringLiteral("Other"), QStringLiteral("View"), 3), 3);
 }
 
 TEST(ProfileLocation, WithoutOverride_IsVandrelBrimoraInTheSettingsHome)
 {
-    SetProfileFileForTesting(std::nullopt);
-    const auto settings = ProfileSettings();
+    const auto settings = CProfile().Settings();
     EXPECT_EQ(settings->organizationName(), QStringLiteral("Vandrel"));
     EXPECT_EQ(settings->applicationName(), QStringLiteral("Brimora"));
     EXPECT_TRUE(settings->fileName().endsWith(QStringLiteral("/Vandrel/Brimora.conf")))

@@ -6,9 +6,7 @@
 #include "game/resource.h"
 #include "platform/base/archive.h"
 #include "platform/qt/qt_image_render_target.h"
-#include "platform/qt/qt_profile.h"
-#include "platform/base/tick_clock.h"
-#include "support/scripted_prompts.h"
+#include "support/test_services.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,9 +15,13 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <csignal>
+#include <functional>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -68,20 +70,13 @@ protected:
     {
         ASSERT_TRUE(m_home.isValid());
         ASSERT_TRUE(m_files.isValid());
-        SetProfileFileForTesting(m_home.filePath(QStringLiteral("profile.ini")));
-        SetTickCountForTesting(1000);
-        m_view = std::make_unique<CChildView>();
+        m_view = std::make_unique<CChildView>(nullptr, m_fakes.Services());
         m_view->resize(800, 600);
         EXPECT_EQ(m_view->OnCreate(), 0); // a random 60 x 40 game, running
         m_view->show();
         m_prompts.m_owners.clear();
     }
-    void TearDown() override
-    {
-        m_view.reset();
-        SetTickCountForTesting(std::nullopt);
-        SetProfileFileForTesting(std::nullopt);
-    }
+    void TearDown() override { m_view.reset(); }
 
     QString Write(const QString& name, const std::string& content)
     {
@@ -115,9 +110,10 @@ protected:
         EXPECT_EQ(m_view->m_bRunning, before.bRunning) << context;
     }
 
-    QTemporaryDir m_home;
+    CTestServices m_fakes;
+    QTemporaryDir& m_home = m_fakes.m_home;
     QTemporaryDir m_files;
-    CScriptedPrompts m_prompts;
+    CScriptedPrompts& m_prompts = m_fakes.m_prompts;
     std::unique_ptr<CChildView> m_view;
 };
 
@@ -472,6 +468,70 @@ TEST(PatternFileErrorText, NamesTheFileAndTheReason)
         EXPECT_THAT(PatternFileErrorText(e, c.saving).toStdString(), HasSubstr(c.contains))
             << "cause " << c.cause;
     }
+}
+
+TEST(RunReportingErrors, ReportsTheFrameworksExceptionsAndStopsThem)
+{
+    const CFileException diskFull(CFileException::diskFull, 28, "/p/.a.gameoflife.tmp");
+    struct CCase
+    {
+        const char* what;
+        std::function<void()> action;
+        bool saving;
+        QString fileName;
+        QString report; // empty: the action ends normally, nothing is reported
+    };
+    const CCase cases[] = {
+        {"nothing thrown", [] {}, false, {}, {}},
+        {"file exception while loading",
+         [] { AfxThrowFileException(CFileException::accessDenied, -1, "/p/a.gameoflife"); },
+         false,
+         {},
+         PatternFileErrorText(CFileException(CFileException::accessDenied, -1, "/p/a.gameoflife"),
+                              false)},
+        {"file exception while saving",
+         [&] { throw diskFull; },
+         true,
+         {},
+         PatternFileErrorText(diskFull, true)},
+        {"file exception renamed", [&] { throw diskFull; }, true, QStringLiteral("/p/a.gameoflife"),
+         PatternFileErrorText(CFileException(CFileException::diskFull, 28, "/p/a.gameoflife"),
+                              true)},
+        {"framework memory exception",
+         [] { throw CMemoryException(); },
+         true,
+         {},
+         PatternMemoryErrorText()},
+        {"library allocation failure",
+         [] { throw std::bad_alloc(); },
+         false,
+         {},
+         PatternMemoryErrorText()},
+    };
+    for (const CCase& c : cases)
+    {
+        CScriptedPrompts prompts;
+        QWidget owner;
+        const bool completed = RunReportingErrors(prompts, &owner, c.saving, c.action, c.fileName);
+        EXPECT_EQ(completed, c.report.isEmpty()) << c.what;
+        if (c.report.isEmpty())
+        {
+            EXPECT_THAT(prompts.m_errors, IsEmpty()) << c.what;
+            continue;
+        }
+        EXPECT_THAT(prompts.m_errors, ElementsAre(c.report)) << c.what;
+        EXPECT_THAT(prompts.m_owners, ElementsAre(&owner)) << c.what;
+        EXPECT_THAT(prompts.m_warnings, IsEmpty()) << c.what;
+    }
+}
+
+TEST(RunReportingErrors, LetsOtherExceptionsThrough)
+{
+    CScriptedPrompts prompts;
+    EXPECT_THROW(RunReportingErrors(prompts, nullptr, false,
+                                    [] { throw std::runtime_error("not the boundary's"); }),
+                 std::runtime_error);
+    EXPECT_THAT(prompts.m_errors, IsEmpty());
 }
 
 } // namespace

@@ -22,25 +22,14 @@ using renderer_test::MakeCellBrushes;
 using renderer_test::MakeChartStyle;
 
 // A fixed stream of random bits, so that the picture is the same every run.
-class CFixedRandom
+CRandomSource FixedRandom()
 {
-public:
-    CFixedRandom()
+    return [state = std::uint64_t{12345}]() mutable
     {
-        SetRandomSourceForTesting(
-            [this]
-            {
-                m_nState = m_nState * 6364136223846793005ull + 1442695040888963407ull;
-                return std::uint32_t(m_nState >> 33);
-            });
-    }
-    ~CFixedRandom() { SetRandomSourceForTesting({}); }
-    CFixedRandom(const CFixedRandom&) = delete;
-    CFixedRandom& operator=(const CFixedRandom&) = delete;
-
-private:
-    std::uint64_t m_nState = 12345;
-};
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return std::uint32_t(state >> 33);
+    };
+}
 
 struct CPictureCounts
 {
@@ -111,11 +100,10 @@ QString PicturePath(const char* name)
 
 TEST(RendererScreenshotTest, CirclesWithChart_RedLifeGreyTrailsTranslucentChart)
 {
-    CFixedRandom random;
     CImageRenderTarget target;
     target.Resize(800, 600, 1.0);
     CPlayfield playfield(60, 40, false);
-    playfield.Seed(0);
+    playfield.Seed(0, FixedRandom());
     PlayGame(target, playfield, 60, false);
     ASSERT_TRUE(target.Image().save(PicturePath("renderer_playfield.png")));
 
@@ -134,11 +122,10 @@ TEST(RendererScreenshotTest, CirclesWithChart_RedLifeGreyTrailsTranslucentChart)
 
 TEST(RendererScreenshotTest, BitmapWithChart_SquareCellsInsideTheWhiteBorder)
 {
-    CFixedRandom random;
     CImageRenderTarget target;
     target.Resize(800, 600, 1.0);
     CPlayfield playfield(200, 150, true);
-    playfield.Seed(0);
+    playfield.Seed(0, FixedRandom());
     PlayGame(target, playfield, 40, true);
     ASSERT_TRUE(target.Image().save(PicturePath("renderer_bitmap.png")));
     const CPictureCounts cells = Count(target.Image(), QRect(2, 2, 796, 420));

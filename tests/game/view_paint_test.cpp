@@ -3,11 +3,9 @@
 // image is read pixel by pixel at the cells' lattice centres.
 #include "game/child_view.h"
 #include "game/resource.h"
-#include "platform/base/tick_clock.h"
 #include "platform/qt/qt_image_render_target.h"
-#include "platform/qt/qt_profile.h"
 #include "render/chart.h"
-#include "support/scripted_prompts.h"
+#include "support/test_services.h"
 
 #include <gtest/gtest.h>
 
@@ -63,21 +61,14 @@ class ViewPaintTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_home.isValid());
-        SetProfileFileForTesting(m_home.filePath(QStringLiteral("profile.ini")));
-        SetTickCountForTesting(1000);
-        m_view = std::make_unique<CChildView>();
+        ASSERT_TRUE(m_fakes.m_home.isValid());
+        m_view = std::make_unique<CChildView>(nullptr, m_fakes.Services());
         m_view->resize(800, 600);
         m_view->OnCreate();
         m_view->ToggleRun(); // stopped: the test steps by hand
         m_view->show();
     }
-    void TearDown() override
-    {
-        m_view.reset();
-        SetTickCountForTesting(std::nullopt);
-        SetProfileFileForTesting(std::nullopt);
-    }
+    void TearDown() override { m_view.reset(); }
     // Lets queued requests run, then paints the widget as the screen would.
     void Paint()
     {
@@ -85,8 +76,7 @@ protected:
         (void)m_view->grab();
     }
 
-    QTemporaryDir m_home;
-    CScriptedPrompts m_prompts;
+    CTestServices m_fakes;
     std::unique_ptr<CChildView> m_view;
 };
 

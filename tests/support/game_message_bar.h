@@ -2,7 +2,7 @@
 // can be shown or hidden.
 #pragma once
 
-#include "platform/qt/app_hooks.h"
+#include "platform/qt/message_bar.h"
 
 #include <QString>
 
@@ -12,10 +12,7 @@
 class CTestMessageBar final : public CMessageBar
 {
 public:
-    // Installs itself as the main window's message bar; uninstalls on
-    // destruction.
-    CTestMessageBar();
-    ~CTestMessageBar() override;
+    CTestMessageBar() = default;
     CTestMessageBar(const CTestMessageBar&) = delete;
     CTestMessageBar& operator=(const CTestMessageBar&) = delete;
 

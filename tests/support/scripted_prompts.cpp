@@ -1,15 +1,5 @@
 #include "support/scripted_prompts.h"
 
-CScriptedPrompts::CScriptedPrompts()
-{
-    CUserPrompts::Install(this);
-}
-
-CScriptedPrompts::~CScriptedPrompts()
-{
-    CUserPrompts::Install(nullptr);
-}
-
 void CScriptedPrompts::QueueFileChoice(const QString& path)
 {
     m_fileAnswers.push_back({true, path});

@@ -2,13 +2,14 @@
 // error report and file dialog it is asked for, and answers file dialogs from
 // a queue that the test fills beforehand (an empty queue answers "cancelled").
 //
-// Constructing one installs it as CUserPrompts::Current(); destroying it
-// restores the Qt prompts. Use one per test, on the stack:
+// The view and the frame get it through their services (CTestServices holds
+// one):
 //
-//     CScriptedPrompts prompts;
-//     prompts.QueueFileChoice("/tmp/x.gameoflife");
+//     CTestServices fakes;
+//     CChildView view(nullptr, fakes.Services());
+//     fakes.m_prompts.QueueFileChoice("/tmp/x.gameoflife");
 //     view.OnFileOpen();
-//     EXPECT_THAT(prompts.m_warnings, IsEmpty());
+//     EXPECT_THAT(fakes.m_prompts.m_warnings, IsEmpty());
 #pragma once
 
 #include "platform/qt/user_prompts.h"
@@ -25,8 +26,7 @@ class QWidget;
 class CScriptedPrompts : public CUserPrompts
 {
 public:
-    CScriptedPrompts();
-    ~CScriptedPrompts() override;
+    CScriptedPrompts() = default;
     CScriptedPrompts(const CScriptedPrompts&) = delete;
     CScriptedPrompts& operator=(const CScriptedPrompts&) = delete;
 
