@@ -140,7 +140,7 @@ void CChildView::OnEditUndo()
     catch (const std::exception& e)
     {
         m_services.pPrompts->ShowWarning(this, QStringLiteral("Failed: ") +
-                                                      QString::fromLocal8Bit(e.what()));
+                                                   QString::fromLocal8Bit(e.what()));
     }
 }
 
@@ -159,7 +159,7 @@ void CChildView::OnEditRedo()
     catch (const std::exception& e)
     {
         m_services.pPrompts->ShowWarning(this, QStringLiteral("Failed: ") +
-                                                      QString::fromLocal8Bit(e.what()));
+                                                   QString::fromLocal8Bit(e.what()));
     }
 }
 
@@ -206,7 +206,7 @@ void CChildView::OnGameReset()
         catch (const std::exception& e)
         {
             m_services.pPrompts->ShowWarning(this, QStringLiteral("Failed: ") +
-                                                          QString::fromLocal8Bit(e.what()));
+                                                       QString::fromLocal8Bit(e.what()));
         }
         WritePane(1, QString::number(m_pPlayfield->m_nGeneration));
         WritePane(2, QString::number(m_pPlayfield->m_nPopulation));
