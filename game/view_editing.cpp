@@ -27,9 +27,12 @@ constexpr int kMessageMs = 3000;
 constexpr int kWheelNotch = 120;
 // An arrow key moves the zoomed picture by this part of the view.
 constexpr int kArrowPanDivisor = 8;
-// A flat-out tick never computes more generations than this (a tiny field
-// would otherwise compute thousands per tick between two paints).
-constexpr unsigned kMaxGenerationsPerTick = 10000;
+// A flat-out tick never computes more generations than this. A small field
+// would otherwise run hundreds of thousands of generations a second, and the
+// population history grows by 4 bytes with each (about 2.5 MB a second for
+// 60 x 40); at this bound it grows at most some 60 KB a second. Fields of
+// 1000 x 1000 and more never reach it.
+constexpr unsigned kMaxGenerationsPerTick = 250;
 
 // Milliseconds of real work, whatever clock the program's timers follow.
 std::uint64_t WorkClockMs()
