@@ -116,8 +116,9 @@ BENCHMARK(BM_EditStroke)->Unit(benchmark::kMillisecond);
 
 // The view's "as fast as possible" loop on a 2500 x 2500 soup in bitmap mode
 // at 1920 x 1080: each iteration is one timer tick (generations for about
-// 15 ms) and the full redraw that follows it. Reports generations per second.
-void FlatOut(benchmark::State& state)
+// 15 ms) and the full redraw that follows it. Reports generations per second,
+// with the single-threaded step (/1) and with one thread per processor (/0).
+void FlatOut(benchmark::State& state, unsigned threads)
 {
     QTemporaryDir home;
     CServices services = QtServices();
@@ -126,6 +127,7 @@ void FlatOut(benchmark::State& state)
     view->m_nWidth = 2500;
     view->m_nHeight = 2500;
     view->m_bDrawAsBitmap = true;
+    view->SetStepThreads(threads);
     view->resize(1920, 1080);
     view->show();
     view->NewGame();
@@ -149,10 +151,11 @@ void FlatOut(benchmark::State& state)
         double(view->m_pPlayfield->m_nGeneration - start), benchmark::Counter::kIsRate);
 }
 
+// Argument: the step's threads, 1 (single-threaded) or 0 (one per processor).
 void BM_FlatOut2500(benchmark::State& state)
 {
-    FlatOut(state);
+    FlatOut(state, unsigned(state.range(0)));
 }
-BENCHMARK(BM_FlatOut2500)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FlatOut2500)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -12,6 +12,7 @@
 // live cell (not born) becomes 1.
 #include "core/playfield.h"
 #include "core/step_kernel.h"
+#include "core/step_threads.h"
 #include "platform/base/cpu_features.h"
 
 #include <algorithm>
@@ -339,41 +340,101 @@ CellState CPlayfield::NextState(int x, int y, int n, bool& fading)
     return next;
 }
 
-BRIMORA_FLATTEN bool CPlayfield::Step()
+namespace
+{
+
+// Every cell of the first and last rows and of the first and last columns,
+// through the probe; the interior is the kernels' (Step's order of cells does
+// not matter: each next state depends on m_current alone).
+BRIMORA_FLATTEN void StepBorder(CPlayfield& field, bool& fading)
+{
+    const int width = field.m_nWidth;
+    const int height = field.m_nHeight;
+    auto border = [&](int x, int y)
+    { field.m_next[y][x] = field.NextState(x, y, field.CountNeighbours(x, y), fading); };
+    for (int x = 0; x < width; ++x)
+        border(x, 0);
+    for (int y = 1; y < height - 1; ++y)
+    {
+        border(0, y);
+        if (width >= 2)
+            border(width - 1, y);
+    }
+    if (height >= 2)
+        for (int x = 0; x < width; ++x)
+            border(x, height - 1);
+}
+
+// The interior of rows [first, end) (1 <= first, end <= height - 1).
+void StepInterior(const CPlayfield& field, RowKernel kernel, int first, int end,
+                  std::uint32_t& population, std::uint32_t& fading)
+{
+    if (field.m_nWidth < 3)
+        return;
+    for (int y = first; y < end; ++y)
+        kernel(field.m_current[y - 1], field.m_current[y], field.m_current[y + 1],
+               field.m_next[y], field.m_nWidth, population, fading);
+}
+
+// The counters and history after a step whose population is m_nPopulation.
+void FinishStep(CPlayfield& field)
+{
+    ++field.m_nGeneration;
+    if (field.m_nPopulation > field.m_nMaxPopulation)
+        field.m_nMaxPopulation = field.m_nPopulation;
+    field.m_history.push_back(field.m_nPopulation);
+}
+
+} // namespace
+
+bool StepInParallel(CPlayfield& field, CStepThreads& threads)
+{
+    bool fading = false;
+    field.m_nPopulation = 0;
+    if (field.m_nWidth > 0 && field.m_nHeight > 0)
+    {
+        StepBorder(field, fading);
+        const RowKernel kernel = KernelFunction(ActiveStepKernel());
+        const int rows = field.m_nHeight - 2;
+        // A few bands per thread, so that a slow thread holds up little; no
+        // band under 16 rows, where waking a thread costs more than it saves.
+        const unsigned bands = rows <= 0 ? 0u
+                                         : unsigned(std::clamp(rows / 16, 1,
+                                                               int(threads.Count()) * 4));
+        std::vector<std::uint32_t> population(bands, 0);
+        std::vector<std::uint32_t> fades(bands, 0);
+        threads.Run(bands,
+                    [&](unsigned band)
+                    {
+                        const int first = 1 + int(std::int64_t(rows) * band / bands);
+                        const int end = 1 + int(std::int64_t(rows) * (band + 1) / bands);
+                        StepInterior(field, kernel, first, end, population[band], fades[band]);
+                    });
+        for (unsigned band = 0; band < bands; ++band)
+        {
+            field.m_nPopulation += population[band];
+            fading = fading || fades[band] != 0;
+        }
+    }
+    FinishStep(field);
+    return fading;
+}
+
+bool CPlayfield::Step()
 {
     bool fading = false;
     m_nPopulation = 0;
     // A field with a side of 0 (or a negative width) has no cells to touch.
     if (m_nWidth > 0 && m_nHeight > 0)
     {
-        const int width = m_nWidth;
-        const int height = m_nHeight;
-        auto border = [&](int x, int y)
-        { m_next[y][x] = NextState(x, y, CountNeighbours(x, y), fading); };
-
-        for (int x = 0; x < width; ++x)
-            border(x, 0);
-        const RowKernel kernel = KernelFunction(ActiveStepKernel());
+        StepBorder(*this, fading);
         std::uint32_t interiorPopulation = 0;
         std::uint32_t interiorFading = 0;
-        for (int y = 1; y < height - 1; ++y)
-        {
-            border(0, y);
-            if (width >= 3)
-                kernel(m_current[y - 1], m_current[y], m_current[y + 1], m_next[y], width,
-                       interiorPopulation, interiorFading);
-            if (width >= 2)
-                border(width - 1, y);
-        }
-        if (height >= 2)
-            for (int x = 0; x < width; ++x)
-                border(x, height - 1);
+        StepInterior(*this, KernelFunction(ActiveStepKernel()), 1, m_nHeight - 1,
+                     interiorPopulation, interiorFading);
         m_nPopulation += interiorPopulation;
         fading = fading || interiorFading != 0;
     }
-    ++m_nGeneration;
-    if (m_nPopulation > m_nMaxPopulation)
-        m_nMaxPopulation = m_nPopulation;
-    m_history.push_back(m_nPopulation);
+    FinishStep(*this);
     return fading;
 }

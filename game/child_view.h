@@ -35,6 +35,7 @@ class CRenderTarget;
 class CImageRenderTarget;
 class CD2DSolidColorBrush;
 class CD2DTextFormat;
+class CStepThreads;
 class QTimer;
 
 // XORs every whole 32-bit little-endian word of data[0 .. length) with the
@@ -123,6 +124,9 @@ public:
     void EndStroke();
     // "As fast as possible" is on (the generation timer then has period 0).
     [[nodiscard]] bool IsFlatOut() const { return m_bFlatOut; }
+    // Threads of the "as fast as possible" step: 0 one per processor (the
+    // default), 1 the single-threaded step. Every generation is the same.
+    void SetStepThreads(unsigned threads);
     [[nodiscard]] const CUndoStack& UndoStack() const { return m_undo; }
 
     // Drawing (game/view_drawing.cpp): the resources on the render target, the
@@ -255,5 +259,7 @@ private:
     bool m_bFlatOut = false;
     CFlatOutMeter m_flatOutMeter;
     bool m_bRecordFieldChange = false;
+    unsigned m_nStepThreads = 0;
+    std::unique_ptr<CStepThreads> m_pStepThreads;
     QTimer* m_pMessageTimer = nullptr;
 };

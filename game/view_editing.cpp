@@ -2,6 +2,7 @@
 // Clear, Reset, and the speed commands with the "as fast as possible" tick.
 #include "game/child_view.h"
 
+#include "core/step_threads.h"
 #include "game/resource.h"
 #include "platform/base/render_target.h"
 #include "platform/qt/message_bar.h"
@@ -430,6 +431,12 @@ void CChildView::SetSpeed(int interval)
     ShowStatusMessage(QString::fromStdString(SpeedText(interval)));
 }
 
+void CChildView::SetStepThreads(unsigned threads)
+{
+    m_nStepThreads = threads;
+    m_pStepThreads.reset();
+}
+
 void CChildView::ShowStatusMessage(const QString& text)
 {
     WritePane(0, text);
@@ -454,7 +461,16 @@ void CChildView::FlatOutTick()
     for (;;)
     {
         TakeResetPoint();
-        fading = m_pPlayfield->Step();
+        if (m_nStepThreads == 1)
+        {
+            fading = m_pPlayfield->Step();
+        }
+        else
+        {
+            if (!m_pStepThreads)
+                m_pStepThreads = std::make_unique<CStepThreads>(m_nStepThreads);
+            fading = StepInParallel(*m_pPlayfield, *m_pStepThreads);
+        }
         m_pPlayfield->SwapGenerations();
         ++done;
         // The stagnation policy acts on this generation, as after a frame.
