@@ -25,16 +25,6 @@ namespace
 
 const CRect kView{0, 0, 1916, 1076};
 
-std::array<CD2DSolidColorBrush*, 25> MakeCellBrushes(CRenderTarget& target)
-{
-    std::array<CD2DSolidColorBrush*, 25> brushes{};
-    brushes[0] = target.CreateSolidColorBrush(255, 0, 0, 255);
-    for (int k = 1; k <= 24; ++k)
-        brushes[std::size_t(k)] = target.CreateSolidColorBrush(
-            BYTE(CellShade(k)), BYTE(CellShade(k)), BYTE(CellShade(k)), 255);
-    return brushes;
-}
-
 // A 500 x 500 soup at the normal density, 50 generations in: every state.
 std::unique_ptr<CPlayfield> RunningSoup(int side, bool bitmap)
 {
