@@ -34,6 +34,15 @@ std::filesystem::path ToFileSystemPath(const QString& path)
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
+// The file exception of a pattern that could not be read: access denied, as
+// the framework reports every such failure, with the system's reason added.
+[[noreturn]] void ThrowUnreadable(const CJsonDocument& document, const QString& path)
+{
+    CFileException e(CFileException::accessDenied, -1, path.toStdString());
+    e.m_strReason = document.GetFileFailureText();
+    throw e;
+}
+
 QString SystemErrorText(long error)
 {
     if (error <= 0)
@@ -48,8 +57,9 @@ QString PatternFileErrorText(const CFileException& e, bool bSaving)
     const QString name = QStringLiteral("\"%1\"").arg(QString::fromStdString(e.m_strFileName));
     if (!bSaving)
     {
-        // The reader doesn't say why nothing could be read, so neither does
-        // this: missing, unreadable, not a file, or empty.
+        // Every failure to read is reported as access denied; the system's
+        // reason (missing, unreadable, a folder, empty, changed while read)
+        // travels in e.m_strReason for the message box to add.
         return QStringLiteral("Access to %1 was denied: the file can't be read, or it is empty.")
             .arg(name);
     }
@@ -76,9 +86,11 @@ QString PatternFileErrorText(const CFileException& e, bool bSaving)
     const QString detail = SystemErrorText(e.m_lOsError);
     if (!detail.isEmpty())
         reason += QStringLiteral(" (%1)").arg(detail);
-    return QStringLiteral("%1 could not be saved: %2. An existing file of that name was left "
-                          "unchanged.")
-        .arg(name, reason);
+    QString text = QStringLiteral("%1 could not be saved: %2.").arg(name, reason);
+    // Only a save that had a file to keep, and kept it, may say so.
+    if (e.m_bExistingFileKept)
+        text += QStringLiteral(" An existing file of that name was left unchanged.");
+    return text;
 }
 
 QString PatternMemoryErrorText()
@@ -120,17 +132,17 @@ bool RunReportingErrors(CUserPrompts& prompts, QWidget* owner, bool bSaving,
 
 void CChildView::LoadPattern(const QString& path)
 {
-    const CJsonDocument document(ToFileSystemPath(path));
+    CJsonDocument document(ToFileSystemPath(path));
     if (document.m_nStatus == kJsonNothingRead)
-    {
-        // Whatever the real reason: the file can't be opened or mapped, or is empty.
-        AfxThrowFileException(CFileException::accessDenied, -1, path.toStdString());
-    }
+        ThrowUnreadable(document, path);
     if (document.m_nStatus != kJsonValid)
     {
         int line = 0;
         int pos = 0;
-        std::string text = document.GetErrorPosition(line, pos);
+        // One byte more than is shown tells whether the line was cut.
+        std::string text = document.GetErrorPosition(line, pos, kShownLineBytes + 1);
+        if (!document.CheckFileUnchanged())
+            ThrowUnreadable(document, path);
         bool cut = false;
         if (text.size() > kShownLineBytes)
         {
@@ -152,10 +164,16 @@ void CChildView::LoadPattern(const QString& path)
     }
     catch (const std::exception& e)
     {
+        // Rows read after the file changed are not the file's: that is the
+        // failure to report, not what they gave.
+        if (!document.CheckFileUnchanged())
+            ThrowUnreadable(document, path);
         // Nothing was changed: the game goes on with its playfield.
         m_services.pPrompts->ShowWarning(this, QString::fromLocal8Bit(e.what()));
         return;
     }
+    if (!document.CheckFileUnchanged())
+        ThrowUnreadable(document, path);
     BeforeFieldReplaced();
     m_pPlayfield.swap(playfield); // the previous one goes with `playfield`
     playfield.reset();

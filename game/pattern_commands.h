@@ -12,7 +12,8 @@ class QWidget;
 
 // The report of a file exception that stopped loading (bSaving false) or
 // saving (bSaving true) a pattern file: names the file, says what went wrong
-// and, for a save, that an existing file was left as it was.
+// and, for a save that kept an existing file (e.m_bExistingFileKept), that it
+// was left as it was.
 [[nodiscard]] QString PatternFileErrorText(const CFileException& e, bool bSaving);
 
 // The report of running out of memory.

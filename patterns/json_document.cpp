@@ -262,6 +262,14 @@ class CJsonParser
 public:
     CJsonParser(const Byte* begin, const Byte* end) : m_p(begin), m_end(end) {}
 
+    // What the tree takes of kJsonTreeBudget, as allocated: a node in its
+    // parent's list; a container's list, its allocation and its frame on the
+    // stack; a member name's position and its entry in a large object's name
+    // set. Growing sequences may hold up to twice that while they grow.
+    static constexpr std::size_t kNodeBytes = sizeof(CJsonNode);
+    static constexpr std::size_t kContainerBytes = sizeof(CJsonNodeList) + sizeof(CFrame) + 16;
+    static constexpr std::size_t kNameBytes = sizeof(const Byte*) + 48;
+
     // Parses the whole text into `root`; returns the status.
     int ParseDocument(CJsonNode& root);
     [[nodiscard]] const Byte* Position() const { return m_p; }
@@ -281,8 +289,18 @@ private:
     int ParseLiteral(bool& isNull);
     int ParseNumber();
 
+    // Takes `bytes` of the budget; past it, the tree is refused as memory
+    // that ran out.
+    void Charge(std::size_t bytes)
+    {
+        if (bytes > m_nBudget)
+            throw std::bad_alloc();
+        m_nBudget -= bytes;
+    }
+
     const Byte* m_p;
     const Byte* m_end;
+    std::size_t m_nBudget = kJsonTreeBudget;
 };
 
 int CJsonParser::ParseString(const Byte*& begin, bool& escaped)
@@ -402,6 +420,7 @@ int CJsonParser::ParseDocument(CJsonNode& root)
     std::vector<CFrame> stack;
     const auto open = [&](CJsonNode& node)
     {
+        Charge(kContainerBytes);
         node.MakeContainer(*m_p == '{');
         stack.push_back(CFrame{node.m_pList, nullptr});
         ++m_p;
@@ -453,6 +472,7 @@ int CJsonParser::ParseDocument(CJsonNode& root)
                     return kJsonSyntaxError;
                 }
                 m_p = static_cast<const Byte*>(quote);
+                Charge(kNameBytes);
                 if (!frame.AddName(name, static_cast<std::size_t>(m_p - name)))
                     return kJsonDuplicateName; // on the name's closing quote
                 ++m_p;
@@ -462,6 +482,7 @@ int CJsonParser::ParseDocument(CJsonNode& root)
                 if (!SkipWhitespace())
                     return kJsonSyntaxError;
             }
+            Charge(kNodeBytes);
             CJsonNode& child = list.m_children.emplace_back();
             const Byte c = *m_p;
             if (c == '{' || c == '[')
@@ -551,6 +572,15 @@ CJsonDocument::CJsonDocument(const std::filesystem::path& path)
     m_pBegin = m_file.GetData();
     m_pEnd = m_pBegin + m_file.GetFileSize();
     Parse();
+    if (!m_file.CheckUnchanged())
+    {
+        // What was parsed is not the file: nothing was read.
+        Release();
+        m_nStatus = kJsonNothingRead;
+        m_pBegin = nullptr;
+        m_pEnd = nullptr;
+        m_pCurrent = nullptr;
+    }
 }
 
 CJsonDocument::CJsonDocument(const std::uint8_t* begin, const std::uint8_t* end)
@@ -586,6 +616,11 @@ void CJsonDocument::Parse()
 }
 
 std::string CJsonDocument::GetErrorPosition(int& line, int& pos) const
+{
+    return GetErrorPosition(line, pos, std::string::npos);
+}
+
+std::string CJsonDocument::GetErrorPosition(int& line, int& pos, std::size_t maxBytes) const
 {
     line = 0;
     pos = 0;
@@ -632,8 +667,13 @@ std::string CJsonDocument::GetErrorPosition(int& line, int& pos) const
     line = static_cast<int>(std::min(lineNumber, kMax));
     pos = static_cast<int>(std::min(column, kMax));
 
+    // Only what is returned is looked at: the end of a long line is not.
     const Byte* lineEnd = p;
-    while (lineEnd < m_pEnd && *lineEnd != '\r' && *lineEnd != '\n')
+    const std::size_t room = static_cast<std::size_t>(m_pEnd - lineStart);
+    const Byte* stop = maxBytes < room ? lineStart + maxBytes : m_pEnd;
+    if (lineEnd > stop)
+        lineEnd = stop;
+    while (lineEnd < stop && *lineEnd != '\r' && *lineEnd != '\n')
         ++lineEnd;
     return {reinterpret_cast<const char*>(lineStart),
             static_cast<std::size_t>(lineEnd - lineStart)};

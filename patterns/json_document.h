@@ -8,9 +8,11 @@
 // scalar nodes point into the text; nothing is copied, decoded or converted.
 //
 // The document never throws for bad input: the outcome is m_nStatus. Running
-// out of memory while the tree is built raises CMemoryException. Nesting depth
-// is bounded only by memory: the parser keeps its own stack and the tree is
-// torn down without recursion.
+// out of memory while the tree is built raises CMemoryException, and so does a
+// tree that would pass kJsonTreeBudget: a text of tiny values (50 MB of
+// `[0,0,...`) or of deep nesting would otherwise take many times its own size.
+// Nesting depth is bounded only by that budget: the parser keeps its own stack
+// and the tree is torn down without recursion.
 #pragma once
 
 #include "patterns/mapped_file.h"
@@ -24,6 +26,12 @@
 
 class CJsonNodeList;
 class CJsonParser;
+
+// The most memory, in bytes, that one document's tree may take: its nodes,
+// container lists, member names and the parser's stack, as allocated. About
+// 1.4 million scalar values or 250 000 nested containers; the tree of the
+// largest pattern file (65 535 rows) takes about 1.6 MB.
+inline constexpr std::size_t kJsonTreeBudget = std::size_t{32} << 20;
 
 // Kinds returned by CJsonNode::GetKind.
 enum : int
@@ -128,6 +136,8 @@ class CJsonDocument : public CJsonNode
 {
 public:
     // Opens and maps the file, checks the whole text and builds the tree.
+    // Status 1 also when the file changed while it was read (see
+    // CMappedFile): GetFileFailure then says so.
     explicit CJsonDocument(const std::filesystem::path& path);
     // Checks the bytes [begin, end) the same way; they are not copied and must
     // outlive the document. An empty range gives status 1, like an empty file.
@@ -144,6 +154,19 @@ public:
     // the text is "(no error)", "(no data)" or "(error pos not detected -
     // missing a closing element)".
     [[nodiscard]] std::string GetErrorPosition(int& line, int& pos) const;
+    // The same, with at most `maxBytes` bytes of the line copied (its first
+    // ones): a text on one long line is never copied whole.
+    [[nodiscard]] std::string GetErrorPosition(int& line, int& pos, std::size_t maxBytes) const;
+
+    // Whether the mapped file is still what was read (CMappedFile::
+    // CheckUnchanged): a caller that reads spans of the tree after the
+    // constructor asks again once it is done with them. True for a document
+    // over a caller's bytes.
+    [[nodiscard]] bool CheckFileUnchanged() { return m_file.CheckUnchanged(); }
+    // Why the file gave status 1, or was found changed: the mapping's failure
+    // and its text (EMappedFileFailure::none and "" when there is none).
+    [[nodiscard]] EMappedFileFailure GetFileFailure() const { return m_file.GetFailure(); }
+    [[nodiscard]] std::string GetFileFailureText() const { return m_file.GetFailureText(); }
 
     // Where parsing stands: after a failed parse, where it stopped.
     [[nodiscard]] const std::uint8_t* GetPosition() const { return m_pCurrent; }

@@ -41,10 +41,22 @@ struct CPatternSize
 // 2, "1e3" gives 1), saturated to the 32-bit range.
 [[nodiscard]] std::int32_t ConvertPatternNumber(const CJsonNode& number);
 
+// The largest pattern that is loaded: four times the cells of the largest
+// field the options make (2500 x 2500), and a side that every drawing and
+// lattice computation handles. A file of 56 bytes can name any size: it is
+// refused before anything of that size is allocated.
+inline constexpr std::int64_t kPatternMaxCells = 25'000'000;
+inline constexpr std::int32_t kPatternMaxSide = 65'535;
+
+// Refuses (std::runtime_error, its text naming the limit) a size pair that no
+// pattern may have: exactly one size 0, a side longer than kPatternMaxSide or
+// more than kPatternMaxCells cells. Negative sizes pass: the playfield refuses
+// them itself ("vector too long") before it allocates anything. Every reader
+// of a pattern format checks its size here.
+void CheckPatternSize(const CPatternSize& size);
+
 // Checks "version", "width" and "height" of a valid document's root, in that
-// order, and converts the sizes. Refuses (std::runtime_error) a size pair
-// that no playfield can have: exactly one size 0, or both positive with more
-// than 2147483647 cells. Negative sizes pass; the playfield refuses them.
+// order, converts the sizes and checks them with CheckPatternSize.
 [[nodiscard]] CPatternSize ReadPatternSize(const CJsonNode& root);
 
 // The loader's steps after the document was accepted: the size, a new

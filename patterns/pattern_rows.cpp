@@ -197,6 +197,34 @@ std::int32_t ConvertPatternNumber(const CJsonNode& number)
     return static_cast<std::int32_t>(value);
 }
 
+void CheckPatternSize(const CPatternSize& size)
+{
+    char text[160];
+    if ((size.nWidth == 0) != (size.nHeight == 0))
+    {
+        std::snprintf(text, sizeof text,
+                      "pattern size %d x %d refused: width and height must both be 0 or both "
+                      "at least 1",
+                      size.nWidth, size.nHeight);
+        Refuse(text);
+    }
+    if (size.nWidth <= 0 || size.nHeight <= 0)
+        return;
+    if (size.nWidth > kPatternMaxSide || size.nHeight > kPatternMaxSide)
+    {
+        std::snprintf(text, sizeof text,
+                      "pattern size %d x %d refused: a side may be at most %d cells", size.nWidth,
+                      size.nHeight, static_cast<int>(kPatternMaxSide));
+        Refuse(text);
+    }
+    if (static_cast<std::int64_t>(size.nWidth) * size.nHeight > kPatternMaxCells)
+    {
+        std::snprintf(text, sizeof text, "pattern size %d x %d refused: more than %lld cells",
+                      size.nWidth, size.nHeight, static_cast<long long>(kPatternMaxCells));
+        Refuse(text);
+    }
+}
+
 CPatternSize ReadPatternSize(const CJsonNode& root)
 {
     if (root.Find("version").GetKind() != kJsonNumber)
@@ -212,23 +240,7 @@ CPatternSize ReadPatternSize(const CJsonNode& root)
     size.nWidth = ConvertPatternNumber(width);
     size.nHeight = ConvertPatternNumber(height);
 
-    char text[160];
-    if ((size.nWidth == 0) != (size.nHeight == 0))
-    {
-        std::snprintf(text, sizeof text,
-                      "pattern size %d x %d refused: width and height must both be 0 or both "
-                      "at least 1",
-                      size.nWidth, size.nHeight);
-        Refuse(text);
-    }
-    if (size.nWidth > 0 && size.nHeight > 0 &&
-        static_cast<std::int64_t>(size.nWidth) * size.nHeight >
-            std::numeric_limits<std::int32_t>::max())
-    {
-        std::snprintf(text, sizeof text, "pattern size %d x %d refused: more than 2147483647 cells",
-                      size.nWidth, size.nHeight);
-        Refuse(text);
-    }
+    CheckPatternSize(size);
     return size;
 }
 

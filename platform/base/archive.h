@@ -67,6 +67,16 @@ public:
     Cause m_cause;
     long m_lOsError;
     std::string m_strFileName; // UTF-8 path
+    // What the system said about the file, as words a report can add after
+    // its own text ("the file does not exist", "permission was denied"); empty
+    // when the thrower knows no more than the cause. The load of a pattern
+    // keeps the cause accessDenied whatever happened and puts the real reason
+    // here.
+    std::string m_strReason;
+    // Set by a failed save when a file of that name existed and is still
+    // exactly as it was; clear when there was none, or when it had to be
+    // written in place and may be incomplete.
+    bool m_bExistingFileKept = false;
 };
 
 // Raises a file exception (AfxThrowFileException).

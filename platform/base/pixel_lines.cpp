@@ -28,16 +28,7 @@ void BlendRow(CPixelBuffer& b, int y, int x0, int x1, std::uint32_t colour)
         return;
     x0 = std::max(x0, 0);
     x1 = std::min(x1, b.width - 1);
-    std::uint32_t* p = b.bits + std::ptrdiff_t(y) * b.stride;
-    if ((colour >> 24) == 255u)
-    {
-        if (x0 <= x1)
-            std::fill(p + x0, p + x1 + 1, colour);
-        return;
-    }
-    const std::uint32_t keep = 255u - (colour >> 24);
-    for (int x = x0; x <= x1; ++x)
-        p[x] = colour + ByteMul(p[x], keep);
+    BlendCoveredSpan(b.bits + std::ptrdiff_t(y) * b.stride + x0, x1 - x0 + 1, colour, 255);
 }
 
 // Pixels y0 ... y1 (inclusive) of column x.

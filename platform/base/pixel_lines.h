@@ -16,16 +16,7 @@
 // Coverage scales the colour as the raster engine does (x * c / 255 rounded).
 #pragma once
 
-#include <cstdint>
-
-// A view of 32-bit pixels: pixel (x, y) is bits[y * stride + x].
-struct CPixelBuffer
-{
-    std::uint32_t* bits = nullptr;
-    int width = 0;
-    int height = 0;
-    int stride = 0; // in pixels
-};
+#include "platform/base/pixel_blend.h"
 
 // Draws the line from (x1, y1) to (x2, y2), device pixels, stroke width 1,
 // with the premultiplied colour `colour` blended source-over. Returns false

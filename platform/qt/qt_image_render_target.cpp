@@ -1,25 +1,18 @@
 #include "platform/qt/qt_image_render_target.h"
 
-#include "platform/base/pixel_blend.h"
+#include "platform/base/bitmap_scalers.h"
 #include "platform/base/pixel_lines.h"
 
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPen>
-#include <QSemaphore>
 #include <QString>
-#include <QThreadPool>
 #include <QTransform>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <utility>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace
 {
@@ -27,75 +20,6 @@ namespace
 QColor ToQColor(const CD2DSolidColorBrush& brush)
 {
     return QColor(brush.R(), brush.G(), brush.B(), brush.A());
-}
-
-#if defined(__SSE2__)
-// BlendOver on the pixels held as 16-bit channels in s and d.
-inline __m128i BlendOver16(__m128i s, __m128i d)
-{
-    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
-    const __m128i t = _mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(255), alpha));
-    const __m128i rounded = _mm_srli_epi16(
-        _mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
-    return _mm_add_epi16(rounded, s);
-}
-#endif
-
-// BlendOver of n source pixels onto n destination pixels, four or two at a
-// time where SSE2 is there; the same rounding in every lane.
-inline void BlendRun(std::uint32_t* dst, const std::uint32_t* src, int n)
-{
-    int i = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 4 <= n; i += 4)
-    {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-        const __m128i lo = BlendOver16(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
-        const __m128i hi = BlendOver16(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
-    }
-    if (i + 2 <= n)
-    {
-        const __m128i s = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + i));
-        const __m128i d = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst + i));
-        const __m128i lo = BlendOver16(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, zero));
-        i += 2;
-    }
-#endif
-    for (; i < n; ++i)
-        dst[i] = BlendOver(src[i], dst[i]);
-}
-
-// BlendOver of the one source pixel src onto n destination pixels.
-inline void BlendColour(std::uint32_t* dst, std::uint32_t src, int n)
-{
-    int i = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i s = _mm_unpacklo_epi8(_mm_set1_epi32(int(src)), zero);
-    for (; i + 4 <= n; i += 4)
-    {
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-        const __m128i lo = BlendOver16(s, _mm_unpacklo_epi8(d, zero));
-        const __m128i hi = BlendOver16(s, _mm_unpackhi_epi8(d, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
-    }
-#endif
-    for (; i < n; ++i)
-        dst[i] = BlendOver(src, dst[i]);
-}
-
-// (x * (256 - f) + y * f) / 256 on the four channels, f in 0 ... 256.
-inline std::uint32_t Lerp256(std::uint32_t x, std::uint32_t y, std::uint32_t f)
-{
-    const std::uint32_t g = 256u - f;
-    const std::uint32_t rb = (((x & 0xff00ffu) * g + (y & 0xff00ffu) * f) >> 8) & 0xff00ffu;
-    const std::uint32_t ag =
-        (((x >> 8) & 0xff00ffu) * g + ((y >> 8) & 0xff00ffu) * f) & 0xff00ff00u;
-    return rb | ag;
 }
 
 // A whole number in int range that converts exactly (no libm call: this runs
@@ -112,25 +36,6 @@ int StretchPercent(int stretch)
     return stretch >= 1 && stretch <= 9 ? kPercent[stretch] : 100;
 }
 
-// The one way an ellipse is handed to QPainter, so that the sprites and the
-// direct path draw exactly the same shape.
-void PaintEllipse(QPainter& painter, bool outline, QPointF centre, qreal rx, qreal ry,
-                  const QColor& colour, qreal strokeWidth)
-{
-    if (outline)
-    {
-        QPen pen(colour, strokeWidth);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-    }
-    else
-    {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colour);
-    }
-    painter.drawEllipse(centre, rx, ry);
-}
-
 // The premultiplied palette of an 8-bit DIB.
 std::array<std::uint32_t, 256> PremultipliedPalette(const CDibSection& bitmap)
 {
@@ -138,11 +43,6 @@ std::array<std::uint32_t, 256> PremultipliedPalette(const CDibSection& bitmap)
     for (int i = 0; i < 256; ++i)
         palette[std::size_t(i)] = qPremultiply(bitmap.PaletteArgb(i));
     return palette;
-}
-
-const BYTE* DibRow(const CDibSection& bitmap, int y)
-{
-    return bitmap.Bits() + std::ptrdiff_t(bitmap.Height() - 1 - y) * bitmap.Stride();
 }
 
 class CQtTextLayout : public CD2DTextLayout
@@ -188,24 +88,6 @@ private:
 
 } // namespace
 
-// A circle rendered once by QPainter, as runs relative to its centre: solid
-// runs are filled with one opaque colour, the others blended pixel by pixel.
-struct CImageRenderTarget::Sprite
-{
-    struct Run
-    {
-        int dy;
-        int dx;
-        int length;
-        bool solid;
-        std::uint32_t offset; // first pixel of a blended run in m_pixels
-    };
-    std::uint32_t solidColour = 0;
-    int minDx = 0, maxDx = -1, minDy = 0, maxDy = -1;
-    std::vector<Run> runs;
-    std::vector<std::uint32_t> pixels;
-};
-
 CImageRenderTarget::CImageRenderTarget() = default;
 
 CImageRenderTarget::~CImageRenderTarget()
@@ -241,8 +123,7 @@ void CImageRenderTarget::ReCreate()
     RefreshBits();
     m_transform = CD2DMatrix3x2F::Identity();
     UpdateDirect();
-    m_sprites.clear();
-    m_spriteSlots.fill(SpriteSlot{});
+    m_sprites.Clear();
     m_bPainterStateDirty = true;
 }
 
@@ -355,110 +236,16 @@ void CImageRenderTarget::Clear(BYTE r, BYTE g, BYTE b, BYTE a)
 
 // ---- Circles ---------------------------------------------------------------
 
-const CImageRenderTarget::Sprite* CImageRenderTarget::FindSprite(SpriteKind kind,
-                                                                 const CD2DSolidColorBrush& brush,
-                                                                 int radius, float strokeWidth)
-{
-    const bool aa = m_antialias == D2DAntialiasMode::PerPrimitive;
-    const std::uint64_t key = std::uint64_t(brush.Argb()) | std::uint64_t(radius) << 32 |
-                              std::uint64_t(aa) << 40 | std::uint64_t(kind) << 41;
-    const std::uint64_t mixed = key * 0x9E3779B97F4A7C15ull;
-    SpriteSlot& slot = m_spriteSlots[std::size_t(mixed >> 56)];
-    if (slot.key == key)
-        return slot.sprite;
-    auto it = m_sprites.find(key);
-    if (it == m_sprites.end())
-        it = m_sprites.emplace(key, RenderSprite(kind, brush.Argb(), radius, strokeWidth)).first;
-    slot.key = key;
-    slot.sprite = it->second.get();
-    return slot.sprite;
-}
-
-std::unique_ptr<CImageRenderTarget::Sprite>
-CImageRenderTarget::RenderSprite(SpriteKind kind, std::uint32_t argb, int radius,
-                                 float strokeWidth) const
-{
-    // The circle is drawn around an integer centre c of a transparent image
-    // wide enough for the stroke and the antialiased rim.
-    const int margin = 3 + int(std::ceil(strokeWidth));
-    const int c = radius + margin;
-    const int size = 2 * c;
-    QImage canvas(size, size, QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(0u);
-    {
-        QPainter painter(&canvas);
-        painter.setRenderHint(QPainter::Antialiasing,
-                              m_antialias == D2DAntialiasMode::PerPrimitive);
-        PaintEllipse(painter, kind == SpriteKind::Outline, QPointF(c, c), radius, radius,
-                     QColor::fromRgba(argb), strokeWidth);
-    }
-
-    auto sprite = std::make_unique<Sprite>();
-    sprite->solidColour = qPremultiply(argb);
-    const bool opaqueColour = qAlpha(argb) == 255;
-    for (int y = 0; y < size; ++y)
-    {
-        const auto* line = reinterpret_cast<const std::uint32_t*>(canvas.constScanLine(y));
-        int x = 0;
-        while (x < size)
-        {
-            if (line[x] == 0)
-            {
-                ++x;
-                continue;
-            }
-            const bool solid = opaqueColour && line[x] == sprite->solidColour;
-            int end = x + 1;
-            while (end < size && line[end] != 0 &&
-                   (opaqueColour && line[end] == sprite->solidColour) == solid)
-                ++end;
-            Sprite::Run run{y - c, x - c, end - x, solid, std::uint32_t(sprite->pixels.size())};
-            if (!solid)
-                sprite->pixels.insert(sprite->pixels.end(), line + x, line + end);
-            sprite->runs.push_back(run);
-            sprite->minDx = std::min(sprite->minDx, run.dx);
-            sprite->maxDx = std::max(sprite->maxDx, run.dx + run.length - 1);
-            sprite->minDy = std::min(sprite->minDy, run.dy);
-            sprite->maxDy = std::max(sprite->maxDy, run.dy);
-            x = end;
-        }
-    }
-    return sprite;
-}
-
-bool CImageRenderTarget::BlitSprite(const Sprite& sprite, int cx, int cy)
-{
-    if (sprite.runs.empty())
-        return true;
-    if (cx + sprite.minDx < 0 || cx + sprite.maxDx >= m_nImageWidth || cy + sprite.minDy < 0 ||
-        cy + sprite.maxDy >= m_nImageHeight)
-        return false;
-    const std::ptrdiff_t stride = m_nStride;
-    std::uint32_t* centre = m_pBits + cy * stride + cx;
-    for (const Sprite::Run& run : sprite.runs)
-    {
-        std::uint32_t* dst = centre + run.dy * stride + run.dx;
-        if (run.solid)
-        {
-            std::fill_n(dst, run.length, sprite.solidColour);
-        }
-        else
-        {
-            BlendRun(dst, sprite.pixels.data() + run.offset, run.length);
-        }
-    }
-    return true;
-}
-
-bool CImageRenderTarget::TryCircle(SpriteKind kind, const CD2DEllipse& e,
+bool CImageRenderTarget::TryCircle(CircleKind kind, const CD2DEllipse& e,
                                    const CD2DSolidColorBrush& brush, float strokeWidth)
 {
     if (!m_bDirect || e.radiusX != e.radiusY || !IsIntegral(e.radiusX) || e.radiusX < 1.0f ||
         e.radiusX > float(kMaxSpriteRadius) || !IsIntegral(e.point.x) || !IsIntegral(e.point.y) ||
         strokeWidth != 1.0f)
         return false;
-    const Sprite* sprite = FindSprite(kind, brush, int(e.radiusX), strokeWidth);
-    return BlitSprite(*sprite, int(e.point.x), int(e.point.y));
+    const CCircleSprite& sprite = m_sprites.Find(kind, brush.Argb(), int(e.radiusX), strokeWidth,
+                                                 m_antialias == D2DAntialiasMode::PerPrimitive);
+    return BlitSprite(sprite, Pixels(), int(e.point.x), int(e.point.y));
 }
 
 void CImageRenderTarget::FillEllipse(const CD2DEllipse& e, const CD2DSolidColorBrush& brush)
@@ -466,7 +253,7 @@ void CImageRenderTarget::FillEllipse(const CD2DEllipse& e, const CD2DSolidColorB
     FlushLines();
     if (m_image.isNull())
         return;
-    if (TryCircle(SpriteKind::Fill, e, brush, 1.0f))
+    if (TryCircle(CircleKind::Fill, e, brush, 1.0f))
         return;
     PaintEllipse(Painter(), false, QPointF(e.point.x, e.point.y), e.radiusX, e.radiusY,
                  ToQColor(brush), 1.0);
@@ -478,7 +265,7 @@ void CImageRenderTarget::DrawEllipse(const CD2DEllipse& e, const CD2DSolidColorB
     FlushLines();
     if (m_image.isNull())
         return;
-    if (TryCircle(SpriteKind::Outline, e, brush, strokeWidth))
+    if (TryCircle(CircleKind::Outline, e, brush, strokeWidth))
         return;
     PaintEllipse(Painter(), true, QPointF(e.point.x, e.point.y), e.radiusX, e.radiusY,
                  ToQColor(brush), strokeWidth);
@@ -524,7 +311,7 @@ void CImageRenderTarget::DrawRectangle(const CD2DRectF& r, const CD2DSolidColorB
     if (m_bFastPaths && m_pBits != nullptr)
     {
         const QTransform t = EffectiveTransform();
-        CPixelBuffer buffer{m_pBits, m_nImageWidth, m_nImageHeight, int(m_nStride)};
+        CPixelBuffer buffer = Pixels();
         if (t.type() <= QTransform::TxTranslate &&
             DrawPixelAlignedRectangle(buffer, r.left + t.dx(), r.top + t.dy(), r.right + t.dx(),
                                       r.bottom + t.dy(), strokeWidth, qPremultiply(brush.Argb()),
@@ -556,7 +343,7 @@ void CImageRenderTarget::DrawLine(CD2DPointF from, CD2DPointF to, const CD2DSoli
             const double y2 = to.y + t.dy();
             if (IsPixelAlignedLine(x1, y1, x2, y2, strokeWidth))
                 FlushLines();
-            CPixelBuffer buffer{m_pBits, m_nImageWidth, m_nImageHeight, int(m_nStride)};
+            CPixelBuffer buffer = Pixels();
             if (DrawPixelAlignedLine(buffer, x1, y1, x2, y2, strokeWidth,
                                      qPremultiply(brush.Argb()),
                                      m_antialias == D2DAntialiasMode::PerPrimitive))
@@ -589,61 +376,6 @@ void CImageRenderTarget::DrawLine(CD2DPointF from, CD2DPointF to, const CD2DSoli
     StrokeLines(&line, 1, brush.Argb(), strokeWidth);
 }
 
-const CImageRenderTarget::LineProfile& CImageRenderTarget::ProfileFor(double fraction,
-                                                                      bool leftToRight)
-{
-    std::uint64_t key = 0;
-    std::memcpy(&key, &fraction, sizeof key);
-    // A fraction in [0, 1) leaves the sign bit clear: room for the direction.
-    key = key << 1 | std::uint64_t(leftToRight);
-    if (m_lineProfiles.size() >= kMaxLineProfiles)
-        m_lineProfiles.clear();
-    auto it = m_lineProfiles.find(key);
-    if (it != m_lineProfiles.end())
-        return it->second;
-
-    // QPainter draws the line in opaque white on transparent pixels, at the
-    // same fraction of a pixel: each pixel's alpha is the coverage its
-    // raster engine gives, which depends on the fractions alone.
-    constexpr int kWidth = 16;
-    constexpr int kHeight = 2 * LineProfile::kRowOffset + 1;
-    constexpr int kLeft = 2;
-    constexpr int kRight = 12;
-    QImage probe(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-    probe.fill(0u);
-    {
-        QPainter painter(&probe);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        QPen pen(QColor(255, 255, 255, 255), 1.0);
-        pen.setCapStyle(Qt::FlatCap);
-        painter.setPen(pen);
-        const double y = LineProfile::kRowOffset + fraction;
-        const QPointF a(kLeft + 0.5, y);
-        const QPointF b(kRight + 0.5, y);
-        painter.drawLine(leftToRight ? QLineF(a, b) : QLineF(b, a));
-    }
-    LineProfile profile;
-    profile.usable = true;
-    for (int row = 0; row < kHeight && profile.usable; ++row)
-    {
-        const auto* line = reinterpret_cast<const std::uint32_t*>(probe.constScanLine(row));
-        // Every channel of a pixel holds its coverage, and the inner pixels agree.
-        for (int x = 0; x < kWidth; ++x)
-        {
-            const std::uint32_t a = line[x] >> 24;
-            const bool grey = line[x] == a * 0x01010101u;
-            const bool inside = x >= kLeft && x <= kRight;
-            const bool matchesInner = x <= kLeft || x >= kRight || line[x] == line[kLeft + 1];
-            if (!grey || (!inside && a != 0) || !matchesInner)
-                profile.usable = false;
-        }
-        profile.rows[std::size_t(row)] = {std::uint8_t(line[kLeft] >> 24),
-                                          std::uint8_t(line[kLeft + 1] >> 24),
-                                          std::uint8_t(line[kRight] >> 24)};
-    }
-    return m_lineProfiles.emplace(key, profile).first->second;
-}
-
 bool CImageRenderTarget::TryHorizontalLine(double x1, double y1, double x2, double y2,
                                            float strokeWidth, std::uint32_t argb)
 {
@@ -659,32 +391,23 @@ bool CImageRenderTarget::TryHorizontalLine(double x1, double y1, double x2, doub
     const int a = int(std::min(fx1, fx2));
     const int b = int(std::max(fx1, fx2));
     const double whole = std::floor(y1);
-    const int top = int(whole) - LineProfile::kRowOffset;
+    const int top = int(whole) - CLineCoverage::kRowOffset;
     // Short lines and lines that leave the image are QPainter's.
     if (b - a < 3 || a < 0 || b >= m_nImageWidth || top < 0 ||
-        top + int(LineProfile::kRows) > m_nImageHeight)
+        top + int(CLineCoverage::kRows) > m_nImageHeight)
         return false;
-    const LineProfile& profile = ProfileFor(y1 - whole, x1 < x2);
+    const CLineCoverage& profile = m_probes.Line(y1 - whole, x1 < x2);
     if (!profile.usable)
         return false;
     FlushLines();
     const std::uint32_t colour = qPremultiply(argb);
-    const auto blend = [](std::uint32_t* p, int n, std::uint32_t c)
-    {
-        const std::uint32_t keep = 255u - (c >> 24);
-        for (int i = 0; i < n; ++i)
-            p[i] = c + ByteMul(p[i], keep);
-    };
-    for (std::size_t r = 0; r < LineProfile::kRows; ++r)
+    for (std::size_t r = 0; r < CLineCoverage::kRows; ++r)
     {
         const auto& cover = profile.rows[r];
         std::uint32_t* row = m_pBits + std::ptrdiff_t(top + int(r)) * m_nStride;
-        if (cover[0] != 0)
-            blend(row + a, 1, ByteMul(colour, cover[0]));
-        if (cover[1] != 0)
-            blend(row + a + 1, b - a - 1, cover[1] == 255 ? colour : ByteMul(colour, cover[1]));
-        if (cover[2] != 0)
-            blend(row + b, 1, ByteMul(colour, cover[2]));
+        BlendCoveredSpan(row + a, 1, colour, cover[0]);
+        BlendCoveredSpan(row + a + 1, b - a - 1, colour, cover[1]);
+        BlendCoveredSpan(row + b, 1, colour, cover[2]);
     }
     return true;
 }
@@ -713,80 +436,24 @@ bool CImageRenderTarget::TryCentredFill(const CD2DRectF& r, std::uint32_t argb)
         right - left < 3 || bottom - top < 3 || left < 0 || top < 0 || right >= m_nImageWidth ||
         bottom >= m_nImageHeight)
         return false;
-    if (!m_bCentredFillProbed)
-    {
-        // QPainter fills such a rectangle in opaque white on transparent
-        // pixels: each alpha is a coverage. Edge rows and columns must agree
-        // along their length and the inside must be covered fully.
-        constexpr int kSize = 10;
-        constexpr int kFirst = 2;
-        constexpr int kLast = 7;
-        QImage probe(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
-        probe.fill(0u);
-        {
-            QPainter painter(&probe);
-            painter.setRenderHint(QPainter::Antialiasing, true);
-            painter.fillRect(
-                QRectF(QPointF(kFirst + 0.5, kFirst + 0.5), QPointF(kLast + 0.5, kLast + 0.5)),
-                QColor(255, 255, 255, 255));
-        }
-        const auto classOf = [](int v) { return v == kFirst ? 0 : v == kLast ? 2 : 1; };
-        bool usable = true;
-        std::array<bool, 9> seen{};
-        for (int y = 0; y < kSize; ++y)
-        {
-            for (int x = 0; x < kSize; ++x)
-            {
-                const std::uint32_t pixel = probe.pixel(x, y);
-                const std::uint32_t a = pixel >> 24;
-                const bool inside = x >= kFirst && x <= kLast && y >= kFirst && y <= kLast;
-                if (pixel != a * 0x01010101u || (!inside && a != 0))
-                {
-                    usable = false;
-                    continue;
-                }
-                if (!inside)
-                    continue;
-                const std::size_t c = std::size_t(classOf(y) * 3 + classOf(x));
-                if (!seen[c])
-                    m_centredFillCover[c] = std::uint8_t(a);
-                else if (m_centredFillCover[c] != a)
-                    usable = false;
-                seen[c] = true;
-            }
-        }
-        m_bCentredFillUsable = usable && m_centredFillCover[4] == 255;
-        m_bCentredFillProbed = true;
-    }
-    if (!m_bCentredFillUsable)
+    const CCentredFillCoverage& fill = m_probes.CentredFill();
+    if (!fill.usable)
         return false;
     FlushLines();
     const std::uint32_t colour = qPremultiply(argb);
-    const auto span = [this, colour](int y, int x0, int x1, std::uint8_t cover)
-    {
-        if (cover == 0 || x0 > x1)
-            return;
-        const std::uint32_t c = cover == 255 ? colour : ByteMul(colour, cover);
-        std::uint32_t* p = m_pBits + std::ptrdiff_t(y) * m_nStride;
-        if ((c >> 24) == 255u)
-        {
-            std::fill(p + x0, p + x1 + 1, c);
-            return;
-        }
-        BlendColour(p + x0, c, x1 - x0 + 1);
-    };
     const auto row = [&](int y, std::size_t rowClass)
     {
-        const std::uint8_t* cover = m_centredFillCover.data() + 3 * rowClass;
-        span(y, left, left, cover[0]);
-        span(y, left + 1, right - 1, cover[1]);
-        span(y, right, right, cover[2]);
+        const std::uint8_t* cover = fill.cover.data() + 3 * rowClass;
+        std::uint32_t* p = m_pBits + std::ptrdiff_t(y) * m_nStride;
+        BlendCoveredSpan(p + left, 1, colour, cover[0]);
+        BlendCoveredSpan(p + left + 1, right - left - 1, colour, cover[1]);
+        BlendCoveredSpan(p + right, 1, colour, cover[2]);
     };
     row(top, 0);
     row(bottom, 2);
     // Bands of rows on the worker threads once the inside is big enough.
     const int minRows = std::max(16, (1 << 17) / std::max(1, right - left));
-    ForRowBands(
+    m_bands.ForRowBands(
         top + 1, bottom,
         [&row](int first, int last)
         {
@@ -916,19 +583,32 @@ void CImageRenderTarget::DrawBitmap(const CDibSection& bitmap, const CD2DRectF& 
                             std::min(m_nImageHeight, top + height)};
         if (visible.left >= visible.right || visible.top >= visible.bottom)
             return;
+        const auto palette = PremultipliedPalette(bitmap);
+        const CIndexedPixels source = IndexedPixelsOf(bitmap, palette.data());
+        const CRect destination{left, top, left + width, top + height};
+        const CPixelBuffer pixels = Pixels();
         if (interpolation == D2DInterpolation::NearestNeighbor)
-            ScaleNearest(bitmap, left, top, width, height, visible);
+        {
+            const CNearestScaler scaler(source, destination, visible);
+            m_bands.ForRowBands(visible.top, visible.bottom,
+                                [&](int first, int last) { scaler.Rows(pixels, first, last); });
+        }
         else
-            ScaleLinear(bitmap, left, top, width, height, visible);
+        {
+            const CLinearScaler scaler(source, destination, visible);
+            m_bands.ForRowBands(visible.top, visible.bottom,
+                                [&](int first, int last) { scaler.Rows(pixels, first, last); });
+        }
         return;
     }
 
     // The general case: a top-down copy through the palette, drawn by QPainter.
     const auto palette = PremultipliedPalette(bitmap);
+    const CIndexedPixels pixels = IndexedPixelsOf(bitmap, palette.data());
     QImage source(bitmap.Width(), bitmap.Height(), QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < bitmap.Height(); ++y)
     {
-        const BYTE* row = DibRow(bitmap, y);
+        const BYTE* row = pixels.top + std::ptrdiff_t(y) * pixels.stride;
         auto* out = reinterpret_cast<std::uint32_t*>(source.scanLine(y));
         for (int x = 0; x < bitmap.Width(); ++x)
             out[x] = palette[row[x]];
@@ -941,215 +621,4 @@ void CImageRenderTarget::DrawBitmap(const CDibSection& bitmap, const CD2DRectF& 
     painter.drawImage(QRectF(QPointF(dest.left, dest.top), QPointF(dest.right, dest.bottom)),
                       source);
     painter.restore();
-}
-
-void CImageRenderTarget::ForRowBands(int begin, int end, const std::function<void(int, int)>& body,
-                                     int minRows)
-{
-    // Bands of at least minRows rows, at most kMaxBands of them; the calling
-    // thread takes the first band and waits for the others.
-    const int rows = end - begin;
-    const int bands = std::clamp(rows / std::max(1, minRows), 1, kMaxBands);
-    if (bands == 1)
-    {
-        body(begin, end);
-        return;
-    }
-    if (!m_pPool)
-    {
-        m_pPool = std::make_unique<QThreadPool>();
-        m_pPool->setMaxThreadCount(kMaxBands - 1);
-    }
-    const auto bandStart = [&](int b) { return begin + int(std::int64_t(rows) * b / bands); };
-    QSemaphore done;
-    for (int b = 1; b < bands; ++b)
-    {
-        const int first = bandStart(b);
-        const int last = bandStart(b + 1);
-        m_pPool->start(
-            [&body, &done, first, last]
-            {
-                body(first, last);
-                done.release();
-            });
-    }
-    body(begin, bandStart(1));
-    // Waiting for the bands, not for the pool: QThreadPool::waitForDone also
-    // ends the pool's threads, and every pass would start new ones.
-    done.acquire(bands - 1);
-}
-
-// Pixel j of the destination samples source column floor((j + 0.5) * sw / dw):
-// the source pixel under the destination pixel's centre.
-void CImageRenderTarget::ScaleNearest(const CDibSection& bitmap, int left, int top, int width,
-                                      int height, const CRect& visible)
-{
-    const int x0 = visible.left;
-    const int x1 = visible.right;
-    const int y0 = visible.top;
-    const int y1 = visible.bottom;
-    const std::int64_t sw = bitmap.Width();
-    const std::int64_t sh = bitmap.Height();
-    std::vector<std::uint32_t> columns(std::size_t(x1 - x0));
-    for (int x = x0; x < x1; ++x)
-        columns[std::size_t(x - x0)] =
-            std::uint32_t((2 * std::int64_t(x - left) + 1) * sw / (2 * std::int64_t(width)));
-    const auto palette = PremultipliedPalette(bitmap);
-    const std::uint32_t* pal = palette.data();
-    const std::uint32_t* map = columns.data();
-    const int count = x1 - x0;
-
-    ForRowBands(y0, y1,
-                [&](int bandBegin, int bandEnd)
-                {
-                    std::int64_t previousRow = -1;
-                    std::uint32_t* previousOut = nullptr;
-                    for (int y = bandBegin; y < bandEnd; ++y)
-                    {
-                        const std::int64_t sy =
-                            (2 * std::int64_t(y - top) + 1) * sh / (2 * std::int64_t(height));
-                        auto* out = m_pBits + std::ptrdiff_t(y) * m_nStride + x0;
-                        if (sy == previousRow)
-                        {
-                            // Enlarged rows repeat: copy the line made for the row above.
-                            std::memcpy(out, previousOut, std::size_t(count) * 4);
-                            continue;
-                        }
-                        const BYTE* row = DibRow(bitmap, int(sy));
-                        const auto at = [pal, row, map](int j) { return pal[row[map[j]]]; };
-                        int i = 0;
-#if defined(__SSE2__)
-                        // Streaming stores: the frame is written once and read
-                        // later by the screen, it need not go through the cache.
-                        for (; i < count && (reinterpret_cast<std::uintptr_t>(out + i) & 15) != 0;
-                             ++i)
-                            out[i] = at(i);
-                        for (; i + 4 <= count; i += 4)
-                            _mm_stream_si128(reinterpret_cast<__m128i*>(out + i),
-                                             _mm_set_epi32(int(at(i + 3)), int(at(i + 2)),
-                                                           int(at(i + 1)), int(at(i))));
-#else
-                        for (; i + 4 <= count; i += 4)
-                        {
-                            out[i] = at(i);
-                            out[i + 1] = at(i + 1);
-                            out[i + 2] = at(i + 2);
-                            out[i + 3] = at(i + 3);
-                        }
-#endif
-                        for (; i < count; ++i)
-                            out[i] = at(i);
-                        previousRow = sy;
-                        previousOut = out;
-                    }
-#if defined(__SSE2__)
-                    // Streamed stores are ordered before the band reports done.
-                    _mm_sfence();
-#endif
-                });
-}
-
-// Bilinear with Direct2D's sampling: destination pixel j samples the source
-// at (j + 0.5) * sw / dw - 0.5 in pixel-centre coordinates; positions beyond
-// the outer pixel centres take the edge pixels. Weights have 8 bits.
-void CImageRenderTarget::ScaleLinear(const CDibSection& bitmap, int left, int top, int width,
-                                     int height, const CRect& visible)
-{
-    const int x0 = visible.left;
-    const int x1 = visible.right;
-    const int y0 = visible.top;
-    const int y1 = visible.bottom;
-    struct Sample
-    {
-        int first;
-        int second;
-        std::uint32_t weight; // of the second, 0 ... 255 out of 256
-    };
-    // 16.16 fixed-point position of the sample for pixel j of n over a source of s.
-    const auto sample = [](std::int64_t j, std::int64_t n, std::int64_t s)
-    {
-        const std::int64_t u = ((2 * j + 1) * s * 32768) / n - 32768;
-        Sample out{};
-        if (u <= 0)
-            return Sample{0, 0, 0};
-        const std::int64_t whole = u >> 16;
-        if (whole >= s - 1)
-            return Sample{int(s - 1), int(s - 1), 0};
-        out.first = int(whole);
-        out.second = int(whole + 1);
-        out.weight = std::uint32_t((u >> 8) & 0xff);
-        return out;
-    };
-    const int count = x1 - x0;
-    std::vector<Sample> columns(static_cast<std::size_t>(count));
-    for (int x = x0; x < x1; ++x)
-        columns[std::size_t(x - x0)] = sample(x - left, width, bitmap.Width());
-    const auto palette = PremultipliedPalette(bitmap);
-    const std::uint32_t* pal = palette.data();
-#if defined(__SSE2__)
-    // Each column's weight in the four 16-bit lanes of one pixel.
-    std::vector<std::uint64_t> weights(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i)
-        weights[std::size_t(i)] = columns[std::size_t(i)].weight * 0x0001000100010001ull;
-    const auto lerp16 = [](__m128i a, __m128i b, __m128i f)
-    {
-        const __m128i g = _mm_sub_epi16(_mm_set1_epi16(256), f);
-        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, g), _mm_mullo_epi16(b, f)), 8);
-    };
-#endif
-
-    ForRowBands(
-        y0, y1,
-        [&](int bandBegin, int bandEnd)
-        {
-            for (int y = bandBegin; y < bandEnd; ++y)
-            {
-                const Sample rows = sample(y - top, height, bitmap.Height());
-                const BYTE* upper = DibRow(bitmap, rows.first);
-                const BYTE* lower = DibRow(bitmap, rows.second);
-                auto* out = m_pBits + std::ptrdiff_t(y) * m_nStride + x0;
-                const Sample* col = columns.data();
-                int i = 0;
-#if defined(__SSE2__)
-                const __m128i zero = _mm_setzero_si128();
-                const __m128i fy = _mm_set1_epi16(short(rows.weight));
-                const auto gather = [pal, col, &i](const BYTE* row, bool second)
-                {
-                    const auto at = [&](int j)
-                    { return int(pal[row[second ? col[i + j].second : col[i + j].first]]); };
-                    return _mm_set_epi32(at(3), at(2), at(1), at(0));
-                };
-                for (; i + 4 <= count; i += 4)
-                {
-                    const __m128i fxLo =
-                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights.data() + i));
-                    const __m128i fxHi =
-                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights.data() + i + 2));
-                    const __m128i a = gather(upper, false);
-                    const __m128i b = gather(upper, true);
-                    const __m128i c = gather(lower, false);
-                    const __m128i d = gather(lower, true);
-                    const __m128i topLo =
-                        lerp16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), fxLo);
-                    const __m128i topHi =
-                        lerp16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), fxHi);
-                    const __m128i bottomLo =
-                        lerp16(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(d, zero), fxLo);
-                    const __m128i bottomHi =
-                        lerp16(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(d, zero), fxHi);
-                    _mm_storeu_si128(
-                        reinterpret_cast<__m128i*>(out + i),
-                        _mm_packus_epi16(lerp16(topLo, bottomLo, fy), lerp16(topHi, bottomHi, fy)));
-                }
-#endif
-                for (; i < count; ++i)
-                {
-                    const std::uint32_t a =
-                        Lerp256(pal[upper[col[i].first]], pal[upper[col[i].second]], col[i].weight);
-                    const std::uint32_t b =
-                        Lerp256(pal[lower[col[i].first]], pal[lower[col[i].second]], col[i].weight);
-                    out[i] = Lerp256(a, b, rows.weight);
-                }
-            }
-        });
 }

@@ -32,26 +32,31 @@
 // Anything else (a rotated or scaled transform, a circle that leaves the
 // image, an odd rectangle) is drawn with QPainter.
 //
+// The target is the adapter between those: the sprites live in
+// circle_sprites.h, the probed coverages in coverage_probes.h, the worker
+// threads in row_band_pool.h, and the pixel work itself, free of Qt, in
+// platform/base (pixel_blend.h, pixel_lines.h, bitmap_scalers.h).
+//
 // The image has a device pixel ratio of 1: it is painted in device pixels,
 // and whoever shows it on a widget scales it by 1 / DevicePixelRatio().
 #pragma once
 
+#include "platform/base/pixel_blend.h"
 #include "platform/base/render_target.h"
+#include "platform/qt/circle_sprites.h"
+#include "platform/qt/coverage_probes.h"
+#include "platform/qt/row_band_pool.h"
 
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLineF>
 #include <QPainter>
-#include <QThreadPool>
 
-#include <array>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class CImageRenderTarget : public CRenderTarget
@@ -96,7 +101,7 @@ public:
         UpdateDirect();
     }
     // Number of sprites cached so far (tests).
-    [[nodiscard]] std::size_t SpriteCount() const { return m_sprites.size(); }
+    [[nodiscard]] std::size_t SpriteCount() const { return m_sprites.Count(); }
 
     void BeginDraw() override;
     std::int32_t EndDraw() override;
@@ -128,13 +133,6 @@ public:
     void SetAntialiasMode(D2DAntialiasMode mode) override;
 
 private:
-    struct Sprite;
-    enum class SpriteKind : std::uint8_t
-    {
-        Fill,
-        Outline,
-    };
-
     // The painter, begun on first use and ended by EndDraw, with the current
     // transform and antialias mode applied.
     QPainter& Painter();
@@ -149,30 +147,18 @@ private:
     // Takes the image's pixel address and geometry for the direct paths
     // (detaching the image first if a copy shares it).
     void RefreshBits();
+    // The image's pixels as the direct paths write them.
+    [[nodiscard]] CPixelBuffer Pixels() const
+    {
+        return {m_pBits, m_nImageWidth, m_nImageHeight, int(m_nStride)};
+    }
 
-    [[nodiscard]] const Sprite* FindSprite(SpriteKind kind, const CD2DSolidColorBrush& brush,
-                                           int radius, float strokeWidth);
-    [[nodiscard]] std::unique_ptr<Sprite> RenderSprite(SpriteKind kind, std::uint32_t argb,
-                                                       int radius, float strokeWidth) const;
-    // Blits a sprite with its centre at (cx, cy); false when it would leave
-    // the image (the caller falls back to QPainter).
-    bool BlitSprite(const Sprite& sprite, int cx, int cy);
-    bool TryCircle(SpriteKind kind, const CD2DEllipse& e, const CD2DSolidColorBrush& brush,
+    // A circle blitted from its sprite; false when the circle is not one the
+    // sprites draw or it would leave the image (the caller falls back to
+    // QPainter).
+    bool TryCircle(CircleKind kind, const CD2DEllipse& e, const CD2DSolidColorBrush& brush,
                    float strokeWidth);
 
-    // The coverage QPainter's antialiased one-pixel stroke gives the rows
-    // around a horizontal line between pixel centres, at a fraction of a
-    // pixel below a row boundary: for each row the left end, inner and right
-    // end pixels. Unusable when the probe did not show that shape.
-    struct LineProfile
-    {
-        static constexpr int kRowOffset = 4;
-        static constexpr std::size_t kRows = 2 * kRowOffset + 1;
-        bool usable = false;
-        std::array<std::array<std::uint8_t, 3>, kRows> rows{};
-    };
-    static constexpr std::size_t kMaxLineProfiles = 1024;
-    [[nodiscard]] const LineProfile& ProfileFor(double fraction, bool leftToRight);
     bool TryHorizontalLine(double x1, double y1, double x2, double y2, float strokeWidth,
                            std::uint32_t argb);
 
@@ -203,19 +189,6 @@ private:
     static constexpr std::size_t kMaxCachedAdvances = 4096;
     [[nodiscard]] FontEntry& FontFor(const CD2DTextFormat& format);
 
-    // Runs body(first, last) over the rows [begin, end) in bands of at least
-    // minRows rows, big frames on several threads (the bands write disjoint
-    // rows of the image).
-    void ForRowBands(int begin, int end, const std::function<void(int, int)>& body,
-                     int minRows = 128);
-    // Draw the bitmap scaled to the integral rectangle (left, top, width,
-    // height); only its part inside `visible` (non-empty, within the image)
-    // is written.
-    void ScaleNearest(const CDibSection& bitmap, int left, int top, int width, int height,
-                      const CRect& visible);
-    void ScaleLinear(const CDibSection& bitmap, int left, int top, int width, int height,
-                     const CRect& visible);
-
     QImage m_image;
     std::uint32_t* m_pBits = nullptr;
     std::ptrdiff_t m_nStride = 0; // in pixels
@@ -223,8 +196,7 @@ private:
     int m_nImageHeight = 0;
     qreal m_dpr = 1.0;
     std::unique_ptr<QPainter> m_pPainter;
-    static constexpr int kMaxBands = 4;
-    std::unique_ptr<QThreadPool> m_pPool;
+    CRowBandPool m_bands;
     bool m_bPainterStateDirty = true;
     bool m_bFailNextEndDraw = false;
     bool m_bFastPaths = true;
@@ -233,26 +205,13 @@ private:
     D2DAntialiasMode m_antialias = D2DAntialiasMode::PerPrimitive;
     CD2DMatrix3x2F m_transform;
 
-    std::unordered_map<std::uint64_t, std::unique_ptr<Sprite>> m_sprites;
-    // A direct-mapped memo in front of m_sprites: cell passes alternate
-    // between a few dozen sprites, a hash-map probe per cell is too slow.
-    struct SpriteSlot
-    {
-        std::uint64_t key = ~std::uint64_t(0);
-        const Sprite* sprite = nullptr;
-    };
-    std::array<SpriteSlot, 256> m_spriteSlots{};
+    CCircleSpriteCache m_sprites;
+    CCoverageProbes m_probes;
     std::vector<std::unique_ptr<FontEntry>> m_fonts;
-    std::unordered_map<std::uint64_t, LineProfile> m_lineProfiles;
     // The font last set on the painter of this pass.
     QFont m_painterFont;
     bool m_bPainterFontSet = false;
     std::vector<QLineF> m_pendingLines;
-    // The coverage of an antialiased fill with its edges on pixel centres:
-    // rows top, inside, bottom by columns left, inside, right.
-    std::array<std::uint8_t, 9> m_centredFillCover{};
-    bool m_bCentredFillProbed = false;
-    bool m_bCentredFillUsable = false;
     std::uint32_t m_nPendingArgb = 0;
     float m_fPendingWidth = 1.0f;
 };

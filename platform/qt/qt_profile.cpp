@@ -1,10 +1,15 @@
 #include "platform/qt/qt_profile.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QSettings>
+#include <QStandardPaths>
+#include <QStringList>
 #include <QVariant>
 
 #include <cstring>
+#include <limits>
+#include <sys/stat.h>
 
 namespace
 {
@@ -12,6 +17,42 @@ bool Written(QSettings& settings)
 {
     settings.sync();
     return settings.status() == QSettings::NoError;
+}
+
+// Whether every file the settings read is a regular file or absent. QSettings
+// opens them blocking: a FIFO in their place would hang the start before any
+// window appears, a device would be read without end. Anything else means the
+// defaults, and nothing is written.
+bool FilesAreRegular(const std::optional<QString>& iniPath)
+{
+    QStringList files;
+    if (iniPath)
+    {
+        files << *iniPath;
+    }
+    else
+    {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+        // The program's file and the organisation's, in the user's folder and
+        // in each system folder, as QSettings reads them.
+        const QString organization = QString::fromLatin1(kProfileOrganization);
+        const QString application = QString::fromLatin1(kProfileApplication);
+        for (const QString& folder :
+             QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation))
+        {
+            files << folder + QLatin1Char('/') + organization + QLatin1Char('/') + application +
+                         QStringLiteral(".conf")
+                  << folder + QLatin1Char('/') + organization + QStringLiteral(".conf");
+        }
+#endif
+    }
+    for (const QString& file : files)
+    {
+        struct stat info = {};
+        if (::stat(QFile::encodeName(file).constData(), &info) == 0 && !S_ISREG(info.st_mode))
+            return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -29,6 +70,8 @@ bool CProfile::GetProfileBinary(const QString& section, const QString& entry,
 {
     data.reset();
     bytes = 0;
+    if (!FilesAreRegular(m_strIniPath))
+        return false;
     const auto settings = Settings();
     settings->beginGroup(section);
     const QVariant value = settings->value(entry);
@@ -46,6 +89,8 @@ bool CProfile::GetProfileBinary(const QString& section, const QString& entry,
 bool CProfile::WriteProfileBinary(const QString& section, const QString& entry, const BYTE* data,
                                   UINT bytes) const
 {
+    if (!FilesAreRegular(m_strIniPath))
+        return false;
     const auto settings = Settings();
     settings->beginGroup(section);
     settings->setValue(
@@ -56,18 +101,25 @@ bool CProfile::WriteProfileBinary(const QString& section, const QString& entry, 
 
 int CProfile::GetProfileInt(const QString& section, const QString& entry, int defaultValue) const
 {
+    if (!FilesAreRegular(m_strIniPath))
+        return defaultValue;
     const auto settings = Settings();
     settings->beginGroup(section);
     const QVariant value = settings->value(entry);
     if (!value.isValid())
         return defaultValue;
+    // Converted wide: toInt would wrap a value beyond the int range.
     bool ok = false;
-    const int n = value.toInt(&ok);
-    return ok ? n : defaultValue;
+    const qlonglong n = value.toLongLong(&ok);
+    if (!ok || n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+        return defaultValue;
+    return static_cast<int>(n);
 }
 
 bool CProfile::WriteProfileInt(const QString& section, const QString& entry, int value) const
 {
+    if (!FilesAreRegular(m_strIniPath))
+        return false;
     const auto settings = Settings();
     settings->beginGroup(section);
     settings->setValue(entry, value);

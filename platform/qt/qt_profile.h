@@ -7,7 +7,10 @@
 //
 // A CProfile names where the settings live: the program's own place, or an
 // INI file that a test hands to the view and the frame. Every access opens
-// the settings through Settings(), the one place that decides.
+// the settings through Settings(), the one place that decides. The Get and
+// Write functions read and write only while the settings files are regular
+// files (or absent): with a FIFO, a device or a folder in their place, reads
+// give the defaults and writes fail, rather than block or read without end.
 #pragma once
 
 #include "platform/base/archive.h"
@@ -46,7 +49,7 @@ public:
                             UINT bytes) const;
 
     // The integer value `entry` of `section`, or `defaultValue` when it is
-    // missing or not an integer.
+    // missing, not an integer, or outside the int range.
     [[nodiscard]] int GetProfileInt(const QString& section, const QString& entry,
                                     int defaultValue) const;
     // Writes `value` as the integer `entry` of `section`; false when the store

@@ -426,22 +426,4 @@ TEST_F(OptionsTest, StoredTextInsteadOfBinary_KeepsTheDefaults)
     raw.sync();
     EXPECT_EQ(Loaded(), kDefaults);
 }
-
-TEST_F(OptionsTest, ProfileInt_ReadsBackWhatWasWrittenAndDefaultsWhenMissing)
-{
-    const CProfile profile = m_fakes.Profile();
-    EXPECT_EQ(profile.GetProfileInt(QStringLiteral("Settings"), QStringLiteral("View"), 3), 3);
-    ASSERT_TRUE(profile.WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("View"), 4));
-    EXPECT_EQ(profile.GetProfileInt(QStringLiteral("Settings"), QStringLiteral("View"), 3), 4);
-    EXPECT_EQ(profile.GetProfileInt(QStringLiteral("Other"), QStringLiteral("View"), 3), 3);
-}
-
-TEST(ProfileLocation, WithoutOverride_IsVandrelBrimoraInTheSettingsHome)
-{
-    const auto settings = CProfile().Settings();
-    EXPECT_EQ(settings->organizationName(), QStringLiteral("Vandrel"));
-    EXPECT_EQ(settings->applicationName(), QStringLiteral("Brimora"));
-    EXPECT_TRUE(settings->fileName().endsWith(QStringLiteral("/Vandrel/Brimora.conf")))
-        << settings->fileName().toStdString();
-}
 } // namespace

@@ -269,7 +269,7 @@ TEST_F(PatternCommandsTest, LoadPattern_ContentRefused_ShowsTheBareTextAndKeepsT
         {R"({"version":1,"width":0,"height":5,"data":["","","","",""]})",
          "pattern size 0 x 5 refused: width and height must both be 0 or both at least 1"},
         {R"({"version":1,"width":65536,"height":65536,"data":[]})",
-         "pattern size 65536 x 65536 refused: more than 2147483647 cells"},
+         "pattern size 65536 x 65536 refused: a side may be at most 65535 cells"},
     };
     for (const CCase& c : cases)
     {
@@ -464,7 +464,8 @@ TEST(PatternFileErrorText, NamesTheFileAndTheReason)
     };
     for (const CCase& c : cases)
     {
-        const CFileException e(c.cause, c.osError, "/p/a.gameoflife");
+        CFileException e(c.cause, c.osError, "/p/a.gameoflife");
+        e.m_bExistingFileKept = true;
         EXPECT_THAT(PatternFileErrorText(e, c.saving).toStdString(), HasSubstr(c.contains))
             << "cause " << c.cause;
     }

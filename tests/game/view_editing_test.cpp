@@ -4,6 +4,7 @@
 #include "game/child_view.h"
 #include "game/resource.h"
 #include "platform/qt/qt_image_render_target.h"
+#include "support/test_patterns.h"
 #include "support/test_services.h"
 
 #include <gmock/gmock.h>
@@ -20,22 +21,6 @@
 namespace
 {
 using ::testing::IsEmpty;
-
-// Writes `rows` as a pattern file and returns its path.
-QString WritePattern(const QTemporaryDir& dir, const QString& name,
-                     const std::vector<std::string>& rows)
-{
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    std::string text = "{\r\n\"version\":1,\r\n\"width\":" + std::to_string(rows.front().size()) +
-                       ",\r\n\"height\":" + std::to_string(rows.size()) + ",\r\n\"data\":[";
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        text += (i == 0 ? "\r\n\"" : ",\r\n\"") + rows[i] + "\"";
-    text += "\r\n]\r\n}\r\n";
-    file.write(text.data(), static_cast<qint64>(text.size()));
-    return path;
-}
 
 class ViewEditingTest : public ::testing::Test
 {

@@ -2,7 +2,7 @@
 // positions, lookups and kinds, nesting depth.
 #include "patterns/json_document.h"
 
-#include "json_test_util.h"
+#include "common/test_files.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

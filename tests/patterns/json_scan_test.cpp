@@ -9,7 +9,7 @@
 #include "patterns/pattern_file.h"
 #include "patterns/pattern_rows.h"
 
-#include "json_test_util.h"
+#include "common/test_files.h"
 
 #include <gtest/gtest.h>
 

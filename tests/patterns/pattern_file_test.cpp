@@ -7,7 +7,7 @@
 #include "patterns/pattern_rows.h"
 #include "platform/base/archive.h"
 
-#include "json_test_util.h"
+#include "common/test_files.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -254,9 +254,9 @@ TEST(PatternRead, Sizes_ConvertedLikeStrtolAndCheckedBeforeBuilding)
         {"0.9", "3", empty3, -1, 0,
          "pattern size 0 x 3 refused: width and height must both be 0 or both at least 1"},
         {"65536", "65536", "[]", -1, 0,
-         "pattern size 65536 x 65536 refused: more than 2147483647 cells"},
+         "pattern size 65536 x 65536 refused: a side may be at most 65535 cells"},
         {"99999999999999999999", "3", empty3, -1, 0,
-         "pattern size 2147483647 x 3 refused: more than 2147483647 cells"},
+         "pattern size 2147483647 x 3 refused: a side may be at most 65535 cells"},
         {"-1", "3", empty3, -1, 0, "vector too long"},
         {"3", "-1", "[]", -1, 0, "vector too long"},
         {"-99999999999999999999", "-1", "[]", -1, 0, "vector too long"},

@@ -1,10 +1,12 @@
-#include "json_test_util.h"
+#include "common/test_files.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
 
 CTempDir::CTempDir()
 {
@@ -36,4 +38,19 @@ std::string ReadWholeFile(const std::filesystem::path& path)
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
+}
+
+bool RunUnprivileged(const std::function<bool()>& check)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        constexpr uid_t kNobody = 65534;
+        if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            ::_exit(2);
+        ::_exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
 }

@@ -2,9 +2,8 @@
 // QPainter's own drawing, bitmaps, text metrics and the target's life cycle.
 #include "platform/qt/qt_image_render_target.h"
 
-#include "core/playfield.h"
-#include "render/cell_renderer.h"
-#include "support/renderer_test_support.h"
+#include "common/test_dib.h"
+#include "support/image_compare.h"
 
 #include <QFontInfo>
 #include <QPainter>
@@ -20,45 +19,6 @@
 
 namespace
 {
-
-using renderer_test::MakeCellBrushes;
-using renderer_test::MakePlayfield;
-
-QRgb Pixel(const CImageRenderTarget& target, int x, int y)
-{
-    return target.Image().pixel(x, y);
-}
-
-std::string Hex(QRgb pixel)
-{
-    std::ostringstream out;
-    out << std::hex << pixel;
-    return out.str();
-}
-
-// The largest difference of any channel between two images of equal size.
-int MaxChannelDifference(const QImage& a, const QImage& b, QPoint* where = nullptr)
-{
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y)
-    {
-        const auto* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-        const auto* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x)
-        {
-            const int d = std::max(
-                {std::abs(qRed(pa[x]) - qRed(pb[x])), std::abs(qGreen(pa[x]) - qGreen(pb[x])),
-                 std::abs(qBlue(pa[x]) - qBlue(pb[x])), std::abs(qAlpha(pa[x]) - qAlpha(pb[x]))});
-            if (d > worst)
-            {
-                worst = d;
-                if (where != nullptr)
-                    *where = QPoint(x, y);
-            }
-        }
-    }
-    return worst;
-}
 
 // A busy opaque background, so that blending errors show.
 void PaintBackground(QImage& image)
@@ -146,7 +106,6 @@ TEST(ImageRenderTargetCircleTest, SpritesMatchQPainterEllipse_ExactAliased_OneLe
 {
     const QRgb colours[] = {0xFFFF0000u, 0xFFB4B4B4u, 0xFFFFFFFFu, qRgba(0, 108, 108, 150)};
     const QPoint centres[] = {{40, 40}, {41, 57}, {17, 18}};
-    int cases = 0;
     int outlineOffByTwo = 0;
     for (const bool antialias : {false, true})
         for (const bool outline : {false, true})
@@ -158,7 +117,8 @@ TEST(ImageRenderTargetCircleTest, SpritesMatchQPainterEllipse_ExactAliased_OneLe
                         CImageRenderTarget target;
                         target.Resize(80, 80, 1.0);
                         PaintBackground(target.Image());
-                        QImage expected = target.Image().copy();
+                        const QImage background = target.Image().copy();
+                        QImage expected = background.copy();
                         QPainterCircle(expected, c);
                         TargetCircle(target, c);
                         ASSERT_EQ(target.SpriteCount(), 1u) << c;
@@ -168,11 +128,12 @@ TEST(ImageRenderTargetCircleTest, SpritesMatchQPainterEllipse_ExactAliased_OneLe
                         const int allowed = !antialias ? 0 : outline ? 2 : 1;
                         EXPECT_LE(difference, allowed)
                             << c << ": worst at " << where.x() << ',' << where.y();
+                        // The circle shows: agreeing on an untouched
+                        // background would prove nothing.
+                        EXPECT_GT(MaxChannelDifference(target.Image(), background), 16) << c;
                         if (antialias && outline)
                             outlineOffByTwo += CountOffByMoreThanOne(target.Image(), expected);
-                        ++cases;
                     }
-    EXPECT_EQ(cases, 2 * 2 * 4 * 16 * 3);
     // 192 antialiased outlines cover some 30000 channel values.
     EXPECT_LE(outlineOffByTwo, 20);
 }
@@ -319,191 +280,14 @@ TEST(ImageRenderTargetPixelTest, OnePixelLineOnHalfPixelShift_CoversOneRowAndOne
     }
 }
 
-// ---- Cells drawn by the renderer ----------------------------------------------
-
-TEST(ImageRenderTargetCellTest, LiveCellIsRedAtItsCentre_EachShadeIsItsGrey)
-{
-    // 25 cells in one row: states 0 ... 24, centres at 20, 40, ..., 500; row at 20.
-    std::string row;
-    row += '#';
-    for (char c = 'A'; c <= 'X'; ++c)
-        row += c;
-    const auto playfield = MakePlayfield({row});
-    for (const bool antialias : {true, false})
-    {
-        CImageRenderTarget target;
-        target.Resize(520, 40, 1.0);
-        target.SetAntialiasMode(antialias ? D2DAntialiasMode::PerPrimitive
-                                          : D2DAntialiasMode::Aliased);
-        const auto brushes = MakeCellBrushes(target);
-        target.BeginDraw();
-        DrawAll(*playfield, target, CRect{0, 0, 520, 40}, brushes.data(), 6, antialias);
-        ASSERT_EQ(target.EndDraw(), 0);
-        EXPECT_EQ(Pixel(target, 20, 20), 0xFFFF0000u) << "live cell, antialias " << antialias;
-        EXPECT_EQ(Pixel(target, 19, 19), 0xFFFF0000u) << "live cell, antialias " << antialias;
-        for (int k = 1; k <= 24; ++k)
-        {
-            const int x = 20 * (k + 1);
-            const QRgb grey = qRgb(CellShade(k), CellShade(k), CellShade(k));
-            EXPECT_EQ(Pixel(target, x, 20), grey) << "state " << k << ", antialias " << antialias;
-            EXPECT_EQ(Pixel(target, x - 1, 19), grey)
-                << "state " << k << ", antialias " << antialias;
-        }
-        // Between the cells the background stays white.
-        EXPECT_EQ(Pixel(target, 30, 20), 0xFFFFFFFFu);
-        EXPECT_EQ(Pixel(target, 20, 30), 0xFFFFFFFFu);
-    }
-}
-
-// How much redder than grey the reddest pixel is.
-int RedExcess(const QImage& image)
-{
-    int worst = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-        {
-            const QRgb p = image.pixel(x, y);
-            worst = std::max(worst, qRed(p) - std::max(qGreen(p), qBlue(p)));
-        }
-    return worst;
-}
-
-TEST(ImageRenderTargetCellTest, DeathOutlineCoversTheRedRim_FadeOutLeavesNoTrace)
-{
-    // A live cell antialiased, then its death (0 -> 1): with the white
-    // outline far less of the red rim shows than with the grey circle alone.
-    // At 24 the white square erases every trace.
-    const CRect client{0, 0, 40, 40};
-    int excess[2] = {};
-    for (const bool outline : {false, true})
-    {
-        CImageRenderTarget target;
-        target.Resize(40, 40, 1.0);
-        const auto brushes = MakeCellBrushes(target);
-        auto playfield = MakePlayfield({"#"}, {"A"});
-        target.BeginDraw();
-        DrawAll(*playfield, target, client, brushes.data(), 6, true);
-        DrawChanges(*playfield, target, client, brushes.data(), 6, outline);
-        ASSERT_EQ(target.EndDraw(), 0);
-        excess[outline] = RedExcess(target.Image());
-
-        renderer_test::FillRows(playfield->m_current, {"W"});
-        renderer_test::FillRows(playfield->m_next, {"X"});
-        target.BeginDraw();
-        DrawChanges(*playfield, target, client, brushes.data(), 6, outline);
-        ASSERT_EQ(target.EndDraw(), 0);
-        QImage white(40, 40, QImage::Format_ARGB32_Premultiplied);
-        white.fill(0xFFFFFFFFu);
-        EXPECT_EQ(MaxChannelDifference(target.Image(), white), 0) << "outline " << outline;
-    }
-    EXPECT_GT(excess[false], 40);
-    EXPECT_LT(excess[true], excess[false] / 2);
-}
-
 // ---- Bitmaps ------------------------------------------------------------------
 
-TEST(ImageRenderTargetBitmapTest, NearestIsSharp_LinearBlendsBetweenCells)
+// Palette entries are opaque whatever their reserved byte holds (0 here, as
+// in the playfield's mirror past its 25 colours).
+TEST(ImageRenderTargetBitmapTest, PaletteEntriesAreOpaque_NothingShowsThrough)
 {
-    // A 2 x 1 mirror, red then grey 180, into a 44 x 14 client: the bitmap
-    // fills (2, 2, 42, 12), 20 pixels per cell.
-    const auto playfield = MakePlayfield({"#A"}, {}, true);
-    playfield->m_bitmapRows[0][0] = 0;
-    playfield->m_bitmapRows[0][1] = 1;
-    const QRgb red = 0xFFFF0000u;
-    const QRgb grey = qRgb(180, 180, 180);
-    const CRect client{0, 0, 44, 14};
-
-    CImageRenderTarget target;
-    target.Resize(44, 14, 1.0);
-    const auto brushes = MakeCellBrushes(target);
-    target.BeginDraw();
-    DrawAll(*playfield, target, client, brushes.data(), 6, false);
-    ASSERT_EQ(target.EndDraw(), 0);
-    for (int x = 2; x < 42; ++x)
-        for (const int y : {2, 7, 11})
-            EXPECT_EQ(Pixel(target, x, y), x < 22 ? red : grey) << "nearest at " << x << ',' << y;
-
-    target.BeginDraw();
-    DrawAll(*playfield, target, client, brushes.data(), 6, true);
-    ASSERT_EQ(target.EndDraw(), 0);
-    // The outer half cells are clamped to the edge pixels; between the two
-    // pixel centres (x = 12 and 32) the red falls off step by step.
-    EXPECT_EQ(Pixel(target, 2, 7), red);
-    EXPECT_EQ(Pixel(target, 11, 7), red);
-    EXPECT_EQ(Pixel(target, 41, 7), grey);
-    int previousGreen = -1;
-    for (int x = 12; x < 32; ++x)
-    {
-        const QRgb p = Pixel(target, x, 7);
-        EXPECT_GT(qGreen(p), previousGreen) << "linear at " << x;
-        EXPECT_EQ(qGreen(p), qBlue(p)) << "linear at " << x;
-        previousGreen = qGreen(p);
-    }
-    const QRgb middle = Pixel(target, 22, 7);
-    EXPECT_NEAR(qRed(middle), (255 + 180) / 2, 4) << Hex(middle);
-    EXPECT_NEAR(qGreen(middle), 180 / 2, 4) << Hex(middle);
-}
-
-TEST(ImageRenderTargetBitmapTest, RowsBottomUp_TopRowOfPlayfieldAtTop)
-{
-    const auto playfield = MakePlayfield({".", "."}, {}, true);
-    playfield->m_bitmapRows[0][0] = 0; // top row red, bottom row stays white
-    CImageRenderTarget target;
-    target.Resize(14, 24, 1.0);
-    const auto brushes = MakeCellBrushes(target);
-    for (const bool antialias : {false, true})
-    {
-        target.BeginDraw();
-        DrawAll(*playfield, target, CRect{0, 0, 14, 24}, brushes.data(), 6, antialias);
-        ASSERT_EQ(target.EndDraw(), 0);
-        EXPECT_EQ(Pixel(target, 7, 3), 0xFFFF0000u) << "antialias " << antialias;
-        EXPECT_EQ(Pixel(target, 7, 20), 0xFFFFFFFFu) << "antialias " << antialias;
-    }
-}
-
-TEST(ImageRenderTargetBitmapTest, IncrementalFrame_KeepsTheTwoPixelBorder_DrawsTheInside)
-{
-    const CRect client{0, 0, 30, 20};
-    for (const bool antialias : {false, true})
-    {
-        const auto playfield = MakePlayfield({"##", "##"}, {"AA", "AA"}, true);
-        for (int y = 0; y < 2; ++y)
-            for (int x = 0; x < 2; ++x)
-                playfield->m_bitmapRows[std::size_t(y)][x] = 0;
-        CImageRenderTarget target;
-        target.Resize(30, 20, 1.0);
-        const auto brushes = MakeCellBrushes(target);
-        target.BeginDraw();
-        DrawAll(*playfield, target, client, brushes.data(), 6, antialias);
-        ASSERT_EQ(target.EndDraw(), 0);
-        for (int y = 0; y < 20; ++y)
-            for (int x = 0; x < 30; ++x)
-            {
-                const bool border = x < 2 || y < 2 || x >= 28 || y >= 18;
-                EXPECT_EQ(Pixel(target, x, y), border ? 0xFFFFFFFFu : 0xFFFF0000u)
-                    << "full redraw, antialias " << antialias << " at " << x << ',' << y;
-            }
-        // Mark the border, then run an incremental frame: the border keeps
-        // the mark, the inside shows the updated mirror (grey 180).
-        CD2DSolidColorBrush* blue = target.CreateSolidColorBrush(0, 0, 255, 255);
-        target.BeginDraw();
-        target.FillRectangle(CD2DRectF(0, 0, 30, 20), *blue);
-        DrawBitmap(*playfield, target, client, antialias);
-        ASSERT_EQ(target.EndDraw(), 0);
-        for (int y = 0; y < 20; ++y)
-            for (int x = 0; x < 30; ++x)
-            {
-                const bool border = x < 2 || y < 2 || x >= 28 || y >= 18;
-                EXPECT_EQ(Pixel(target, x, y), border ? 0xFF0000FFu : qRgb(180, 180, 180))
-                    << "incremental, antialias " << antialias << " at " << x << ',' << y;
-            }
-    }
-}
-
-TEST(ImageRenderTargetBitmapTest, IndicesBeyond24_AreOpaque_NothingShowsThrough)
-{
-    const auto playfield = MakePlayfield({"."}, {}, true);
-    playfield->m_bitmapRows[0][0] = 200;
+    const CDibPtr bitmap = MakeTestDib(1, 1, {200}, {});
+    ASSERT_TRUE(bitmap);
     for (const D2DInterpolation mode :
          {D2DInterpolation::NearestNeighbor, D2DInterpolation::Linear})
     {
@@ -512,7 +296,7 @@ TEST(ImageRenderTargetBitmapTest, IndicesBeyond24_AreOpaque_NothingShowsThrough)
         CD2DSolidColorBrush* green = target.CreateSolidColorBrush(0, 255, 0, 255);
         target.BeginDraw();
         target.FillRectangle(CD2DRectF(0, 0, 10, 10), *green);
-        target.DrawBitmap(*playfield->m_hBitmap, CD2DRectF(2, 2, 8, 8), 1.0f, mode);
+        target.DrawBitmap(*bitmap, CD2DRectF(2, 2, 8, 8), 1.0f, mode);
         ASSERT_EQ(target.EndDraw(), 0);
         EXPECT_EQ(qAlpha(Pixel(target, 5, 5)), 255);
         EXPECT_EQ(qGreen(Pixel(target, 5, 5)), 0) << Hex(Pixel(target, 5, 5));
@@ -522,10 +306,10 @@ TEST(ImageRenderTargetBitmapTest, IndicesBeyond24_AreOpaque_NothingShowsThrough)
 TEST(ImageRenderTargetBitmapTest, FastScalerAgreesWithQPainterNearest_OnAnEvenEnlargement)
 {
     // With an integer enlargement both pick the same source pixel everywhere.
-    const auto playfield = MakePlayfield({"#A.", "BC#"}, {}, true);
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 3; ++x)
-            playfield->m_bitmapRows[std::size_t(y)][x] = BYTE((x + 3 * y) * 4);
+    const CDibPtr bitmap = MakeTestDib(3, 2, {0, 4, 8, 12, 16, 20},
+                                       {0xFF0000, 0, 0, 0, 0xB4B4B4, 0, 0, 0, 0x102030, 0, 0, 0,
+                                        0x00FF80, 0, 0, 0, 0x808080, 0, 0, 0, 0x4000C0});
+    ASSERT_TRUE(bitmap);
     CImageRenderTarget fast;
     CImageRenderTarget painted;
     for (CImageRenderTarget* target : {&fast, &painted})
@@ -533,7 +317,7 @@ TEST(ImageRenderTargetBitmapTest, FastScalerAgreesWithQPainterNearest_OnAnEvenEn
         target->Resize(34, 24, 1.0);
         target->SetFastPathsEnabled(target == &fast);
         target->BeginDraw();
-        target->DrawBitmap(*playfield->m_hBitmap, CD2DRectF(2, 2, 32, 22), 1.0f,
+        target->DrawBitmap(*bitmap, CD2DRectF(2, 2, 32, 22), 1.0f,
                            D2DInterpolation::NearestNeighbor);
         ASSERT_EQ(target->EndDraw(), 0);
     }
@@ -827,7 +611,7 @@ TEST(ImageRenderTargetLifeTest, ResizeDpiReCreateAndFailedEndDraw)
     target.BeginDraw();
     target.Clear(255, 255, 255, 255);
     target.FillEllipse({{10, 10}, 3, 3}, *red);
-    target.DrawBitmap(*MakePlayfield({"#"}, {}, true)->m_hBitmap, CD2DRectF(0, 0, 5, 5), 1.0f,
+    target.DrawBitmap(*MakeTestDib(1, 1, {0}, {0xFF0000}), CD2DRectF(0, 0, 5, 5), 1.0f,
                       D2DInterpolation::Linear);
     EXPECT_EQ(target.EndDraw(), 0) << "an empty target draws nothing and fails nothing";
 }

@@ -1,10 +1,11 @@
-// Helpers for the reader and pattern tests: exact-size byte buffers (so that
-// the address sanitizer catches any read past the end of a text) and
-// temporary files.
+// Helpers for the tests that read and write files: exact-size byte buffers
+// (so that the address sanitizer catches any read past the end of a text) and
+// temporary files. Plain C++, for the test binaries of every layer.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,3 +36,8 @@ private:
 
 // The whole content of a file (empty when it can't be read).
 std::string ReadWholeFile(const std::filesystem::path& path);
+
+// Runs `check` in a child process that has no superuser rights (as the user
+// nobody when the tests run as root, so that file permissions bind it); true
+// when it returned true.
+bool RunUnprivileged(const std::function<bool()>& check);

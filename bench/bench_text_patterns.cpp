@@ -1,0 +1,221 @@
+// Loading and saving a 2500 x 2500 soup (density 1/3) as RLE, against the
+// floors of reading the same file's bytes once and of writing as many bytes
+// to a file (synced to disk, as a save is).
+//
+//   BM_LoadRle2500 / BM_ReadRleFloor    should stay at or below 3
+//   BM_SaveRle2500 / BM_WriteRleFloor   should stay at or below 3
+#include "core/playfield.h"
+#include "patterns/mapped_file.h"
+#include "patterns/rle.h"
+#include "patterns/text_pattern.h"
+#include "platform/base/archive.h"
+#include "platform/base/save_file.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+constexpr int kSize = 2500;
+
+// The soup, its RLE file in a temporary folder, and buffers for the floors.
+class CRleFixture
+{
+public:
+    CRleFixture()
+    {
+        std::string folder =
+            (std::filesystem::temp_directory_path() / "brimora-bench-rle-XXXXXX").string();
+        if (::mkdtemp(folder.data()) == nullptr)
+            std::abort();
+        m_folder = folder;
+        m_pattern = m_folder / "soup2500.rle";
+        m_output = m_folder / "saved.rle";
+        m_floorOutput = m_folder / "floor.bin";
+
+        m_pPlayfield = std::make_unique<CPlayfield>(kSize, kSize, false);
+        std::uint32_t state = 12345;
+        for (int y = 0; y < kSize; ++y)
+        {
+            for (int x = 0; x < kSize; ++x)
+            {
+                state = state * 1664525u + 1013904223u;
+                if ((state >> 24) < 85)
+                    m_pPlayfield->m_current[y][x] = kCellAlive;
+            }
+        }
+        m_pPlayfield->CountPopulation();
+
+        const std::string text = FormatRle(*m_pPlayfield, "soup");
+        CSaveFile file(m_pattern);
+        CArchive ar(&file, CArchive::store, 4096);
+        ar.Write(text.data(), text.size());
+        ar.Close();
+        file.Commit();
+        m_nBytes = text.size();
+        m_bytes.assign(m_nBytes, 0);
+    }
+    ~CRleFixture()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_folder, ec);
+    }
+    CRleFixture(const CRleFixture&) = delete;
+    CRleFixture& operator=(const CRleFixture&) = delete;
+
+    std::filesystem::path m_folder;
+    std::filesystem::path m_pattern;
+    std::filesystem::path m_output;
+    std::filesystem::path m_floorOutput;
+    std::unique_ptr<CPlayfield> m_pPlayfield;
+    std::size_t m_nBytes = 0;
+    std::vector<char> m_bytes; // the floors' buffer, reused
+};
+
+CRleFixture& Fixture()
+{
+    static CRleFixture fixture;
+    return fixture;
+}
+
+void BM_ReadRleFloor(benchmark::State& state)
+{
+    CRleFixture& f = Fixture();
+    for (auto _ : state)
+    {
+        const int fd = ::open(f.m_pattern.c_str(), O_RDONLY | O_CLOEXEC);
+        std::size_t done = 0;
+        while (done < f.m_nBytes)
+        {
+            const ssize_t n = ::read(fd, f.m_bytes.data() + done, f.m_nBytes - done);
+            if (n <= 0)
+                break;
+            done += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+        benchmark::DoNotOptimize(f.m_bytes.data());
+        benchmark::ClobberMemory();
+        if (done != f.m_nBytes)
+            state.SkipWithError("short read");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.m_nBytes));
+}
+BENCHMARK(BM_ReadRleFloor)->Unit(benchmark::kMillisecond);
+
+// The file mapped, read into a pattern, placed and stamped into a fresh
+// playfield. As with the JSON pattern, building and freeing the playfield
+// (two 6.25 MB cell buffers, the playfield's own cost) is left out of the
+// timing; BM_OpenRle2500 has it in.
+void BM_LoadRle2500(benchmark::State& state)
+{
+    CRleFixture& f = Fixture();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto playfield = std::make_unique<CPlayfield>(kSize, kSize, false);
+        state.ResumeTiming();
+        {
+            CMappedFile file;
+            if (!file.Open(f.m_pattern) || !file.Map(static_cast<std::uint32_t>(f.m_nBytes)))
+                state.SkipWithError("pattern not mapped");
+            const std::string_view text(reinterpret_cast<const char*>(file.GetData()),
+                                        file.GetDataLength());
+            const CTextPattern pattern = ReadRle(text);
+            const CPatternPlacement placement = PlacePattern(pattern, 60, 40, false);
+            StampPattern(pattern, *playfield, placement.nLeft, placement.nTop);
+            benchmark::DoNotOptimize(playfield->m_nPopulation);
+        }
+        state.PauseTiming();
+        playfield.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.m_nBytes));
+}
+BENCHMARK(BM_LoadRle2500)->Unit(benchmark::kMillisecond);
+
+// Everything opening the file takes, the playfield included.
+void BM_OpenRle2500(benchmark::State& state)
+{
+    CRleFixture& f = Fixture();
+    for (auto _ : state)
+    {
+        CMappedFile file;
+        if (!file.Open(f.m_pattern) || !file.Map(static_cast<std::uint32_t>(f.m_nBytes)))
+            state.SkipWithError("pattern not mapped");
+        const std::string_view text(reinterpret_cast<const char*>(file.GetData()),
+                                    file.GetDataLength());
+        const CTextPattern pattern = ReadRle(text);
+        std::unique_ptr<CPlayfield> playfield =
+            BuildTextPatternPlayfield(pattern, PlacePattern(pattern, 60, 40, false));
+        benchmark::DoNotOptimize(playfield->m_nPopulation);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.m_nBytes));
+}
+BENCHMARK(BM_OpenRle2500)->Unit(benchmark::kMillisecond);
+
+void BM_WriteRleFloor(benchmark::State& state)
+{
+    CRleFixture& f = Fixture();
+    for (auto _ : state)
+    {
+        const int fd =
+            ::open(f.m_floorOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        std::size_t done = 0;
+        while (done < f.m_nBytes)
+        {
+            const ssize_t n = ::write(fd, f.m_bytes.data() + done, f.m_nBytes - done);
+            if (n <= 0)
+                break;
+            done += static_cast<std::size_t>(n);
+        }
+        ::fsync(fd);
+        ::close(fd);
+        if (done != f.m_nBytes)
+            state.SkipWithError("short write");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.m_nBytes));
+}
+BENCHMARK(BM_WriteRleFloor)->Unit(benchmark::kMillisecond);
+
+// Saving as RLE: the text formatted, then written through a save file
+// beside the target and committed, as Save As writes.
+void BM_SaveRle2500(benchmark::State& state)
+{
+    CRleFixture& f = Fixture();
+    for (auto _ : state)
+    {
+        const std::string text = FormatRle(*f.m_pPlayfield, "soup");
+        CSaveFile file(f.m_output);
+        CArchive ar(&file, CArchive::store, 4096);
+        ar.Write(text.data(), text.size());
+        ar.Close();
+        file.Commit();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.m_nBytes));
+}
+BENCHMARK(BM_SaveRle2500)->Unit(benchmark::kMillisecond);
+
+// The formatting alone, for the record.
+void BM_FormatRle2500(benchmark::State& state)
+{
+    CRleFixture& f = Fixture();
+    for (auto _ : state)
+    {
+        const std::string text = FormatRle(*f.m_pPlayfield, "soup");
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.m_nBytes));
+}
+BENCHMARK(BM_FormatRle2500)->Unit(benchmark::kMillisecond);
+
+} // namespace

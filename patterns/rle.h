@@ -1,0 +1,37 @@
+// The RLE pattern format (extension rle), read and written.
+//
+//     #N Glider
+//     #C The smallest spaceship.
+//     x = 3, y = 3, rule = B3/S23
+//     bo$2bo$3o!
+//
+// Lines starting with '#' may come before the header: "#N" gives the name,
+// "#C" and "#c" comments, "#O" the author; other '#' lines are skipped. The
+// header gives the box, x columns by y rows, and optionally the rule: none,
+// "B3/S23" or "23/3" in either case, with an optional bounded-plane suffix
+// ":Pw,h" (both at most kMaxPatternSide) that names the field; any other rule
+// or suffix is refused. The body is runs of cells, each an optional count
+// (1 ... 2147483647) and a letter: 'b' or '.' dead, any other letter alive;
+// '$' ends a row (a count ends that many), '!' ends the pattern. Whitespace
+// and line ends (LF or CR LF) may stand between items, lines are of any
+// length, and text after '!' is ignored.
+#pragma once
+
+#include "patterns/text_pattern.h"
+
+#include <string>
+#include <string_view>
+
+class CPlayfield;
+
+// Reads an RLE text. The box is the header's, widened to the live cells when
+// they stick out of it. Throws std::runtime_error (text_pattern.h's form) for
+// a malformed text, a refused rule, a missing '!', a count beyond 2147483647
+// or a box beyond kMaxPatternSide.
+[[nodiscard]] CTextPattern ReadRle(std::string_view text);
+
+// The live cells of the playfield's current generation as RLE text, trimmed
+// to their box: a "#N name" line when the name is not empty (line ends in it
+// become spaces), the header "x = W, y = H, rule = B3/S23" and the body in
+// lines of at most 70 characters, each line ending in LF.
+[[nodiscard]] std::string FormatRle(const CPlayfield& playfield, std::string_view name);

@@ -1,0 +1,170 @@
+// Patterns in the text formats other Life programs use (RLE, plaintext and
+// Life 1.06): what their readers produce, how a pattern is placed on a field,
+// and which format a file or a clipboard text is in.
+//
+// A text pattern brings its live cells and the box they belong in, but not
+// always a field. The readers never size anything from a number in the text:
+// they read to the end collecting the live cells into a bit grid whose rows
+// are kMaxPatternSide bits wide and that holds no more rows than the text
+// reached, and refuse (std::runtime_error) any pattern whose box would exceed
+// kMaxPatternSide on a side. The playfield is built afterwards, from the box.
+//
+// Every refusal's what() is the text the user is shown:
+//
+//     Format error at line L, pos P: <what is wrong>\r\n<the line's text>
+//
+// L and P are 1-based and counted as the JSON reader counts them (a tab
+// before the error adds the distance to the next multiple of 8).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CPlayfield;
+
+// The largest box a text pattern may have, and the largest field one brings.
+constexpr std::int32_t kMaxPatternSide = 2500;
+// The grid's row length in 64-bit words (kMaxPatternSide bits, rounded up).
+constexpr std::size_t kPatternRowWords = (kMaxPatternSide + 63) / 64;
+
+// One pattern as read: its box (cell (0, 0) is the box's top-left), the field
+// its rule asks for, its live cells and its texts.
+class CTextPattern
+{
+public:
+    // Whether cell (x, y) of the box is alive; false outside the grid.
+    [[nodiscard]] bool IsAlive(std::int32_t x, std::int32_t y) const;
+    // Sets cell (x, y) alive, adding grid rows down to y as needed.
+    // Expects 0 <= x, y < kMaxPatternSide.
+    void SetAlive(std::int32_t x, std::int32_t y);
+    // The words of grid row y (kPatternRowWords of them, bit x % 64 of word
+    // x / 64 is cell x); expects y < GetRowCount().
+    [[nodiscard]] const std::uint64_t* GetRow(std::size_t y) const
+    {
+        return m_bits.data() + y * kPatternRowWords;
+    }
+    [[nodiscard]] std::uint64_t* GetRow(std::size_t y)
+    {
+        return m_bits.data() + y * kPatternRowWords;
+    }
+    // The rows held: at most the box's height (the rows below are empty).
+    [[nodiscard]] std::size_t GetRowCount() const { return m_bits.size() / kPatternRowWords; }
+    // Makes the grid hold rows 0 ... count - 1 (new rows empty).
+    void ReserveRows(std::size_t count);
+    // m_nPopulation = the number of live cells in the grid.
+    void CountPopulation();
+
+    std::int32_t m_nWidth = 0; // the box
+    std::int32_t m_nHeight = 0;
+    // The bounded field the rule names (RLE's ":Pw,h"); 0 x 0 when none.
+    std::int32_t m_nFieldWidth = 0;
+    std::int32_t m_nFieldHeight = 0;
+    std::uint32_t m_nPopulation = 0;
+    std::string m_strName;               // RLE "#N", plaintext "!Name:"
+    std::string m_strAuthor;             // RLE "#O"
+    std::vector<std::string> m_comments; // RLE "#C" / "#c", plaintext "!" lines
+
+private:
+    std::vector<std::uint64_t> m_bits; // rows of kPatternRowWords words
+};
+
+// The formats a pattern can be read in.
+enum class CPatternFormat
+{
+    Unknown,
+    Json, // the program's own .gameoflife files (patterns/pattern_file.h)
+    Rle,
+    Plaintext,
+    Life106,
+};
+
+// The format of a text, from its first bytes: '{' or '[' JSON; "#Life 1.06"
+// Life 1.06; '#' lines followed by "x" and '=' or a first line starting so,
+// RLE; '!', '.', 'O' or '*' first, plaintext; Unknown otherwise. Leading
+// blank lines, spaces and a UTF-8 byte-order mark are skipped.
+[[nodiscard]] CPatternFormat SniffPatternFormat(std::string_view text);
+
+// The format of a file from its name and first bytes: the extension
+// ".gameoflife" is always JSON (its reader's own messages apply); for any
+// other name the text decides, and ".rle", ".cells", ".lif" and ".life" pick
+// RLE, plaintext and Life 1.06 when the text looks like none of them.
+[[nodiscard]] CPatternFormat SniffPatternFile(std::string_view fileName, std::string_view text);
+
+// Reads a text of one of the three text formats (Rle, Plaintext, Life106).
+// Throws std::runtime_error with the user's text; an Unknown or Json format
+// gives kUnknownPatternText.
+[[nodiscard]] CTextPattern ReadTextPattern(CPatternFormat format, std::string_view text);
+
+// The refusal of a text that is in none of the formats read here.
+extern const char* const kUnknownPatternText;
+
+// Where a pattern goes: the field's size and bitmap mode, and the field cell
+// that receives the box's top-left cell.
+struct CPatternPlacement
+{
+    std::int32_t nWidth = 0;
+    std::int32_t nHeight = 0;
+    bool bDrawAsBitmap = false;
+    std::int32_t nLeft = 0;
+    std::int32_t nTop = 0;
+};
+
+// Fields wider or taller than this switch bitmap mode on when a pattern
+// brings its own size.
+constexpr std::int32_t kPatternCircleLimit = 500;
+
+// The field for a box of boxWidth x boxHeight (each 0 ... kMaxPatternSide):
+// the rule's bounded field when fieldWidth x fieldHeight is not 0 x 0 (the
+// readers guarantee that the box fits it); else the options' width x height
+// when the box fits them, with the options' bitmap flag; else the box plus 10
+// cells on every side, each side capped at kMaxPatternSide, in bitmap mode
+// when a side exceeds kPatternCircleLimit (the options' flag otherwise). The
+// box's top-left lands at ((W - w) / 2, (H - h) / 2).
+[[nodiscard]] CPatternPlacement PlacePattern(std::int32_t boxWidth, std::int32_t boxHeight,
+                                             std::int32_t fieldWidth, std::int32_t fieldHeight,
+                                             std::int32_t optionsWidth, std::int32_t optionsHeight,
+                                             bool optionsBitmap);
+// PlacePattern for a pattern as read.
+[[nodiscard]] CPatternPlacement PlacePattern(const CTextPattern& pattern, std::int32_t optionsWidth,
+                                             std::int32_t optionsHeight, bool optionsBitmap);
+
+// Sets the pattern's live cells alive in the current generation of a fresh
+// playfield (and in its bitmap mirror), the box's top-left at (left, top);
+// the pattern's population (as counted by its reader) becomes the
+// playfield's, its maximum and the history's first entry, as loading a
+// pattern file does. Expects the box to fit and every cell of the playfield
+// to be empty.
+void StampPattern(const CTextPattern& pattern, CPlayfield& playfield, std::int32_t left,
+                  std::int32_t top);
+
+// A new playfield of the placement's size and bitmap mode with the pattern
+// stamped at its offset. Throws as the CPlayfield constructor does.
+[[nodiscard]] std::unique_ptr<CPlayfield>
+BuildTextPatternPlayfield(const CTextPattern& pattern, const CPatternPlacement& placement);
+
+// The live cells' box of the playfield's current generation: the first
+// column and row holding a live cell and the box's size (all 0 when none is
+// alive). The writers trim to it.
+struct CLiveBox
+{
+    std::int32_t nLeft = 0;
+    std::int32_t nTop = 0;
+    std::int32_t nWidth = 0;
+    std::int32_t nHeight = 0;
+};
+[[nodiscard]] CLiveBox FindLiveBox(const CPlayfield& playfield);
+
+// For the readers: the refusal of `text` at byte `at`, in the form given
+// above. Never returns.
+[[noreturn]] void ThrowPatternError(std::string_view text, std::size_t at,
+                                    const std::string& reason);
+// For the readers: the reason given for a box beyond kMaxPatternSide, and for
+// live cells found beyond it.
+[[nodiscard]] std::string BoxLimitReason(std::int64_t width, std::int64_t height);
+[[nodiscard]] std::string CellsBeyondLimitReason();
+// For the readers: `text` without the spaces, tabs and CRs at either end.
+[[nodiscard]] std::string_view TrimBlanks(std::string_view text);

@@ -1,0 +1,90 @@
+// Why a pattern file could not be read travels with the file exception, and a
+// failed save claims to have kept an existing file only when there was one.
+#include "game/child_view.h"
+#include "platform/base/archive.h"
+#include "support/test_services.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <string>
+
+namespace
+{
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+class PatternFileFailuresTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_files.isValid());
+        m_view = std::make_unique<CChildView>(nullptr, m_fakes.Services());
+        m_view->resize(400, 300);
+        EXPECT_EQ(m_view->OnCreate(), 0);
+    }
+
+    CTestServices m_fakes;
+    QTemporaryDir m_files;
+    std::unique_ptr<CChildView> m_view;
+};
+
+TEST_F(PatternFileFailuresTest, NothingRead_ExceptionIsAccessDeniedWithTheSystemsReason)
+{
+    struct CCase
+    {
+        QString path;
+        std::string reason;
+    };
+    const QString empty = m_files.filePath(QStringLiteral("empty.gameoflife"));
+    ASSERT_TRUE(QFile(empty).open(QIODevice::WriteOnly));
+    const CCase cases[] = {
+        {m_files.filePath(QStringLiteral("missing.gameoflife")), "the file does not exist"},
+        {empty, "the file is empty"},
+        {m_files.path(), "it is a folder, not a file"},
+        {QStringLiteral("/dev/null"), "it is not a regular file"},
+    };
+    for (const CCase& c : cases)
+    {
+        try
+        {
+            m_view->LoadPattern(c.path);
+            ADD_FAILURE() << "no exception for " << c.path.toStdString();
+        }
+        catch (const CFileException& e)
+        {
+            EXPECT_EQ(e.m_cause, CFileException::accessDenied) << c.path.toStdString();
+            EXPECT_EQ(e.m_lOsError, -1) << c.path.toStdString();
+            EXPECT_EQ(e.m_strFileName, c.path.toStdString());
+            EXPECT_EQ(e.m_strReason, c.reason) << c.path.toStdString();
+        }
+    }
+}
+
+TEST_F(PatternFileFailuresTest, SaveAs_FailedNewFile_DoesNotClaimAnExistingFile)
+{
+    const QString target = m_files.filePath(QStringLiteral("no-such-folder/new.gameoflife"));
+    m_fakes.m_prompts.QueueFileChoice(target);
+    m_view->OnFileSaveAs();
+    ASSERT_EQ(m_fakes.m_prompts.m_errors.size(), 1u);
+    const std::string text = m_fakes.m_prompts.m_errors[0].toStdString();
+    EXPECT_THAT(text, HasSubstr("could not be saved"));
+    EXPECT_THAT(text, Not(HasSubstr("existing file")));
+}
+
+TEST_F(PatternFileFailuresTest, SaveAs_LongName_Saves)
+{
+    const QString name = QString(255 - 11, QLatin1Char('n')) + QStringLiteral(".gameoflife");
+    const QString target = m_files.filePath(name);
+    m_fakes.m_prompts.QueueFileChoice(target);
+    m_view->OnFileSaveAs();
+    EXPECT_TRUE(m_fakes.m_prompts.m_errors.empty());
+    EXPECT_TRUE(QFile::exists(target));
+}
+
+} // namespace

@@ -1,0 +1,465 @@
+// The text pattern formats: the readers' good and bad texts, sniffing,
+// placement, stamping and the writers' round trips through the readers.
+#include "patterns/life106.h"
+#include "patterns/plaintext.h"
+#include "patterns/rle.h"
+#include "patterns/text_pattern.h"
+
+#include "core/playfield.h"
+
+#include "common/test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// The reader over an exact-size copy of `text`, so that a read past its end
+// is caught by the address sanitizer.
+CTextPattern Read(CPatternFormat format, const std::string& text)
+{
+    const std::vector<std::uint8_t> bytes = Bytes(text);
+    return ReadTextPattern(
+        format, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+// The refusal's text, or "(accepted)".
+std::string Refusal(CPatternFormat format, const std::string& text)
+{
+    try
+    {
+        (void)Read(format, text);
+    }
+    catch (const std::runtime_error& e)
+    {
+        return e.what();
+    }
+    return "(accepted)";
+}
+
+// The box drawn as rows: 'x' alive, '.' dead.
+std::vector<std::string> Picture(const CTextPattern& pattern)
+{
+    std::vector<std::string> rows;
+    for (std::int32_t y = 0; y < pattern.m_nHeight; ++y)
+    {
+        std::string row;
+        for (std::int32_t x = 0; x < pattern.m_nWidth; ++x)
+            row += pattern.IsAlive(x, y) ? 'x' : '.';
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// A playfield drawn as rows of text: 'x' alive, '.' empty, '3' dead 3
+// generations.
+std::unique_ptr<CPlayfield> Board(const std::vector<std::string>& rows)
+{
+    const int height = static_cast<int>(rows.size());
+    const int width = height == 0 ? 0 : static_cast<int>(rows[0].size());
+    auto playfield = std::make_unique<CPlayfield>(width, height, false);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            playfield->m_current[y][x] = rows[y][x] == 'x'   ? kCellAlive
+                                         : rows[y][x] == '3' ? 3
+                                                             : kCellEmpty;
+    return playfield;
+}
+
+std::vector<std::string> FieldPicture(const CPlayfield& playfield)
+{
+    std::vector<std::string> rows;
+    for (int y = 0; y < playfield.m_nHeight; ++y)
+    {
+        std::string row;
+        for (int x = 0; x < playfield.m_nWidth; ++x)
+            row += playfield.m_current[y][x] == kCellAlive ? 'x' : '.';
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+const std::vector<std::string> kGlider = {".x.", "..x", "xxx"};
+
+struct CGoodText
+{
+    CPatternFormat format;
+    std::string text;
+    std::vector<std::string> picture;
+    std::int32_t nFieldWidth = 0;
+    std::int32_t nFieldHeight = 0;
+};
+
+TEST(TextPatternRead, GoodTexts_GiveTheirCellsAndBox)
+{
+    const std::string longRow = []
+    {
+        std::string row;
+        for (int i = 0; i < 1250; ++i)
+            row += "ob";
+        return row;
+    }();
+    std::string alternating;
+    for (int i = 0; i < 1250; ++i)
+        alternating += "x.";
+    const std::string wide2500 = std::string(2499, '.') + "x";
+
+    const CGoodText cases[] = {
+        {CPatternFormat::Rle, "x = 3, y = 3\nbo$2bo$3o!", kGlider},
+        {CPatternFormat::Rle, "#N Glider\r\nx = 3, y = 3, rule = B3/S23\r\nbo$2bo$\r\n3o!\r\n",
+         kGlider},
+        {CPatternFormat::Rle, "x = 3, y = 3, rule = b3/s23\nbo$2bo$3o!", kGlider},
+        {CPatternFormat::Rle, "x = 3, y = 3, rule = 23/3\nbo$2bo$3o!", kGlider},
+        {CPatternFormat::Rle, "x = 3, y = 3, rule = B3/S23:P10,8\nbo$2bo$3o!", kGlider, 10, 8},
+        {CPatternFormat::Rle, "x = 3, y = 3, rule = B3/S23:P0,0\nbo$2bo$3o!", kGlider},
+        {CPatternFormat::Rle, "x=3,y=3\n b o $ 2 b o\t$\n\n3o\n!", kGlider},
+        {CPatternFormat::Rle, "x = 3, y = 3\nbo$2bo$3o! trailing text 99$", kGlider},
+        // Any letter but b is alive; a box smaller than its cells grows.
+        {CPatternFormat::Rle, "x = 1, y = 1\nAbC$o!", {"x.x", "x.."}},
+        {CPatternFormat::Rle,
+         "x = 12, y = 5\n11bo3$o!",
+         {"...........x", "............", "............", "x...........", "............"}},
+        {CPatternFormat::Rle, "x = 5, y = 1\n2o3o!", {"xxxxx"}},
+        {CPatternFormat::Rle,
+         "x = 40, y = 2\n17ob2o$40o!",
+         {std::string(17, 'x') + "." + "xx" + std::string(20, '.'), std::string(40, 'x')}},
+        {CPatternFormat::Rle, "x = 2500, y = 1\n" + longRow + "!", {alternating}},
+        {CPatternFormat::Rle, "x = 2500, y = 1\n2499bo!", {wide2500}},
+        {CPatternFormat::Rle, "x = 2, y = 1\n2147483647b!", {".."}},
+        {CPatternFormat::Rle, "x = 0, y = 0\n!", {}},
+        {CPatternFormat::Plaintext, "!Name: Glider\n!\n.O\n..O\nOOO\n", kGlider},
+        {CPatternFormat::Plaintext, ".*.\r\n..*  \r\n***\r\n\r\n\r\n", kGlider},
+        {CPatternFormat::Plaintext, "O\n\n.O", {"x.", "..", ".x"}},
+        {CPatternFormat::Plaintext, "O..\n!a comment between rows\n", {"x.."}},
+        {CPatternFormat::Plaintext, "!only a comment\n", {}},
+        {CPatternFormat::Life106, "#Life 1.06\n0 -1\n1 0\n-1 1\n0 1\n1 1\n", kGlider},
+        {CPatternFormat::Life106,
+         "#Life 1.06\r\n#D a comment\r\n\r\n 5\t7 \r\n5 7\r\n+6 8\r\n",
+         {"x.", ".x"}},
+        {CPatternFormat::Life106,
+         "#Life 1.06\n2147483647 -2147483648\n2147483646 -2147483648\n",
+         {"xx"}},
+        {CPatternFormat::Life106, "#Life 1.06\n", {}},
+    };
+    for (const CGoodText& c : cases)
+    {
+        CTextPattern pattern;
+        try
+        {
+            pattern = Read(c.format, c.text);
+        }
+        catch (const std::exception& e)
+        {
+            ADD_FAILURE() << "refused: " << e.what() << "\ntext: " << c.text;
+            continue;
+        }
+        EXPECT_EQ(Picture(pattern), c.picture) << "text: " << c.text;
+        EXPECT_EQ(pattern.m_nHeight, static_cast<std::int32_t>(c.picture.size())) << c.text;
+        EXPECT_EQ(pattern.m_nFieldWidth, c.nFieldWidth) << "text: " << c.text;
+        EXPECT_EQ(pattern.m_nFieldHeight, c.nFieldHeight) << "text: " << c.text;
+        std::uint32_t alive = 0;
+        for (const std::string& row : c.picture)
+            for (const char cell : row)
+                alive += cell == 'x';
+        EXPECT_EQ(pattern.m_nPopulation, alive) << "text: " << c.text;
+    }
+}
+
+TEST(TextPatternRead, NamesAndComments_AreKept)
+{
+    const CTextPattern rle =
+        Read(CPatternFormat::Rle, "#N Glider\n#O Richard K. Guy\n#C first\n#c second\n#r B3/S23\n"
+                                  "x = 3, y = 3\nbo$2bo$3o!");
+    EXPECT_EQ(rle.m_strName, "Glider");
+    EXPECT_EQ(rle.m_strAuthor, "Richard K. Guy");
+    EXPECT_EQ(rle.m_comments, (std::vector<std::string>{"first", "second"}));
+    const CTextPattern cells = Read(CPatternFormat::Plaintext, "!Name: Blinker \r\n!period 2\nOOO");
+    EXPECT_EQ(cells.m_strName, "Blinker");
+    EXPECT_EQ(cells.m_comments, std::vector<std::string>{"period 2"});
+}
+
+struct CBadText
+{
+    CPatternFormat format;
+    std::string text;
+    std::string where;  // "line L, pos P"
+    std::string reason; // a part of the message
+};
+
+TEST(TextPatternRead, BadTexts_NameTheLineAndPosition)
+{
+    std::string bigHeader = "#C 23 cells in a box that claims billions\n"
+                            "x = 210515, y = 183739, rule = B3/S23\n";
+    bigHeader += "23o!\n";
+    const std::string plainWide = std::string(2501, '.') + "\n";
+    std::string plainTall;
+    for (int i = 0; i < 2501; ++i)
+        plainTall += "O\n";
+
+    const CBadText cases[] = {
+        {CPatternFormat::Rle, bigHeader, "line 2, pos 5",
+         "the pattern's box of 210515 x 183739 cells exceeds the limit of 2500 x 2500"},
+        {CPatternFormat::Rle, "x = 3, y = 2501\no!", "line 1, pos 8", "limit of 2500 x 2500"},
+        {CPatternFormat::Rle, "x = 3, y = 3\n2147483648o!", "line 2, pos 10",
+         "run count beyond 2147483647"},
+        {CPatternFormat::Rle, "x = 3, y = 3\n3000000000b!", "line 2, pos 10",
+         "run count beyond 2147483647"},
+        {CPatternFormat::Rle, "x = 3, y = 3\n99999999999999999999999$o!", "line 2, pos 10",
+         "run count beyond"},
+        {CPatternFormat::Rle, "x = 3, y = 3\nbo$2bo$3o", "line 2, pos 10", "without '!'"},
+        {CPatternFormat::Rle, "x = 3, y = 3\r\nbo$2bo$3o\r\n", "line 3, pos 1", "without '!'"},
+        {CPatternFormat::Rle, "x = 3, y = 3\r\nbo$2b?!", "line 2, pos 6", "unexpected '?'"},
+        {CPatternFormat::Rle, "x = 3, y = 3, rule = B36/S23\nbo$2bo$3o!", "line 1, pos 22",
+         "rule \"B36/S23\" refused"},
+        {CPatternFormat::Rle, "x = 3, y = 3, rule = Life\nbo$2bo$3o!", "line 1, pos 22",
+         "rule \"Life\" refused"},
+        {CPatternFormat::Rle, "x = 3, y = 3, rule = B3/S23:T10,10\nbo$2bo$3o!", "line 1, pos 22",
+         "rule \"B3/S23:T10,10\" refused"},
+        {CPatternFormat::Rle, "x = 3, y = 3, rule = B3/S23:P10\nbo$2bo$3o!", "line 1, pos 22",
+         "rule \"B3/S23:P10\" refused"},
+        {CPatternFormat::Rle, "x = 3, y = 3, rule = B3/S23:P3000,20\n!", "line 1, pos 22",
+         "exceeds the limit of 2500 x 2500"},
+        {CPatternFormat::Rle, "x = 3, y = 3, rule = B3/S23:P3,2\nbo$2bo$3o!", "line 1, pos 22",
+         "box of 3 x 3 cells does not fit the field of its rule, 3 x 2"},
+        {CPatternFormat::Rle, "x = 1, y = 1\n2500bo!", "line 2, pos 6",
+         "live cells beyond the limit of 2500 x 2500"},
+        {CPatternFormat::Rle, "x = 1, y = 1\n2499b2o!", "line 2, pos 7", "beyond the limit"},
+        {CPatternFormat::Rle, "x = 1, y = 1\n2500$o!", "line 2, pos 6", "beyond the limit"},
+        {CPatternFormat::Rle, "x = 1, y = 1\n2147483647$2147483647$o!", "line 2, pos 23",
+         "beyond the limit"},
+        {CPatternFormat::Rle, "x = 1, y = 1\no3!", "line 2, pos 3", "run count without"},
+        {CPatternFormat::Rle, "bo$2bo$3o!", "line 1, pos 1", "header"},
+        {CPatternFormat::Rle, "#N no header\n", "line 2, pos 1", "header"},
+        {CPatternFormat::Rle, "x = 3 y = 3\n!", "line 1, pos 7", "','"},
+        {CPatternFormat::Rle, "x = 3, y = 3, size = 2\n!", "line 1, pos 15", "\"rule\""},
+        {CPatternFormat::Rle, "x = 3, y = 3 junk\n!", "line 1, pos 14", "after the header"},
+        {CPatternFormat::Rle, "x = 3, y = 3\n\tbo$#!", "line 2, pos 13", "unexpected '#'"},
+        {CPatternFormat::Plaintext, "!c\n.O.\nO.X\n", "line 3, pos 3", "'X' in a row"},
+        {CPatternFormat::Plaintext, plainWide, "line 1, pos 2501", "limit of 2500 x 2500"},
+        {CPatternFormat::Plaintext, plainTall, "line 2501, pos 1", "limit of 2500 x 2500"},
+        {CPatternFormat::Life106, "0 0\n", "line 1, pos 1", "\"#Life 1.06\" expected"},
+        {CPatternFormat::Life106, "#Life 1.05\n0 0\n", "line 1, pos 1", "\"#Life 1.06\""},
+        {CPatternFormat::Life106, "#Life 1.06\n1\n", "line 2, pos 2", "a space and the row"},
+        {CPatternFormat::Life106, "#Life 1.06\n1 x\n", "line 2, pos 3", "row expected"},
+        {CPatternFormat::Life106, "#Life 1.06\n1 2 3\n", "line 2, pos 4", "unexpected text"},
+        {CPatternFormat::Life106, "#Life 1.06\n2147483648 0\n", "line 2, pos 1", "32 bits"},
+        {CPatternFormat::Life106, "#Life 1.06\r\n0 0\r\n2500 0\r\n", "line 3, pos 1",
+         "box of 2501 x 1 cells exceeds the limit"},
+        {CPatternFormat::Life106, "#Life 1.06\n-2147483648 0\n2147483647 0\n", "line 3, pos 1",
+         "box of 4294967296 x 1 cells"},
+        {CPatternFormat::Unknown, "hello", "", "not a pattern"},
+    };
+    for (const CBadText& c : cases)
+    {
+        const std::string message = Refusal(c.format, c.text);
+        if (!c.where.empty())
+        {
+            EXPECT_EQ(message.rfind("Format error at " + c.where + ": ", 0), 0u)
+                << "message: " << message << "\ntext: " << c.text;
+        }
+        EXPECT_NE(message.find(c.reason), std::string::npos)
+            << "message: " << message << "\ntext: " << c.text;
+    }
+}
+
+TEST(TextPatternRead, Refusal_ShowsTheLineAfterTheReason)
+{
+    EXPECT_EQ(Refusal(CPatternFormat::Rle, "x = 3, y = 3\r\nbo$2b?!\r\n"),
+              "Format error at line 2, pos 6: unexpected '?' among the cells\r\nbo$2b?!");
+    const std::string message = Refusal(CPatternFormat::Plaintext, std::string(5000, '.') + "X");
+    EXPECT_EQ(message.substr(message.size() - 4), "....");
+    EXPECT_LT(message.size(), 1200u);
+}
+
+TEST(TextPatternSniff, FirstBytesAndExtensions_PickTheFormat)
+{
+    struct CCase
+    {
+        const char* name;
+        const char* text;
+        CPatternFormat format;
+    };
+    const CCase cases[] = {
+        {"", "{\"version\":1}", CPatternFormat::Json},
+        {"", "\xEF\xBB\xBF\r\n  [1]", CPatternFormat::Json},
+        {"", "#Life 1.06\n0 0\n", CPatternFormat::Life106},
+        {"", "#N Glider\n#C c\nx = 3, y = 3\nbo$2bo$3o!", CPatternFormat::Rle},
+        {"", "x=3,y=3\nbo$2bo$3o!", CPatternFormat::Rle},
+        {"", "!Name: Glider\n.O\n", CPatternFormat::Plaintext},
+        {"", "\n.O\n..O\nOOO\n", CPatternFormat::Plaintext},
+        {"", "OOO", CPatternFormat::Plaintext},
+        {"", "*", CPatternFormat::Plaintext},
+        {"", "hello", CPatternFormat::Unknown},
+        {"", "xylophone", CPatternFormat::Unknown},
+        {"", "", CPatternFormat::Unknown},
+        {"a.gameoflife", "x = 3, y = 3\n!", CPatternFormat::Json},
+        {"A.GAMEOFLIFE", "", CPatternFormat::Json},
+        {"a.rle", "garbage", CPatternFormat::Rle},
+        {"a.cells", "garbage", CPatternFormat::Plaintext},
+        {"a.lif", "garbage", CPatternFormat::Life106},
+        {"a.LIFE", "garbage", CPatternFormat::Life106},
+        {"a.lif", "x = 3, y = 3\nbo$2bo$3o!", CPatternFormat::Rle},
+        {"a.txt", "garbage", CPatternFormat::Unknown},
+    };
+    for (const CCase& c : cases)
+        EXPECT_EQ(SniffPatternFile(c.name, c.text), c.format) << c.name << ": " << c.text;
+}
+
+TEST(TextPatternPlace, Cases_GiveFieldBitmapAndOffset)
+{
+    struct CCase
+    {
+        std::int32_t boxW, boxH, fieldW, fieldH, optW, optH;
+        bool optBitmap;
+        CPatternPlacement expected;
+    };
+    const CCase cases[] = {
+        // The rule's field wins, the options' bitmap flag stays.
+        {3, 3, 10, 8, 60, 40, false, {10, 8, false, 3, 2}},
+        {3, 3, 2500, 2500, 60, 40, false, {2500, 2500, false, 1248, 1248}},
+        // The options' field when the box fits.
+        {3, 3, 0, 0, 60, 40, false, {60, 40, false, 28, 18}},
+        {3, 3, 0, 0, 60, 40, true, {60, 40, true, 28, 18}},
+        {60, 40, 0, 0, 60, 40, false, {60, 40, false, 0, 0}},
+        {0, 0, 0, 0, 60, 40, false, {60, 40, false, 30, 20}},
+        // Else the box and 10 cells around it, capped, bitmap past 500.
+        {61, 3, 0, 0, 60, 40, false, {81, 23, false, 10, 10}},
+        {480, 3, 0, 0, 60, 40, false, {500, 23, false, 10, 10}},
+        {481, 3, 0, 0, 60, 40, false, {501, 23, true, 10, 10}},
+        {3, 600, 0, 0, 60, 40, false, {23, 620, true, 10, 10}},
+        {2490, 2495, 0, 0, 60, 40, false, {2500, 2500, true, 5, 2}},
+        {2500, 2500, 0, 0, 60, 40, true, {2500, 2500, true, 0, 0}},
+    };
+    for (const CCase& c : cases)
+    {
+        const CPatternPlacement p =
+            PlacePattern(c.boxW, c.boxH, c.fieldW, c.fieldH, c.optW, c.optH, c.optBitmap);
+        EXPECT_EQ(p.nWidth, c.expected.nWidth) << c.boxW << " x " << c.boxH;
+        EXPECT_EQ(p.nHeight, c.expected.nHeight) << c.boxW << " x " << c.boxH;
+        EXPECT_EQ(p.bDrawAsBitmap, c.expected.bDrawAsBitmap) << c.boxW << " x " << c.boxH;
+        EXPECT_EQ(p.nLeft, c.expected.nLeft) << c.boxW << " x " << c.boxH;
+        EXPECT_EQ(p.nTop, c.expected.nTop) << c.boxW << " x " << c.boxH;
+    }
+}
+
+TEST(TextPatternBuild, GliderOnItsRulesField_StampedWithMirrorAndHistory)
+{
+    const CTextPattern pattern =
+        Read(CPatternFormat::Rle, "x = 3, y = 3, rule = B3/S23:P7,5\nbo$2bo$3o!");
+    const CPatternPlacement placement = PlacePattern(pattern, 60, 40, true);
+    const std::unique_ptr<CPlayfield> playfield = BuildTextPatternPlayfield(pattern, placement);
+    EXPECT_EQ(FieldPicture(*playfield), (std::vector<std::string>{
+                                            ".......",
+                                            "...x...",
+                                            "....x..",
+                                            "..xxx..",
+                                            ".......",
+                                        }));
+    EXPECT_EQ(playfield->m_nPopulation, 5u);
+    EXPECT_EQ(playfield->m_nMaxPopulation, 5u);
+    EXPECT_EQ(playfield->m_history, std::vector<std::uint32_t>{5});
+    EXPECT_EQ(playfield->m_nGeneration, 0);
+    ASSERT_TRUE(playfield->m_hBitmap != nullptr);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x)
+            EXPECT_EQ(playfield->m_bitmapRows[y][x] == kCellAlive,
+                      playfield->m_current[y][x] == kCellAlive)
+                << x << ", " << y;
+}
+
+TEST(TextPatternWrite, Glider_ExactBytes)
+{
+    const auto playfield = Board({
+        ".....",
+        "..x..",
+        "...x.",
+        ".xxx3",
+        ".....",
+    });
+    EXPECT_EQ(FormatRle(*playfield, "Glider"), "#N Glider\nx = 3, y = 3, rule = B3/S23\n"
+                                               "bo$2bo$3o!\n");
+    EXPECT_EQ(FormatPlaintext(*playfield, "Glider"), "!Name: Glider\n.O\n..O\nOOO\n");
+    EXPECT_EQ(FormatRle(*playfield, ""), "x = 3, y = 3, rule = B3/S23\nbo$2bo$3o!\n");
+    EXPECT_EQ(FormatRle(*playfield, "two\nlines"),
+              "#N two lines\nx = 3, y = 3, rule = B3/S23\nbo$2bo$3o!\n");
+}
+
+TEST(TextPatternWrite, EmptyRowsAndEmptyField)
+{
+    const auto playfield = Board({"x..", "...", "...", "..x"});
+    EXPECT_EQ(FormatRle(*playfield, ""), "x = 3, y = 4, rule = B3/S23\no3$2bo!\n");
+    const auto empty = Board({"...", ".3."});
+    EXPECT_EQ(FormatRle(*empty, ""), "x = 0, y = 0, rule = B3/S23\n!\n");
+    EXPECT_EQ(FormatPlaintext(*empty, ""), "");
+    const CTextPattern read = Read(CPatternFormat::Rle, FormatRle(*empty, ""));
+    EXPECT_EQ(read.m_nWidth, 0);
+    EXPECT_EQ(read.m_nPopulation, 0u);
+}
+
+// A soup with long runs, single cells and empty rows, written and read back
+// by each writer's reader: the same cells in the live cells' box.
+TEST(TextPatternWrite, Soup_RoundTripsThroughEachReader)
+{
+    const int width = 300;
+    const int height = 120;
+    auto playfield = std::make_unique<CPlayfield>(width, height, false);
+    std::uint32_t state = 99;
+    for (int y = 3; y < height - 2; ++y)
+    {
+        if (y % 17 == 0)
+            continue; // an empty row now and then
+        for (int x = 2; x < width - 5; ++x)
+        {
+            state = state * 1664525u + 1013904223u;
+            const bool longRun = y % 5 == 0 && x > 100 && x < 180;
+            if (longRun || (state >> 24) < 85)
+                playfield->m_current[y][x] = kCellAlive;
+            else if ((state >> 24) < 100)
+                playfield->m_current[y][x] = 7; // fading: written as dead
+        }
+    }
+    const CLiveBox box = FindLiveBox(*playfield);
+    ASSERT_GT(box.nWidth, 0);
+
+    const std::string rle = FormatRle(*playfield, "soup");
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i <= rle.size(); ++i)
+    {
+        if (i == rle.size() || rle[i] == '\n')
+        {
+            EXPECT_LE(i - lineStart, 70u) << rle.substr(lineStart, i - lineStart);
+            lineStart = i + 1;
+        }
+    }
+    const std::string plain = FormatPlaintext(*playfield, "soup");
+    for (const auto& [format, text] :
+         {std::pair{CPatternFormat::Rle, rle}, std::pair{CPatternFormat::Plaintext, plain}})
+    {
+        const CTextPattern read = Read(format, text);
+        EXPECT_EQ(read.m_strName, "soup");
+        ASSERT_EQ(read.m_nWidth, box.nWidth);
+        ASSERT_EQ(read.m_nHeight, box.nHeight);
+        int mismatches = 0;
+        std::uint32_t alive = 0;
+        for (int y = 0; y < box.nHeight; ++y)
+        {
+            for (int x = 0; x < box.nWidth; ++x)
+            {
+                const bool expected =
+                    playfield->m_current[box.nTop + y][box.nLeft + x] == kCellAlive;
+                alive += expected;
+                mismatches += read.IsAlive(x, y) != expected;
+            }
+        }
+        EXPECT_EQ(mismatches, 0);
+        EXPECT_EQ(read.m_nPopulation, alive);
+    }
+}
+
+} // namespace
