@@ -240,6 +240,8 @@ private:
     void RedrawCells(const std::vector<CPoint>& cells);
     // The view state kept with a field for Undo.
     [[nodiscard]] CViewFieldState FieldState() const;
+    // Undo (or Redo) of one step, its result shown.
+    void UndoOrRedo(bool undo);
     // Installs a field brought back by Undo or Redo.
     void InstallField(CUndoOutcome& outcome);
     CViewTransform& UpToDateTransform();

@@ -131,30 +131,22 @@ void CChildView::InstallField(CUndoOutcome& outcome)
 
 void CChildView::OnEditUndo()
 {
-    if (m_bStroking)
-        EndStroke();
-    try
-    {
-        CUndoOutcome outcome = m_undo.Undo(*m_pPlayfield, FieldState(), m_bDrawAsBitmap);
-        if (outcome.kind == CUndoOutcome::Kind::Field)
-            InstallField(outcome);
-        else
-            RedrawCells(outcome.cells);
-    }
-    catch (const std::exception& e)
-    {
-        m_services.pPrompts->ShowWarning(this, QStringLiteral("Failed: ") +
-                                                   QString::fromLocal8Bit(e.what()));
-    }
+    UndoOrRedo(true);
 }
 
 void CChildView::OnEditRedo()
+{
+    UndoOrRedo(false);
+}
+
+void CChildView::UndoOrRedo(bool undo)
 {
     if (m_bStroking)
         EndStroke();
     try
     {
-        CUndoOutcome outcome = m_undo.Redo(*m_pPlayfield, FieldState(), m_bDrawAsBitmap);
+        CUndoOutcome outcome = undo ? m_undo.Undo(*m_pPlayfield, FieldState(), m_bDrawAsBitmap)
+                                    : m_undo.Redo(*m_pPlayfield, FieldState(), m_bDrawAsBitmap);
         if (outcome.kind == CUndoOutcome::Kind::Field)
             InstallField(outcome);
         else
@@ -162,6 +154,7 @@ void CChildView::OnEditRedo()
     }
     catch (const std::exception& e)
     {
+        // The field could not be built: the history and the game stay.
         m_services.pPrompts->ShowWarning(this, QStringLiteral("Failed: ") +
                                                    QString::fromLocal8Bit(e.what()));
     }
