@@ -37,6 +37,9 @@ CChildView::CChildView(QWidget* parent, CServices services)
     m_nNextStatusTick = m_services.tickCount() + kStatusRefreshMs;
     // Every pixel comes from the backing image; Qt need not erase first.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The right button erases cells: it never opens a context menu, here or
+    // in the frame.
+    setContextMenuPolicy(Qt::PreventContextMenu);
     m_pRenderTarget = std::make_unique<CImageRenderTarget>();
     CreateDrawingResources();
 }
