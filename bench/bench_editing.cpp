@@ -139,6 +139,9 @@ void FlatOut(benchmark::State& state, unsigned threads)
     }
     state.counters["generations"] = benchmark::Counter(
         double(view->m_pPlayfield->m_nGeneration - start), benchmark::Counter::kIsRate);
+    // One full redraw per tick: the window's frames per second.
+    state.counters["frames"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 // Argument: the step's threads, 1 (single-threaded) or 0 (one per processor).

@@ -250,7 +250,7 @@ private:
 
     CViewTransform m_viewTransform;
     CUndoStack m_undo;
-    std::unique_ptr<CFieldSnapshot> m_pResetPoint;
+    std::shared_ptr<const CFieldSnapshot> m_pResetPoint;
     CStrokeRecorder m_stroke;
     bool m_bStroking = false;
     CellState m_nStrokeState = kCellAlive;

@@ -117,7 +117,7 @@ std::unique_ptr<CPlayfield> CFieldSnapshot::Restore(bool withBitmap) const
 std::size_t CFieldSnapshot::Bytes() const
 {
     return sizeof(*this) + m_packed.capacity() + m_history.capacity() * sizeof(std::uint32_t) +
-           m_view.strPath.capacity();
+           m_view.strPath.capacity() + (m_view.pResetPoint ? m_view.pResetPoint->Bytes() : 0);
 }
 
 std::size_t CUndoStack::CStep::Bytes() const

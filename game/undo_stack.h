@@ -43,13 +43,17 @@ struct CCellChange
     CellState after = kCellEmpty;
 };
 
+class CFieldSnapshot;
+
 // What the view keeps of itself with a field: the pattern file the game came
-// from (UTF-8, empty for a random game) and the size options.
+// from (UTF-8, empty for a random game), the size options, and the game's
+// Reset point (generation 0 as it was first stepped; none before that).
 struct CViewFieldState
 {
     std::string strPath;
     std::int32_t nWidth = 0;
     std::int32_t nHeight = 0;
+    std::shared_ptr<const CFieldSnapshot> pResetPoint;
     friend bool operator==(const CViewFieldState&, const CViewFieldState&) = default;
 };
 
@@ -68,7 +72,8 @@ public:
     [[nodiscard]] int Width() const { return m_nWidth; }
     [[nodiscard]] int Height() const { return m_nHeight; }
     [[nodiscard]] std::int32_t Generation() const { return m_nGeneration; }
-    // Bytes held (packed cells and history).
+    // Bytes held (packed cells and history, and the Reset point's, counted
+    // for each snapshot that holds it).
     [[nodiscard]] std::size_t Bytes() const;
 
 private:

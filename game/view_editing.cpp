@@ -75,7 +75,7 @@ CPoint CChildView::DevicePoint(const QPointF& position) const
 
 CViewFieldState CChildView::FieldState() const
 {
-    return CViewFieldState{m_strFilePath.toStdString(), m_nWidth, m_nHeight};
+    return CViewFieldState{m_strFilePath.toStdString(), m_nWidth, m_nHeight, m_pResetPoint};
 }
 
 // ---- Whole-field changes and the Reset point ----------------------------
@@ -115,7 +115,8 @@ void CChildView::TakeResetPoint()
     // Generation 0 with whatever was drawn on it; taken again after a Reset,
     // so that drawing done then belongs to the game's start as well.
     if (m_pPlayfield->m_nGeneration == 0)
-        m_pResetPoint = std::make_unique<CFieldSnapshot>(*m_pPlayfield, FieldState());
+        m_pResetPoint = std::make_shared<const CFieldSnapshot>(
+            *m_pPlayfield, CViewFieldState{m_strFilePath.toStdString(), m_nWidth, m_nHeight, {}});
 }
 
 void CChildView::InstallField(CUndoOutcome& outcome)
@@ -124,8 +125,7 @@ void CChildView::InstallField(CUndoOutcome& outcome)
     m_strFilePath = QString::fromStdString(outcome.view.strPath);
     m_nWidth = outcome.view.nWidth;
     m_nHeight = outcome.view.nHeight;
-    // Its Reset point went with the game it belongs to.
-    m_pResetPoint.reset();
+    m_pResetPoint = outcome.view.pResetPoint;
     OnRepaintRequest();
 }
 

@@ -14,7 +14,7 @@ using core_test::Board;
 using core_test::CurrentArt;
 using core_test::MakeField;
 
-const CViewFieldState kRandomGame{"", 60, 40};
+const CViewFieldState kRandomGame{"", 60, 40, {}};
 
 std::vector<CCellChange> Stroke(CPlayfield& field, std::initializer_list<CPoint> cells, CellState s)
 {
@@ -103,7 +103,7 @@ TEST(UndoStackTest, AcrossNewAndOpen_EachFieldComesBackWithItsState)
     // Open: a 4 x 1 file.
     stack.PushField(std::make_unique<CFieldSnapshot>(*field, view));
     field = MakeField({"x..x"}, true);
-    view = CViewFieldState{"/patterns/four.gameoflife", 4, 1};
+    view = CViewFieldState{"/patterns/four.gameoflife", 4, 1, {}};
 
     install(stack.Undo(*field, view, true)); // Open taken back
     EXPECT_EQ(CurrentArt(*field), second);

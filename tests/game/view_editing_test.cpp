@@ -290,6 +290,22 @@ TEST_F(ViewEditingTest, Reset_ReturnsToGenerationZeroWithTheDrawingAndStops)
     EXPECT_EQ(m_view->m_pPlayfield->m_nGeneration, 10);
 }
 
+TEST_F(ViewEditingTest, UndoneNew_BringsBackTheOldGameWithItsResetPoint)
+{
+    Command(ID_FILE_NEW);
+    const std::vector<std::uint32_t> first = {m_view->m_pPlayfield->m_nPopulation};
+    for (int i = 0; i < 5; ++i)
+        Command(ID_GAME_SINGLESTEP);
+    Command(ID_FILE_NEW);
+    for (int i = 0; i < 3; ++i)
+        Command(ID_GAME_SINGLESTEP);
+    Command(ID_EDIT_UNDO);
+    ASSERT_EQ(m_view->m_pPlayfield->m_nGeneration, 5);
+    Command(ID_GAME_RESET);
+    EXPECT_EQ(m_view->m_pPlayfield->m_nGeneration, 0);
+    EXPECT_EQ(m_view->m_pPlayfield->m_history, first) << "generation 0 of the first game";
+}
+
 TEST_F(ViewEditingTest, FasterAndSlower_StepTheIntervalAndStoreIt)
 {
     EXPECT_EQ(m_view->m_nInterval, 400);
