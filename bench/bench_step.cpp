@@ -4,6 +4,7 @@
 // copying one generation's bytes (it reads one buffer and writes the other).
 #include "core/playfield.h"
 #include "core/step_kernel.h"
+#include "core/step_threads.h"
 
 #include <benchmark/benchmark.h>
 
@@ -107,6 +108,17 @@ void BM_Step(benchmark::State& state)
     RunSteps(state, [](CPlayfield& field) { benchmark::DoNotOptimize(field.Step()); });
 }
 BENCHMARK(BM_Step)->Unit(benchmark::kMillisecond);
+
+// The step of "as fast as possible" on 2, 4 and one thread per processor (0);
+// wall time, since the workers' time is not the calling thread's.
+void BM_StepParallel(benchmark::State& state)
+{
+    CStepThreads threads(unsigned(state.range(0)));
+    RunSteps(state, [&threads](CPlayfield& field)
+             { benchmark::DoNotOptimize(StepInParallel(field, threads)); });
+    state.counters["threads"] = threads.Count();
+}
+BENCHMARK(BM_StepParallel)->Arg(2)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same step with the portable kernel, for machines without AVX2.
 void BM_StepPortable(benchmark::State& state)

@@ -372,8 +372,8 @@ void StepInterior(const CPlayfield& field, RowKernel kernel, int first, int end,
     if (field.m_nWidth < 3)
         return;
     for (int y = first; y < end; ++y)
-        kernel(field.m_current[y - 1], field.m_current[y], field.m_current[y + 1],
-               field.m_next[y], field.m_nWidth, population, fading);
+        kernel(field.m_current[y - 1], field.m_current[y], field.m_current[y + 1], field.m_next[y],
+               field.m_nWidth, population, fading);
 }
 
 // The counters and history after a step whose population is m_nPopulation.
@@ -396,11 +396,11 @@ bool StepInParallel(CPlayfield& field, CStepThreads& threads)
         StepBorder(field, fading);
         const RowKernel kernel = KernelFunction(ActiveStepKernel());
         const int rows = field.m_nHeight - 2;
-        // A few bands per thread, so that a slow thread holds up little; no
-        // band under 16 rows, where waking a thread costs more than it saves.
-        const unsigned bands = rows <= 0 ? 0u
-                                         : unsigned(std::clamp(rows / 16, 1,
-                                                               int(threads.Count()) * 4));
+        // One band per thread (more bands measured slower: each costs a
+        // round of the shared counter), none under 16 rows, where waking a
+        // thread costs more than it saves.
+        const unsigned bands =
+            rows <= 0 ? 0u : unsigned(std::clamp(rows / 16, 1, int(threads.Count())));
         std::vector<std::uint32_t> population(bands, 0);
         std::vector<std::uint32_t> fades(bands, 0);
         threads.Run(bands,
