@@ -13,8 +13,6 @@
 #include "platform/qt/user_prompts.h"
 #include "render/cell_renderer.h"
 #include "render/chart.h"
-#include "render/cell_renderer.h"
-#include "render/chart.h"
 
 #include <QMetaObject>
 #include <QPaintEvent>

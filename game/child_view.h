@@ -10,6 +10,12 @@
 //
 // The view finds the clock, the prompts, the profile, the message bar and the
 // idle update in the services it is given at construction (game/services.h).
+//
+// Editing (game/view_editing.cpp): the mouse draws cells between generations,
+// the wheel, keys and drags zoom and pan through the view transform (the fit
+// zoom is the plain cell lattice and the picture of every new field), strokes
+// and whole-field changes go on the undo stack, and the speed commands step
+// the interval, up to "as fast as possible".
 #pragma once
 
 #include "core/playfield.h"
@@ -244,6 +250,7 @@ private:
     void UndoOrRedo(bool undo);
     // Installs a field brought back by Undo or Redo.
     void InstallField(CUndoOutcome& outcome);
+    // The transform brought up to date, to be zoomed or panned.
     CViewTransform& UpToDateTransform();
     // The device pixel under a mouse position.
     [[nodiscard]] CPoint DevicePoint(const QPointF& position) const;
