@@ -1,6 +1,6 @@
 // Zoom, drawing and "as fast as possible", each set beside a benchmark of the
 // same run: BM_ZoomedFrameCircles and BM_EditStroke beside
-// BM_FullRedrawCircles500 (bench_render.cpp; the issue asks for at most 1/4
+// BM_FullRedrawCircles500 (bench_render.cpp; the targets are at most 1/4
 // and 1/10 of it), BM_FlatOut2500's generations per second beside the 33 per
 // second of the fastest interval (30 ms).
 #include "bench_support.h"
