@@ -110,6 +110,10 @@ void CViewTransform::CAxis::Hold()
 void CViewTransform::SetLayout(const CRect& client, int columns, int rows)
 {
     const bool sameField = columns == m_x.count && rows == m_y.count;
+    // A window with no area (minimised, hidden) shows nothing: the zoom and
+    // the picture's place wait for it to come back.
+    if (client.IsRectEmpty() && sameField && !IsFit())
+        return;
     const double cx = (client.left + client.right) / 2.0;
     const double cy = (client.top + client.bottom) / 2.0;
     // The field point at the old client's centre stays at the new one's.

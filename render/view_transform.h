@@ -39,7 +39,8 @@ public:
 
     // Sets the client rectangle and the field's size. Keeps the zoom (pitch)
     // and the field point at the client's centre; a pitch the new layout's
-    // fit gap reaches becomes the fit zoom.
+    // fit gap reaches becomes the fit zoom, and so does another field size.
+    // An empty client leaves a zoomed transform as it is.
     void SetLayout(const CRect& client, int columns, int rows);
     // Back to the fit zoom (no pan).
     void Fit();

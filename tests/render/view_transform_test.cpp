@@ -294,6 +294,14 @@ TEST(ViewTransformTest, ResizeKeepsPitchAndCentre_UntilTheFitCatchesUp)
     // A window so large that the whole field shows at this pitch: the fit.
     t.SetLayout({0, 0, 4000, 3000}, 60, 40);
     EXPECT_TRUE(t.IsFit());
+    // A minimised window (no client area) and back: the same picture.
+    t.SetLayout({0, 0, 1000, 700}, 60, 40);
+    t.ZoomCentred(6);
+    const int x = t.CentreX(20);
+    t.SetLayout({}, 60, 40);
+    t.SetLayout({0, 0, 1000, 700}, 60, 40);
+    EXPECT_FALSE(t.IsFit());
+    EXPECT_EQ(t.CentreX(20), x);
     // Another field size: the fit as well.
     t.SetLayout({0, 0, 800, 600}, 60, 40);
     t.ZoomCentred(3);
