@@ -413,6 +413,12 @@ bool CChildView::OnUpdateCmdUI(CCmdUI& ui)
     case ID_EDIT_REDO:
         OnUpdateEditRedo(&ui);
         return true;
+    case ID_GAME_FASTER:
+        OnUpdateGameFaster(&ui);
+        return true;
+    case ID_GAME_SLOWER:
+        OnUpdateGameSlower(&ui);
+        return true;
     default:
         return false;
     }

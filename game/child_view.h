@@ -105,6 +105,10 @@ public:
     void OnGameReset();
     void OnGameFaster();
     void OnGameSlower();
+    // Faster is disabled while running as fast as possible, Slower at the
+    // slowest step.
+    void OnUpdateGameFaster(CCmdUI* pCmdUI);
+    void OnUpdateGameSlower(CCmdUI* pCmdUI);
     void OnViewZoomIn();
     void OnViewZoomOut();
     void OnViewFit();

@@ -409,6 +409,16 @@ void CChildView::OnGameSlower()
     SetSpeed(SlowerInterval(m_bFlatOut ? kFlatOut : m_nInterval));
 }
 
+void CChildView::OnUpdateGameFaster(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(!m_bFlatOut);
+}
+
+void CChildView::OnUpdateGameSlower(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_bFlatOut || m_nInterval < kSpeedStepsMs.back());
+}
+
 void CChildView::SetSpeed(int interval)
 {
     const bool wasFlatOut = m_bFlatOut;

@@ -169,6 +169,13 @@ CD2DRectF MirrorRect(const CViewTransform& view)
     return view.IsFit() ? BitmapRect(view.Client()) : CD2DRectF(view.FieldRect());
 }
 
+// Zoomed in to two pixels a cell and more, the mirror's cells are squares of
+// their own: linear scaling would only blur their edges.
+D2DInterpolation MirrorInterpolation(const CViewTransform& view, bool antialias)
+{
+    return BitmapInterpolation(antialias && (view.IsFit() || view.Pitch() < 2.0));
+}
+
 } // namespace
 
 void DrawAll(const CPlayfield& playfield, CRenderTarget& target, CRect client,
@@ -235,7 +242,7 @@ void DrawAll(const CPlayfield& playfield, CRenderTarget& target, const CViewTran
     if (playfield.m_hBitmap != nullptr)
     {
         target.DrawBitmap(*playfield.m_hBitmap, MirrorRect(view), 1.0f,
-                          BitmapInterpolation(antialias));
+                          MirrorInterpolation(view, antialias));
         return;
     }
     if (brushes == nullptr)
@@ -278,7 +285,8 @@ void DrawBitmap(CPlayfield& playfield, CRenderTarget& target, const CViewTransfo
     if (playfield.m_hBitmap == nullptr)
         return;
     playfield.UpdateBitmap();
-    target.DrawBitmap(*playfield.m_hBitmap, MirrorRect(view), 1.0f, BitmapInterpolation(antialias));
+    target.DrawBitmap(*playfield.m_hBitmap, MirrorRect(view), 1.0f,
+                      MirrorInterpolation(view, antialias));
 }
 
 void DrawCells(const CPlayfield& playfield, CRenderTarget& target, const CViewTransform& view,
@@ -288,7 +296,7 @@ void DrawCells(const CPlayfield& playfield, CRenderTarget& target, const CViewTr
     if (playfield.m_hBitmap != nullptr)
     {
         target.DrawBitmap(*playfield.m_hBitmap, MirrorRect(view), 1.0f,
-                          BitmapInterpolation(antialias));
+                          MirrorInterpolation(view, antialias));
         return;
     }
     if (brushes == nullptr || brushes[kCellLastFading] == nullptr)

@@ -48,7 +48,7 @@ void DrawBitmap(CPlayfield& playfield, CRenderTarget& target, CRect client, bool
 // reach into the client rectangle, at the transform's centres with the circle
 // radius view.Radius(radius). The zoomed full redraw paints the outside of
 // the field light grey and its edge as a grey line; the mirror is drawn over
-// the field's cells.
+// the field's cells, by nearest neighbour from two pixels a cell on.
 void DrawAll(const CPlayfield& playfield, CRenderTarget& target, const CViewTransform& view,
              CD2DSolidColorBrush* const* brushes, int radius, bool antialias);
 void DrawChanges(const CPlayfield& playfield, CRenderTarget& target, const CViewTransform& view,

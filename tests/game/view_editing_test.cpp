@@ -315,6 +315,9 @@ TEST_F(ViewEditingTest, FasterAndSlower_StepTheIntervalAndStoreIt)
     Command(ID_GAME_SLOWER);
     Command(ID_GAME_SLOWER);
     EXPECT_EQ(m_view->m_nInterval, 1000);
+    CCmdUI slower(ID_GAME_SLOWER);
+    m_view->OnUpdateCmdUI(slower);
+    EXPECT_TRUE(slower.m_bEnabled);
     // Stored as the options dialog's OK stores it: a new view reads it back.
     CChildView other(nullptr, m_fakes.Services());
     other.LoadOptions();
@@ -348,6 +351,9 @@ TEST_F(ViewEditingTest, FasterPast30_RunsAsFastAsPossible)
     m_view->OnTimer(0);
     EXPECT_THAT(m_fakes.m_bar.m_panes[0].toStdString(),
                 ::testing::MatchesRegex("As fast as possible: [0-9]+ generations per second"));
+    CCmdUI faster(ID_GAME_FASTER);
+    m_view->OnUpdateCmdUI(faster);
+    EXPECT_FALSE(faster.m_bEnabled) << "nothing is faster";
     // Slower leaves it for 30 ms.
     Command(ID_GAME_SLOWER);
     EXPECT_FALSE(m_view->IsFlatOut());

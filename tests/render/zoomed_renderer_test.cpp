@@ -106,12 +106,20 @@ TEST(ZoomedRendererTest, ZoomedBitmap_TheMirrorGoesOverTheFieldsCells)
     auto field = RandomField(2500, 2500, true);
     CViewTransform view;
     view.SetLayout({0, 0, 1916, 1076}, 2500, 2500);
-    view.ZoomCentred(15);
+    view.ZoomCentred(4); // about one pixel a cell
     CRecordingRenderTarget target;
-    DrawBitmap(*field, target, view, false);
+    DrawBitmap(*field, target, view, true);
     ASSERT_EQ(target.Count(RecordedOp::DrawBitmap), 1U);
     const CRect cells = view.FieldRect();
     EXPECT_EQ(target.Calls().back().rect, CD2DRectF(cells));
+    // Below two pixels a cell the antialias option scales linearly; from two
+    // on the cells stay sharp squares.
+    ASSERT_LT(view.Pitch(), 2.0);
+    EXPECT_EQ(target.Calls().back().interpolation, D2DInterpolation::Linear);
+    view.ZoomCentred(3);
+    ASSERT_GE(view.Pitch(), 2.0);
+    DrawBitmap(*field, target, view, true);
+    EXPECT_EQ(target.Calls().back().interpolation, D2DInterpolation::NearestNeighbor);
 }
 
 TEST(ZoomedRendererTest, DrawCells_RepaintsOnlyTheListedCellsInView)
