@@ -3,6 +3,7 @@
 // Reset, and the speed commands with their stored record.
 #include "game/child_view.h"
 #include "game/resource.h"
+#include "platform/base/recording_render_target.h"
 #include "platform/qt/qt_image_render_target.h"
 #include "support/test_patterns.h"
 #include "support/test_services.h"
@@ -104,6 +105,19 @@ TEST_F(ViewEditingTest, FastStrokeAcrossTheField_DrawsEveryCellBetween)
     Drag(Qt::LeftButton, At(0, 0), At(30, 30));
     for (int k = 0; k <= 30; ++k)
         EXPECT_EQ(Cell(k, k), kCellAlive) << k;
+}
+
+TEST_F(ViewEditingTest, AStroke_RepaintsOnlyTheCellsItTouched)
+{
+    CRecordingRenderTarget target;
+    m_view->SetRenderTargetForTesting(&target);
+    Drag(Qt::LeftButton, At(10, 10), At(12, 10));
+    // Per cell its square erased and its circle; nothing cleared, no other
+    // cell painted.
+    EXPECT_EQ(target.Count(RecordedOp::Clear), 0U);
+    EXPECT_EQ(target.Count(RecordedOp::FillRectangle), 3U);
+    EXPECT_EQ(target.Count(RecordedOp::FillEllipse), 3U);
+    m_view->SetRenderTargetForTesting(nullptr);
 }
 
 TEST_F(ViewEditingTest, DragOutOfTheField_DrawsUpToTheEdgeAndNothingOutside)
