@@ -9,6 +9,7 @@
 #include "platform/base/save_file.h"
 #include "platform/qt/user_prompts.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cstring>
@@ -32,6 +33,12 @@ std::filesystem::path ToFileSystemPath(const QString& path)
 {
     // The file name bytes as the system stores them.
     return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+// The informative line under a fixed text about a pattern file's content.
+QString FileLine(const QString& path)
+{
+    return QStringLiteral("File: \"%1\"").arg(QDir::toNativeSeparators(path));
 }
 
 // The file exception of a pattern that could not be read: access denied, as
@@ -59,7 +66,7 @@ QString PatternFileErrorText(const CFileException& e, bool bSaving)
     {
         // Every failure to read is reported as access denied; the system's
         // reason (missing, unreadable, a folder, empty, changed while read)
-        // travels in e.m_strReason for the message box to add.
+        // travels in e.m_strReason for the informative line.
         return QStringLiteral("Access to %1 was denied: the file can't be read, or it is empty.")
             .arg(name);
     }
@@ -93,6 +100,13 @@ QString PatternFileErrorText(const CFileException& e, bool bSaving)
     return text;
 }
 
+QString PatternFileErrorDetail(const CFileException& e, bool bSaving)
+{
+    if (bSaving || e.m_strReason.empty())
+        return {};
+    return QStringLiteral("Reason: %1.").arg(QString::fromStdString(e.m_strReason));
+}
+
 QString PatternMemoryErrorText()
 {
     return QStringLiteral("Out of memory.");
@@ -110,13 +124,15 @@ bool RunReportingErrors(CUserPrompts& prompts, QWidget* owner, bool bSaving,
     {
         if (fileName.isEmpty())
         {
-            prompts.ReportError(owner, PatternFileErrorText(e, bSaving));
+            prompts.ReportError(owner, PatternFileErrorText(e, bSaving),
+                                PatternFileErrorDetail(e, bSaving));
         }
         else
         {
             CFileException named = e;
             named.m_strFileName = fileName.toStdString();
-            prompts.ReportError(owner, PatternFileErrorText(named, bSaving));
+            prompts.ReportError(owner, PatternFileErrorText(named, bSaving),
+                                PatternFileErrorDetail(named, bSaving));
         }
     }
     catch (const CMemoryException&)
@@ -153,7 +169,7 @@ void CChildView::LoadPattern(const QString& path)
                           QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
         if (cut)
             message += QStringLiteral("...");
-        m_services.pPrompts->ShowWarning(this, message);
+        m_services.pPrompts->ShowWarning(this, message, FileLine(path));
         return;
     }
 
@@ -169,7 +185,7 @@ void CChildView::LoadPattern(const QString& path)
         if (!document.CheckFileUnchanged())
             ThrowUnreadable(document, path);
         // Nothing was changed: the game goes on with its playfield.
-        m_services.pPrompts->ShowWarning(this, QString::fromLocal8Bit(e.what()));
+        m_services.pPrompts->ShowWarning(this, QString::fromLocal8Bit(e.what()), FileLine(path));
         return;
     }
     if (!document.CheckFileUnchanged())

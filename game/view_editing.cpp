@@ -288,13 +288,12 @@ void CChildView::mousePressEvent(QMouseEvent* event)
         m_bPanning = true;
         m_lastPanPoint = at;
     }
-    else if (event->button() == Qt::LeftButton)
+    else if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)
     {
-        BeginStroke((modifiers & Qt::ShiftModifier) != 0 ? kCellEmpty : kCellAlive, at);
-    }
-    else if (event->button() == Qt::RightButton)
-    {
-        BeginStroke(kCellEmpty, at);
+        const bool erase =
+            event->button() == Qt::RightButton || (modifiers & Qt::ShiftModifier) != 0;
+        // Strokes allocate (the cells recorded for Undo): an event boundary.
+        RunAtEventBoundary([&] { BeginStroke(erase ? kCellEmpty : kCellAlive, at); });
     }
     else
     {
@@ -315,7 +314,7 @@ void CChildView::mouseMoveEvent(QMouseEvent* event)
     }
     else if (m_bStroking)
     {
-        ContinueStroke(at);
+        RunAtEventBoundary([&] { ContinueStroke(at); });
     }
     event->accept();
 }
@@ -326,7 +325,7 @@ void CChildView::mouseReleaseEvent(QMouseEvent* event)
     if (event->buttons() == Qt::NoButton)
     {
         if (m_bStroking)
-            EndStroke();
+            RunAtEventBoundary([this] { EndStroke(); });
         m_bPanning = false;
     }
     event->accept();
