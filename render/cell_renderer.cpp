@@ -233,12 +233,22 @@ void DrawAll(const CPlayfield& playfield, CRenderTarget& target, const CViewTran
         DrawAll(playfield, target, view.Client(), brushes, radius, antialias);
         return;
     }
-    // Outside the field light grey, the field white with a grey edge.
-    target.Clear(kOutsideGrey, kOutsideGrey, kOutsideGrey, 255);
+    // Outside the field light grey, the field white with a grey edge. Most
+    // zoomed views show no outside at all, and a clear is the cheapest way to
+    // paint the whole surface, so such a view is cleared white only.
+    const CRect client = view.Client();
     CRect field;
-    IntersectRect(view.FieldRect(), view.Client(), &field);
-    if (brushes != nullptr && brushes[kCellLastFading] != nullptr && !field.IsRectEmpty())
-        target.FillRectangle(CD2DRectF(field), *brushes[kCellLastFading]);
+    IntersectRect(view.FieldRect(), client, &field);
+    if (field == client)
+    {
+        target.Clear(255, 255, 255, 255);
+    }
+    else
+    {
+        target.Clear(kOutsideGrey, kOutsideGrey, kOutsideGrey, 255);
+        if (brushes != nullptr && brushes[kCellLastFading] != nullptr && !field.IsRectEmpty())
+            target.FillRectangle(CD2DRectF(field), *brushes[kCellLastFading]);
+    }
     if (playfield.m_hBitmap != nullptr)
     {
         target.DrawBitmap(*playfield.m_hBitmap, MirrorRect(view), 1.0f,

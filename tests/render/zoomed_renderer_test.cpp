@@ -99,6 +99,16 @@ TEST(ZoomedRendererTest, ZoomedFullRedraw_GreyOutsideTheEdgeThenOnlyTheCellsInVi
             ASSERT_GE(c.ellipse.point.x + c.ellipse.radiusX, 0.0f);
             ASSERT_LT(c.ellipse.point.x - c.ellipse.radiusX, 1000.0f);
         }
+
+    // Panned into the middle, no outside shows: a white clear, no fill.
+    view.PanBy(-2000, -2000);
+    ASSERT_TRUE(view.FieldRect().left < 0 && view.FieldRect().top < 0);
+    CRecordingRenderTarget inside;
+    const auto insideBrushes = MakeCellBrushes(inside);
+    DrawAll(*field, inside, view, insideBrushes.data(), 1, true);
+    EXPECT_EQ(inside.Calls()[0].op, RecordedOp::Clear);
+    EXPECT_EQ(inside.Calls()[0].argb, 0xFFFFFFFFU);
+    EXPECT_NE(inside.Calls()[1].op, RecordedOp::FillRectangle);
 }
 
 TEST(ZoomedRendererTest, ZoomedBitmap_TheMirrorGoesOverTheFieldsCells)
