@@ -12,7 +12,7 @@
 // live cell (not born) becomes 1.
 #include "core/playfield.h"
 #include "core/step_kernel.h"
-#include "core/step_threads.h"
+#include "core/step_rows.h"
 #include "platform/base/cpu_features.h"
 
 #include <algorithm>
@@ -57,6 +57,18 @@ inline CellState InteriorRule(CellState s, BYTE t, BYTE& born, BYTE& fades)
     fades = static_cast<BYTE>(static_cast<BYTE>(q - (kCellFadingFlagFrom + 1)) <=
                               kCellLastFading - kCellFadingFlagFrom);
     return std::min(q, kCellEmpty);
+}
+
+// The rule for a cell in state s with n live neighbours, counting a birth
+// into population and raising fading when the cell fades.
+inline CellState RuleWithNeighbours(CellState s, int n, std::uint32_t& population, bool& fading)
+{
+    BYTE born;
+    BYTE fades;
+    const CellState next = InteriorRule(s, static_cast<BYTE>(n + IsAlive(s)), born, fades);
+    population += born;
+    fading = fading || fades != 0;
+    return next;
 }
 
 // ---- Portable kernel: plain byte loops of a fixed trip count, which the
@@ -329,117 +341,66 @@ int CPlayfield::CountNeighbours(int x, int y) const
 
 CellState CPlayfield::NextState(int x, int y, int n, bool& fading)
 {
-    // The interior rule, with the cell itself added to its neighbours; no
-    // branch on the state, since border states are as random as any others.
-    const CellState s = m_current[y][x];
-    BYTE born;
-    BYTE fades;
-    const CellState next = InteriorRule(s, static_cast<BYTE>(n + IsAlive(s)), born, fades);
-    m_nPopulation += born;
-    fading = fading || fades != 0;
-    return next;
+    return RuleWithNeighbours(m_current[y][x], n, m_nPopulation, fading);
 }
 
-namespace
-{
-
-// Every cell of the first and last rows and of the first and last columns,
-// through the probe; the interior is the kernels' (Step's order of cells does
-// not matter: each next state depends on m_current alone).
-BRIMORA_FLATTEN void StepBorder(CPlayfield& field, bool& fading)
+BRIMORA_FLATTEN void StepRows(CPlayfield& field, int first, int last, std::uint32_t& population,
+                              bool& fading)
 {
     const int width = field.m_nWidth;
     const int height = field.m_nHeight;
+    // A field with a side of 0 (or a negative width) has no cells to touch.
+    if (width <= 0 || height <= 0)
+        return;
+    std::uint32_t pop = 0;
+    bool borderFading = false;
     auto border = [&](int x, int y)
-    { field.m_next[y][x] = field.NextState(x, y, field.CountNeighbours(x, y), fading); };
-    for (int x = 0; x < width; ++x)
-        border(x, 0);
-    for (int y = 1; y < height - 1; ++y)
     {
+        field.m_next[y][x] = RuleWithNeighbours(field.m_current[y][x], field.CountNeighbours(x, y),
+                                                pop, borderFading);
+    };
+    const RowKernel kernel = KernelFunction(ActiveStepKernel());
+    std::uint32_t interiorFading = 0;
+    for (int y = first; y < last; ++y)
+    {
+        if (y == 0 || y == height - 1)
+        {
+            for (int x = 0; x < width; ++x)
+                border(x, y);
+            continue;
+        }
         border(0, y);
+        if (width >= 3)
+            kernel(field.m_current[y - 1], field.m_current[y], field.m_current[y + 1],
+                   field.m_next[y], width, pop, interiorFading);
         if (width >= 2)
             border(width - 1, y);
     }
-    if (height >= 2)
-        for (int x = 0; x < width; ++x)
-            border(x, height - 1);
+    population += pop;
+    fading = fading || borderFading || interiorFading != 0;
 }
 
-// The interior of rows [first, end) (1 <= first, end <= height - 1).
-void StepInterior(const CPlayfield& field, RowKernel kernel, int first, int end,
-                  std::uint32_t& population, std::uint32_t& fading)
+void ReserveHistory(CPlayfield& field)
 {
-    if (field.m_nWidth < 3)
-        return;
-    for (int y = first; y < end; ++y)
-        kernel(field.m_current[y - 1], field.m_current[y], field.m_current[y + 1], field.m_next[y],
-               field.m_nWidth, population, fading);
+    if (field.m_history.size() == field.m_history.capacity())
+        field.m_history.reserve(field.m_history.empty() ? 64 : 2 * field.m_history.size());
 }
 
-// The counters and history after a step whose population is m_nPopulation.
-void FinishStep(CPlayfield& field)
+void RecordStep(CPlayfield& field, std::uint32_t population)
 {
+    field.m_nPopulation = population;
     ++field.m_nGeneration;
-    if (field.m_nPopulation > field.m_nMaxPopulation)
-        field.m_nMaxPopulation = field.m_nPopulation;
-    field.m_history.push_back(field.m_nPopulation);
-}
-
-} // namespace
-
-bool StepInParallel(CPlayfield& field, CStepThreads& threads)
-{
-    bool fading = false;
-    field.m_nPopulation = 0;
-    if (field.m_nWidth > 0 && field.m_nHeight > 0)
-    {
-        StepBorder(field, fading);
-        const RowKernel kernel = KernelFunction(ActiveStepKernel());
-        const int rows = field.m_nHeight - 2;
-        // One band per thread (more bands measured slower: each costs a
-        // round of the shared counter), none under 16 rows, where waking a
-        // thread costs more than it saves.
-        const unsigned bands =
-            rows <= 0 ? 0u : unsigned(std::clamp(rows / 16, 1, int(threads.Count())));
-        std::vector<std::uint32_t> population(bands, 0);
-        std::vector<std::uint32_t> fades(bands, 0);
-        threads.Run(bands,
-                    [&](unsigned band)
-                    {
-                        const int first = 1 + int(std::int64_t(rows) * band / bands);
-                        const int end = 1 + int(std::int64_t(rows) * (band + 1) / bands);
-                        StepInterior(field, kernel, first, end, population[band], fades[band]);
-                    });
-        for (unsigned band = 0; band < bands; ++band)
-        {
-            field.m_nPopulation += population[band];
-            fading = fading || fades[band] != 0;
-        }
-    }
-    FinishStep(field);
-    return fading;
+    if (population > field.m_nMaxPopulation)
+        field.m_nMaxPopulation = population;
+    field.m_history.push_back(population);
 }
 
 bool CPlayfield::Step()
 {
-    // The history grows first, while nothing has changed: running out of
-    // memory there leaves the playfield as it was, not counted a generation
-    // on with the old cells.
-    if (m_history.size() == m_history.capacity())
-        m_history.reserve(m_history.empty() ? 64 : 2 * m_history.size());
+    ReserveHistory(*this);
+    std::uint32_t population = 0;
     bool fading = false;
-    m_nPopulation = 0;
-    // A field with a side of 0 (or a negative width) has no cells to touch.
-    if (m_nWidth > 0 && m_nHeight > 0)
-    {
-        StepBorder(*this, fading);
-        std::uint32_t interiorPopulation = 0;
-        std::uint32_t interiorFading = 0;
-        StepInterior(*this, KernelFunction(ActiveStepKernel()), 1, m_nHeight - 1,
-                     interiorPopulation, interiorFading);
-        m_nPopulation += interiorPopulation;
-        fading = fading || interiorFading != 0;
-    }
-    FinishStep(*this);
+    StepRows(*this, 0, m_nHeight, population, fading);
+    RecordStep(*this, population);
     return fading;
 }

@@ -3,7 +3,7 @@
 // routing. The drawing members are in game/view_drawing.cpp.
 #include "game/child_view.h"
 
-#include "core/step_threads.h"
+#include "core/step_pool.h"
 #include "game/pattern_commands.h"
 #include "game/resource.h"
 #include "platform/base/archive.h"

@@ -19,6 +19,7 @@
 #pragma once
 
 #include "core/playfield.h"
+#include "game/option_limits.h"
 #include "game/services.h"
 #include "game/speed_steps.h"
 #include "game/undo_stack.h"
@@ -41,7 +42,7 @@ class CRenderTarget;
 class CImageRenderTarget;
 class CD2DSolidColorBrush;
 class CD2DTextFormat;
-class CStepThreads;
+class CStepPool;
 class QTimer;
 
 // XORs every whole 32-bit little-endian word of data[0 .. length) with the
@@ -98,6 +99,9 @@ public:
     // file's path as the report's informative line. Throws CFileException when
     // the file cannot be opened or mapped.
     void LoadPattern(const QString& path);
+    // Opens `path` as File > Open does once a file is chosen: LoadPattern,
+    // with every failure reported; the game goes on as it was after one.
+    void OpenPattern(const QString& path);
 
     // Options dialog command.
     void OnOptions();
@@ -142,8 +146,9 @@ public:
     void EndStroke();
     // "As fast as possible" is on (the generation timer then has period 0).
     [[nodiscard]] bool IsFlatOut() const { return m_bFlatOut; }
-    // Threads of the "as fast as possible" step: 0 one per processor (the
-    // default), 1 the single-threaded step. Every generation is the same.
+    // Threads of the "as fast as possible" step (core/step_pool.h): 0 one per
+    // idle core when it starts (the default), 1 the single-threaded step.
+    // Every generation is the same.
     void SetStepThreads(unsigned threads);
     [[nodiscard]] const CUndoStack& UndoStack() const { return m_undo; }
 
@@ -194,8 +199,8 @@ public:
     int m_nViewFlags = 0;
     std::unique_ptr<CPlayfield> m_pPlayfield;
     // User options and run state, in the order of the data model.
-    std::int32_t m_nWidth = 60;
-    std::int32_t m_nHeight = 40;
+    std::int32_t m_nWidth = kDefaultFieldWidth;
+    std::int32_t m_nHeight = kDefaultFieldHeight;
     bool m_bRunning = false;
     bool m_bRestartPending = false;
     std::int32_t m_nDensity = 1;
@@ -300,7 +305,7 @@ private:
     CFlatOutMeter m_flatOutMeter;
     bool m_bRecordFieldChange = false;
     unsigned m_nStepThreads = 0;
-    std::unique_ptr<CStepThreads> m_pStepThreads;
+    std::unique_ptr<CStepPool> m_pStepPool;
     QTimer* m_pMessageTimer = nullptr;
     // Running out of memory was reported and no command came since.
     bool m_bMemoryReported = false;

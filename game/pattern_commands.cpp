@@ -146,6 +146,25 @@ bool RunReportingErrors(CUserPrompts& prompts, QWidget* owner, bool bSaving,
     return false;
 }
 
+QString PatternFormatErrorText(const CJsonDocument& document)
+{
+    int line = 0;
+    int pos = 0;
+    // One byte more than is shown tells whether the line was cut.
+    std::string text = document.GetErrorPosition(line, pos, kShownLineBytes + 1);
+    bool cut = false;
+    if (text.size() > kShownLineBytes)
+    {
+        text.resize(kShownLineBytes);
+        cut = true;
+    }
+    QString message = QString::asprintf("Format error at line %d, pos %d: \r\n", line, pos) +
+                      QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+    if (cut)
+        message += QStringLiteral("...");
+    return message;
+}
+
 void CChildView::LoadPattern(const QString& path)
 {
     CJsonDocument document(ToFileSystemPath(path));
@@ -153,22 +172,10 @@ void CChildView::LoadPattern(const QString& path)
         ThrowUnreadable(document, path);
     if (document.m_nStatus != kJsonValid)
     {
-        int line = 0;
-        int pos = 0;
-        // One byte more than is shown tells whether the line was cut.
-        std::string text = document.GetErrorPosition(line, pos, kShownLineBytes + 1);
+        // The text is taken before the check: reading it touches the mapping.
+        const QString message = PatternFormatErrorText(document);
         if (!document.CheckFileUnchanged())
             ThrowUnreadable(document, path);
-        bool cut = false;
-        if (text.size() > kShownLineBytes)
-        {
-            text.resize(kShownLineBytes);
-            cut = true;
-        }
-        QString message = QString::asprintf("Format error at line %d, pos %d: \r\n", line, pos) +
-                          QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-        if (cut)
-            message += QStringLiteral("...");
         m_services.pPrompts->ShowWarning(this, message, FileLine(path));
         return;
     }
@@ -210,7 +217,12 @@ void CChildView::OnFileOpen()
     const std::optional<QString> chosen = m_services.pPrompts->ChooseFile(this, dialog);
     if (!chosen)
         return;
-    RunReportingErrors(*m_services.pPrompts, this, false, [&] { LoadPattern(*chosen); });
+    OpenPattern(*chosen);
+}
+
+void CChildView::OpenPattern(const QString& path)
+{
+    RunReportingErrors(*m_services.pPrompts, this, false, [&] { LoadPattern(path); });
 }
 
 void CChildView::OnFileSaveAs()

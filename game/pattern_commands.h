@@ -7,6 +7,7 @@
 #include <functional>
 
 class CFileException;
+class CJsonDocument;
 class CUserPrompts;
 class QWidget;
 
@@ -21,6 +22,10 @@ class QWidget;
 // not exist."); empty when it carries none and for a save, whose text says
 // why already.
 [[nodiscard]] QString PatternFileErrorDetail(const CFileException& e, bool bSaving);
+
+// The report of a pattern file that is not valid JSON: the line and position
+// of the fault and the line's text (cut after 1000 bytes).
+[[nodiscard]] QString PatternFormatErrorText(const CJsonDocument& document);
 
 // The report of running out of memory.
 [[nodiscard]] QString PatternMemoryErrorText();

@@ -2,7 +2,7 @@
 // Clear, Reset, and the speed commands with the "as fast as possible" tick.
 #include "game/child_view.h"
 
-#include "core/step_threads.h"
+#include "core/step_pool.h"
 #include "game/resource.h"
 #include "platform/base/render_target.h"
 #include "platform/qt/message_bar.h"
@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <system_error>
 
 namespace
 {
@@ -436,7 +437,7 @@ void CChildView::SetSpeed(int interval)
 void CChildView::SetStepThreads(unsigned threads)
 {
     m_nStepThreads = threads;
-    m_pStepThreads.reset();
+    m_pStepPool.reset();
 }
 
 void CChildView::ShowStatusMessage(const QString& text)
@@ -463,16 +464,20 @@ void CChildView::FlatOutTick()
     for (;;)
     {
         TakeResetPoint();
-        if (m_nStepThreads == 1)
+        if (m_nStepThreads != 1 && !m_pStepPool)
         {
-            fading = m_pPlayfield->Step();
+            try
+            {
+                m_pStepPool = std::make_unique<CStepPool>(
+                    m_nStepThreads == 0 ? IdleCoreCount() : int(m_nStepThreads));
+            }
+            catch (const std::system_error&)
+            {
+                // No thread could be started: the caller's alone.
+                m_nStepThreads = 1;
+            }
         }
-        else
-        {
-            if (!m_pStepThreads)
-                m_pStepThreads = std::make_unique<CStepThreads>(m_nStepThreads);
-            fading = StepInParallel(*m_pPlayfield, *m_pStepThreads);
-        }
+        fading = m_pStepPool ? ::Step(*m_pPlayfield, *m_pStepPool) : m_pPlayfield->Step();
         m_pPlayfield->SwapGenerations();
         ++done;
         // The stagnation policy acts on this generation, as after a frame.
