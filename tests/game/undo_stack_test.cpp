@@ -185,8 +185,10 @@ TEST(UndoStackTest, Bounds_OldestStepsGoFirst)
         for (int x = 0; x < 2500; ++x)
             large.m_current[y][x] = CellState((x + y) % 2 == 0 ? kCellAlive : 5);
     large.m_history.assign(1000, 0);
+    const CFieldSnapshot worst(large, kRandomGame);
+    ASSERT_GE(worst.Bytes(), std::size_t(2500) * 2500);
     for (int i = 0; i < 30; ++i)
-        stack.PushField(std::make_unique<CFieldSnapshot>(large, kRandomGame));
+        stack.PushField(std::make_unique<CFieldSnapshot>(worst));
     EXPECT_LE(stack.Bytes(), kMaxUndoBytes);
     EXPECT_GE(stack.UndoCount(), 20u);
     EXPECT_LT(stack.UndoCount(), 30u);

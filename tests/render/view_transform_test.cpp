@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <ostream>
+#include <vector>
 
 namespace
 {
@@ -54,33 +56,55 @@ bool DistinctCentres(const CViewTransform& t)
 
 // Every cell centre inside the client maps back to its cell (or, where cells
 // share a pixel, to a cell with that centre); returns the number checked.
+// CellAt finds the column from x and the row from y alone, so a large field
+// is checked along every column of three rows and every row of three columns.
 int ExpectCentresMapBack(const CViewTransform& t, const Layout& l)
 {
     const bool distinct = DistinctCentres(t);
     const CRect visible = t.VisibleCells(0);
-    int checked = 0;
-    for (int i = visible.top; i < visible.bottom; ++i)
+    const bool whole = std::int64_t(visible.Width()) * visible.Height() <= 250000;
+    const auto some = [whole](int first, int end)
+    {
+        std::vector<int> picked;
+        if (whole)
+            for (int i = first; i < end; ++i)
+                picked.push_back(i);
+        else
+            picked = {first, (first + end) / 2, end - 1};
+        return picked;
+    };
+    std::vector<CPoint> cells;
+    for (const int i : some(visible.top, visible.bottom))
         for (int k = visible.left; k < visible.right; ++k)
+            cells.push_back({k, i});
+    if (!whole)
+        for (const int k : some(visible.left, visible.right))
+            for (int i = visible.top; i < visible.bottom; ++i)
+                cells.push_back({k, i});
+    int checked = 0;
+    for (const CPoint& c : cells)
+    {
+        const int k = c.x;
+        const int i = c.y;
+        const CPoint centre{t.CentreX(k), t.CentreY(i)};
+        if (!l.client.PtInRect(centre))
+            continue;
+        const auto cell = t.CellAt(centre);
+        ++checked;
+        if (!cell)
         {
-            const CPoint centre{t.CentreX(k), t.CentreY(i)};
-            if (!l.client.PtInRect(centre))
-                continue;
-            const auto cell = t.CellAt(centre);
-            ++checked;
-            if (!cell)
-            {
-                ADD_FAILURE() << l << " pitch " << t.Pitch() << ": no cell at the centre of " << k
-                              << ", " << i;
-                return checked;
-            }
-            if (distinct ? (cell->x != k || cell->y != i)
-                         : (t.CentreX(cell->x) != centre.x || t.CentreY(cell->y) != centre.y))
-            {
-                ADD_FAILURE() << l << " pitch " << t.Pitch() << ": centre of " << k << ", " << i
-                              << " maps to " << cell->x << ", " << cell->y;
-                return checked;
-            }
+            ADD_FAILURE() << l << " pitch " << t.Pitch() << ": no cell at the centre of " << k
+                          << ", " << i;
+            return checked;
         }
+        if (distinct ? (cell->x != k || cell->y != i)
+                     : (t.CentreX(cell->x) != centre.x || t.CentreY(cell->y) != centre.y))
+        {
+            ADD_FAILURE() << l << " pitch " << t.Pitch() << ": centre of " << k << ", " << i
+                          << " maps to " << cell->x << ", " << cell->y;
+            return checked;
+        }
+    }
     return checked;
 }
 
