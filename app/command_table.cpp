@@ -30,7 +30,10 @@ constexpr std::array kCutKeys{K(Qt::CTRL, Qt::Key_X), K(Qt::SHIFT, Qt::Key_Delet
 constexpr std::array kCopyKeys{K(Qt::CTRL, Qt::Key_C), K(Qt::CTRL, Qt::Key_Insert)};
 constexpr std::array kPasteKeys{K(Qt::CTRL, Qt::Key_V), K(Qt::SHIFT, Qt::Key_Insert)};
 constexpr std::array kChartKeys{K(Qt::Key_C)};
-constexpr std::array kFullScreenKeys{K(Qt::Key_Escape)};
+// F11 as on other desktop programs, besides the Esc of the menu text.
+constexpr std::array kFullScreenKeys{K(Qt::Key_Escape), K(Qt::Key_F11)};
+constexpr std::array kExitKeys{K(Qt::CTRL, Qt::Key_Q)};
+constexpr std::array kHelpKeys{K(Qt::Key_F1)};
 // Enter on the main block and on the keypad.
 constexpr std::array kRunStopKeys{K(Qt::Key_Return), K(Qt::Key_Enter)};
 constexpr std::array kSingleStepKeys{K(Qt::Key_Space)};
@@ -40,23 +43,15 @@ constexpr std::array kPrevPaneKeys{K(Qt::SHIFT, Qt::Key_F6)};
 using M = CMenuId;
 using H = CHandler;
 
-const std::array<CCommandInfo, 28> kCommands{{
+const std::array<CCommandInfo, 29> kCommands{{
     {ID_FILE_NEW, M::File, "&New", false, 0, "Create a new population", "New", H::View, false,
      kNewKeys},
     {ID_FILE_OPEN, M::File, "&Open...\tCtrl+O", false, 1, "Load a population from JSON file",
      "Load", H::View, false, kOpenKeys},
     {ID_FILE_SAVE_AS, M::File, "Save &As...", false, 2,
      "Save the population to a JSON file with a new name", "Save As", H::View, false, kSaveAsKeys},
-    {ID_APP_EXIT,
-     M::File,
-     "E&xit",
-     true,
-     -1,
-     "Quit the application",
-     "Exit",
-     H::Application,
-     false,
-     {}},
+    {ID_APP_EXIT, M::File, "E&xit", true, -1, "Quit the application", "Exit", H::Application, false,
+     kExitKeys},
     {ID_EDIT_UNDO, M::Edit, "&Undo\tCtrl+Z", false, -1, "Undo the last action", "Undo", H::View,
      false, kUndoKeys},
     {ID_EDIT_REDO, M::Edit, "&Redo\tCtrl+Y", false, -1, "Redo the action last undone", "Redo",
@@ -67,8 +62,16 @@ const std::array<CCommandInfo, 28> kCommands{{
      "Copy the selection and put it on the Clipboard", "Copy", H::None, false, kCopyKeys},
     {ID_EDIT_PASTE, M::Edit, "&Paste\tCtrl+V", false, 8, "Insert Clipboard contents", "Paste",
      H::None, false, kPasteKeys},
-    {ID_EDIT_CLEAR, M::Edit, "Cl&ear", true, -1, "Empty every cell of the playfield", "Clear",
-     H::View, false, {}},
+    {ID_EDIT_CLEAR,
+     M::Edit,
+     "Cl&ear",
+     true,
+     -1,
+     "Empty every cell of the playfield",
+     "Clear",
+     H::View,
+     false,
+     {}},
     {ID_VIEW_TOOLBAR,
      M::View,
      "&Toolbar",
@@ -91,8 +94,8 @@ const std::array<CCommandInfo, 28> kCommands{{
      {}},
     {ID_VIEW_POPULATIONCHART, M::View, "&Population Chart\tC", true, 5,
      "Show or hide the Population Chart", "Population Chart", H::Frame, true, kChartKeys},
-    {ID_VIEW_ZOOMIN, M::View, "Zoom I&n\t]", true, -1, "Show the cells larger", "Zoom In",
-     H::View, false, kZoomInKeys},
+    {ID_VIEW_ZOOMIN, M::View, "Zoom I&n\t]", true, -1, "Show the cells larger", "Zoom In", H::View,
+     false, kZoomInKeys},
     {ID_VIEW_ZOOMOUT, M::View, "Zoom &Out\t[", false, -1, "Show the cells smaller", "Zoom Out",
      H::View, false, kZoomOutKeys},
     {ID_VIEW_FIT, M::View, "F&it\tHome", false, -1, "Show the whole playfield", "Fit", H::View,
@@ -119,6 +122,9 @@ const std::array<CCommandInfo, 28> kCommands{{
      "Faster", H::View, false, kFasterKeys},
     {ID_GAME_SLOWER, M::Game, "S&lower\t-", false, 10, "Lengthen the time between generations",
      "Slower", H::View, false, kSlowerKeys},
+    {ID_HELP, M::Help, "&Keys, Mouse and Files\tF1", false, -1,
+     "List the keys, the mouse actions and the pattern file formats", "Help", H::Application, false,
+     kHelpKeys},
     {ID_APP_ABOUT,
      M::Help,
      "&About Brimora...",

@@ -17,6 +17,7 @@
 
 #include <map>
 
+class CFullScreenHint;
 class QAction;
 class QFrame;
 class QMenu;
@@ -60,6 +61,8 @@ public:
     [[nodiscard]] QAction* GetAction(unsigned id) const;
     [[nodiscard]] bool IsFullScreen() const { return m_bFullScreen; }
     [[nodiscard]] QFrame& GetViewEdge() const { return *m_pViewEdge; }
+    // The hint shown over the view on entering full-screen mode.
+    [[nodiscard]] CFullScreenHint& GetFullScreenHint() const { return *m_pFullScreenHint; }
     // The services of the frame and its view.
     [[nodiscard]] const CServices& GetServices() const { return m_wndView.GetServices(); }
 
@@ -89,5 +92,6 @@ private:
     bool m_bPrevMaximized = false;
 
     QFrame* m_pViewEdge = nullptr;
+    CFullScreenHint* m_pFullScreenHint = nullptr;
     std::map<unsigned, QAction*> m_actions;
 };

@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QTimerEvent>
+#include <QTransform>
 
 #include <cmath>
 #include <exception>
@@ -201,7 +202,7 @@ void CChildView::RunStepCycle()
     const bool chartShown = (m_nViewFlags & kViewFlagChart) != 0;
     if (chartShown)
     {
-        const CRect chart = ChartRectFromClient(client);
+        const CRect chart = ChartRectPixels(target, client);
         if (m_bDrawAsBitmap)
         {
             DrawBitmap(*m_pPlayfield, target, view, m_bAntialias);
@@ -211,10 +212,10 @@ void CChildView::RunStepCycle()
             // Beneath the translucent chart the cells are painted whole again
             // on white in every frame.
             target.FillRectangle(CD2DRectF(chart), *m_pCellBrushes[kCellLastFading]);
-            DrawChangesAround(*m_pPlayfield, target, view, m_pCellBrushes, m_nCellRadius,
+            DrawChangesAround(*m_pPlayfield, target, view, m_pCellBrushes, CellRadiusPixels(target),
                               m_bAntialias, chart);
         }
-        DrawChart(target, chart);
+        DrawChartOver(target, client);
     }
     else if (m_bDrawAsBitmap)
     {
@@ -222,7 +223,8 @@ void CChildView::RunStepCycle()
     }
     else
     {
-        DrawChanges(*m_pPlayfield, target, view, m_pCellBrushes, m_nCellRadius, m_bAntialias);
+        DrawChanges(*m_pPlayfield, target, view, m_pCellBrushes, CellRadiusPixels(target),
+                    m_bAntialias);
     }
     unfinished.Finished();
     if (target.EndDraw() == D2DERR_RECREATE_TARGET)
@@ -249,6 +251,8 @@ void CChildView::AfterStep(bool fading)
         {
         case 1:
             ToggleRun();
+            ShowStatusMessage(QStringLiteral("Stopped: the population settled at generation %1")
+                                  .arg(m_pPlayfield->m_nGeneration));
             if (m_services.idleUpdate)
                 m_services.idleUpdate();
             break;
@@ -261,6 +265,12 @@ void CChildView::AfterStep(bool fading)
             break;
         }
     }
+}
+
+void CChildView::ShowStatusMessage(const QString& text)
+{
+    if (m_services.pMessageBar != nullptr)
+        m_services.pMessageBar->ShowMessage(text);
 }
 
 void CChildView::OnRepaintRequest()
@@ -404,10 +414,17 @@ void CChildView::PaintClient(const QRect& dirtyRect)
             RecreateRenderTarget();
     }
     // The image is in device pixels, the event's rectangle in logical ones.
-    const QRectF dirty(dirtyRect);
+    // It is copied pixel for pixel, never resampled: the painter's own scale
+    // is undone and the dirty rectangle widened to whole device pixels. (At
+    // a ratio like 1.25 a logical rectangle ends between device pixels; a
+    // scaled blit of it would drop or double a column.)
+    const QImage& image = m_pRenderTarget->Image();
+    const QRect dirty = QRectF(QPointF(dirtyRect.topLeft()) * dpr, QSizeF(dirtyRect.size()) * dpr)
+                            .toAlignedRect()
+                            .intersected(image.rect());
     QPainter painter(this);
-    painter.drawImage(dirty, m_pRenderTarget->Image(),
-                      QRectF(dirty.topLeft() * dpr, dirty.size() * dpr));
+    painter.setWorldTransform(QTransform::fromScale(1.0 / dpr, 1.0 / dpr));
+    painter.drawImage(dirty.topLeft(), image, dirty);
 }
 
 bool CChildView::RunAtEventBoundary(const std::function<void()>& action)

@@ -43,7 +43,6 @@ class CImageRenderTarget;
 class CD2DSolidColorBrush;
 class CD2DTextFormat;
 class CStepPool;
-class QTimer;
 
 // XORs every whole 32-bit little-endian word of data[0 .. length) with the
 // options mask; the last length % 4 bytes stay. Its own inverse.
@@ -159,6 +158,18 @@ public:
     void DrawChart(CRenderTarget& target, CRect chart);
     // The full redraw into the render target: clears and draws the whole game.
     void OnDraw2D();
+    // Device pixels per DIP of `target` (its resolution / 96; 1 when unknown).
+    [[nodiscard]] static float DrawingScale(const CRenderTarget& target);
+    // The cell radius option, in DIPs, as device pixels of `target` (at
+    // least 1; the option itself at 96 dpi).
+    [[nodiscard]] int CellRadiusPixels(const CRenderTarget& target) const;
+    // The chart's rectangle over `client` (device pixels) on `target`: laid
+    // out in DIPs, widened to whole device pixels; ChartRectFromClient at
+    // 96 dpi.
+    [[nodiscard]] static CRect ChartRectPixels(const CRenderTarget& target, const CRect& client);
+    // Draws the chart as the view shows it over `client`: laid out in DIPs
+    // and scaled to the target's resolution (DrawChart at 96 dpi).
+    void DrawChartOver(CRenderTarget& target, const CRect& client);
     // Invalidates the whole client area (the next paint is a full redraw).
     void OnRepaintRequest();
 
@@ -237,6 +248,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Shows `text` for a few seconds in the message pane of the main window's
+    // status bar, when there is one.
+    void ShowStatusMessage(const QString& text);
     // Resizes the backing image to `client` (device pixels) when it has
     // another size; a full redraw is then due.
     void FitImageToClient(const CRect& client);
@@ -275,8 +289,6 @@ private:
     void SetSpeed(int interval);
     // Sets a pane of the message bar when there is one and it is shown.
     void WritePane(int pane, const QString& text);
-    // Shows `text` in the status bar's message pane for a few seconds.
-    void ShowStatusMessage(const QString& text);
     // Paints the cells an edit touched, the chart over them when shown, and
     // writes the population pane.
     void RedrawCells(const std::vector<CPoint>& cells);
@@ -306,7 +318,6 @@ private:
     bool m_bRecordFieldChange = false;
     unsigned m_nStepThreads = 0;
     std::unique_ptr<CStepPool> m_pStepPool;
-    QTimer* m_pMessageTimer = nullptr;
     // Running out of memory was reported and no command came since.
     bool m_bMemoryReported = false;
 };

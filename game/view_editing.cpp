@@ -13,7 +13,6 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QTimer>
 #include <QWheelEvent>
 
 #include <chrono>
@@ -23,8 +22,6 @@
 
 namespace
 {
-// How long a speed message stays in the message pane.
-constexpr int kMessageMs = 3000;
 // One notch of a mouse wheel, in eighths of a degree.
 constexpr int kWheelNotch = 120;
 // An arrow key moves the zoomed picture by this part of the view.
@@ -264,15 +261,15 @@ void CChildView::RedrawCells(const std::vector<CPoint>& cells)
     target.SetUnitMode(D2DUnitMode::Pixels);
     target.BeginDraw();
     const CViewTransform& view = ViewTransform();
-    DrawCells(*m_pPlayfield, target, view, cells, m_pCellBrushes, m_nCellRadius, m_bAntialias);
+    const int radius = CellRadiusPixels(target);
+    DrawCells(*m_pPlayfield, target, view, cells, m_pCellBrushes, radius, m_bAntialias);
     if ((m_nViewFlags & kViewFlagChart) != 0)
     {
         // The population changed, so the chart's curve did: the chart is laid
         // anew over the cells beneath it.
-        const CRect chart = ChartRectFromClient(client);
-        DrawCellsUnder(*m_pPlayfield, target, view, chart, m_pCellBrushes, m_nCellRadius,
-                       m_bAntialias);
-        DrawChart(target, chart);
+        DrawCellsUnder(*m_pPlayfield, target, view, ChartRectPixels(target, client), m_pCellBrushes,
+                       radius, m_bAntialias);
+        DrawChartOver(target, client);
     }
     if (target.EndDraw() == D2DERR_RECREATE_TARGET)
         RecreateRenderTarget();
@@ -438,19 +435,6 @@ void CChildView::SetStepThreads(unsigned threads)
 {
     m_nStepThreads = threads;
     m_pStepPool.reset();
-}
-
-void CChildView::ShowStatusMessage(const QString& text)
-{
-    WritePane(0, text);
-    if (m_pMessageTimer == nullptr)
-    {
-        m_pMessageTimer = new QTimer(this);
-        m_pMessageTimer->setSingleShot(true);
-        connect(m_pMessageTimer, &QTimer::timeout, this,
-                [this] { WritePane(0, QStringLiteral("Ready")); });
-    }
-    m_pMessageTimer->start(kMessageMs);
 }
 
 void CChildView::FlatOutTick()

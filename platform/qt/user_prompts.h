@@ -13,11 +13,11 @@ class QWidget;
 
 struct CFileDialogSpec
 {
-    bool bOpen = true;            // open dialog (else save)
-    QString strDefaultExt;        // appended to a name typed without one, e.g. "gameoflife"
-    QString strInitialName;       // initial file name or full path; may be empty
-    QString strFilter;            // the framework's form: "Text (*.t)|*.t|All Files (*.*)|*.*||"
-    bool bFileMustExist = false;  // OFN_FILEMUSTEXIST
+    bool bOpen = true;             // open dialog (else save)
+    QString strDefaultExt;         // appended to a name typed without one, e.g. "gameoflife"
+    QString strInitialName;        // initial file name or full path; may be empty
+    QString strFilter;             // the framework's form: "Text (*.t)|*.t|All Files (*.*)|*.*||"
+    bool bFileMustExist = false;   // OFN_FILEMUSTEXIST
     bool bOverwritePrompt = false; // OFN_OVERWRITEPROMPT
 };
 

@@ -277,16 +277,17 @@ TEST_F(FrameTest, Menus_HoldTheTableEntriesInOrderWithTheirSeparators)
         entries << items.join(QLatin1Char('|'));
     }
     EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&View", "&Game", "&Help"}));
-    EXPECT_EQ(entries, (QStringList{
-                           "&New|&Open...\tCtrl+O|Save &As...|-|E&xit",
-                           "&Undo\tCtrl+Z|&Redo\tCtrl+Y|-|Cu&t\tCtrl+X|&Copy\tCtrl+C|&Paste\tCtrl+V|-|"
-                           "Cl&ear",
-                           "&Toolbar|&Status Bar|-|&Population Chart\tC|-|Zoom I&n\t]|Zoom &Out\t[|"
-                           "F&it\tHome|-|&Full Screen\tESC",
-                           "&Options...|&Run/Stop\tEnter|&SingleStep\tSPACE|R&eset\tCtrl+R|-|"
-                           "&Faster\t+|S&lower\t-",
-                           "&About Brimora...",
-                       }));
+    EXPECT_EQ(entries,
+              (QStringList{
+                  "&New|&Open...\tCtrl+O|Save &As...|-|E&xit",
+                  "&Undo\tCtrl+Z|&Redo\tCtrl+Y|-|Cu&t\tCtrl+X|&Copy\tCtrl+C|&Paste\tCtrl+V|-|"
+                  "Cl&ear",
+                  "&Toolbar|&Status Bar|-|&Population Chart\tC|-|Zoom I&n\t]|Zoom &Out\t[|"
+                  "F&it\tHome|-|&Full Screen\tESC",
+                  "&Options...|&Run/Stop\tEnter|&SingleStep\tSPACE|R&eset\tCtrl+R|-|"
+                  "&Faster\t+|S&lower\t-",
+                  "&Keys, Mouse and Files\tF1|&About Brimora...",
+              }));
 }
 
 TEST_F(FrameTest, Toolbar_HoldsTheButtonsInOrderWithSeparators_EachWithItsImage)
@@ -305,8 +306,8 @@ TEST_F(FrameTest, Toolbar_HoldsTheButtonsInOrderWithSeparators_EachWithItsImage)
         }
     }
     EXPECT_EQ(buttons, (QStringList{"New", "Load", "Save As", "-", "Run/Stop", "Single Step", "-",
-                                    "Population Chart", "-", "Cut", "Copy", "Paste", "-",
-                                    "Slower", "Faster"}));
+                                    "Population Chart", "-", "Cut", "Copy", "Paste", "-", "Slower",
+                                    "Faster"}));
     EXPECT_FALSE(frame.m_wndToolBar.isMovable());
     EXPECT_FALSE(frame.m_wndToolBar.isFloatable());
     EXPECT_EQ(frame.toolBarArea(&frame.m_wndToolBar), Qt::TopToolBarArea);

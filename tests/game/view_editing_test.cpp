@@ -325,7 +325,8 @@ TEST_F(ViewEditingTest, FasterAndSlower_StepTheIntervalAndStoreIt)
     EXPECT_EQ(m_view->m_nInterval, 400);
     Command(ID_GAME_FASTER);
     EXPECT_EQ(m_view->m_nInterval, 200);
-    EXPECT_EQ(m_fakes.m_bar.m_panes[0], QStringLiteral("Speed: 200 ms per generation"));
+    ASSERT_FALSE(m_fakes.m_bar.m_messages.empty());
+    EXPECT_EQ(m_fakes.m_bar.m_messages.back().first, QStringLiteral("Speed: 200 ms per generation"));
     Command(ID_GAME_SLOWER);
     Command(ID_GAME_SLOWER);
     EXPECT_EQ(m_view->m_nInterval, 1000);
@@ -351,7 +352,7 @@ TEST_F(ViewEditingTest, FasterPast30_RunsAsFastAsPossible)
     ASSERT_TRUE(m_view->IsFlatOut());
     EXPECT_EQ(m_view->m_nInterval, 30) << "the record keeps the fastest interval";
     EXPECT_EQ(m_view->GetTimerPeriod(0), 0);
-    EXPECT_EQ(m_fakes.m_bar.m_panes[0], QStringLiteral("Speed: as fast as possible"));
+    EXPECT_EQ(m_fakes.m_bar.m_messages.back().first, QStringLiteral("Speed: as fast as possible"));
     CChildView other(nullptr, m_fakes.Services());
     other.LoadOptions();
     EXPECT_EQ(other.m_nInterval, 30);
@@ -363,7 +364,7 @@ TEST_F(ViewEditingTest, FasterPast30_RunsAsFastAsPossible)
     // After a second the rate is shown.
     m_fakes.m_now += 1000;
     m_view->OnTimer(0);
-    EXPECT_THAT(m_fakes.m_bar.m_panes[0].toStdString(),
+    EXPECT_THAT(m_fakes.m_bar.m_messages.back().first.toStdString(),
                 ::testing::MatchesRegex("As fast as possible: [0-9]+ generations per second"));
     CCmdUI faster(ID_GAME_FASTER);
     m_view->OnUpdateCmdUI(faster);
