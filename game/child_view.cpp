@@ -57,7 +57,7 @@ void CChildView::NewGame()
     try
     {
         auto playfield = std::make_unique<CPlayfield>(m_nWidth, m_nHeight, m_bDrawAsBitmap);
-        m_pPlayfield = std::move(playfield);
+        ReplacePlayfield(std::move(playfield), m_bDrawAsBitmap, {});
     }
     catch (const std::exception& e)
     {
@@ -75,7 +75,7 @@ void CChildView::NewGame()
     else if (m_nDensity == 1)
         draws = cells / 8;
     m_pPlayfield->Seed(draws, m_services.randomSource);
-    m_strFilePath.clear();
+    SetFilePath({});
     OnRepaintRequest();
 }
 
@@ -329,6 +329,15 @@ bool CChildView::OnCmdMsg(unsigned id)
         case ID_FILE_SAVE_AS:
             OnFileSaveAs();
             break;
+        case ID_EDIT_COPY:
+            OnEditCopy();
+            break;
+        case ID_EDIT_CUT:
+            OnEditCut();
+            break;
+        case ID_EDIT_PASTE:
+            OnEditPaste();
+            break;
         case ID_GAME_RUNSTOP:
             ToggleRun();
             break;
@@ -370,6 +379,13 @@ bool CChildView::OnUpdateCmdUI(CCmdUI& ui)
         return true;
     case ID_GAME_SINGLESTEP:
         OnUpdateSingleStep(&ui);
+        return true;
+    case ID_EDIT_COPY:
+    case ID_EDIT_CUT:
+        OnUpdateEditCopy(&ui);
+        return true;
+    case ID_EDIT_PASTE:
+        OnUpdateEditPaste(&ui);
         return true;
     default:
         return false;

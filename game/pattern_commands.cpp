@@ -1,5 +1,6 @@
 // The view's pattern commands, Open (LoadPattern) and Save As, and the
-// boundary that reports their errors.
+// boundary that reports their errors. The text formats, the clipboard and the
+// replacement of the field are in game/pattern_exchange.cpp.
 #include "game/pattern_commands.h"
 
 #include "game/child_view.h"
@@ -10,6 +11,7 @@
 #include "platform/qt/user_prompts.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstring>
 #include <exception>
@@ -17,9 +19,6 @@
 #include <memory>
 #include <new>
 #include <string>
-
-const char* const kPatternFileFilter =
-    "Game of Life files (*.gameoflife)|*.gameoflife|All Files (*.*)|*.*||";
 
 namespace
 {
@@ -130,29 +129,39 @@ bool RunReportingErrors(CUserPrompts& prompts, QWidget* owner, bool bSaving,
     return false;
 }
 
+QString PatternFormatErrorText(const CJsonDocument& document)
+{
+    int line = 0;
+    int pos = 0;
+    // One byte more than is shown tells whether the line was cut.
+    std::string text = document.GetErrorPosition(line, pos, kShownLineBytes + 1);
+    bool cut = false;
+    if (text.size() > kShownLineBytes)
+    {
+        text.resize(kShownLineBytes);
+        cut = true;
+    }
+    QString message = QString::asprintf("Format error at line %d, pos %d: \r\n", line, pos) +
+                      QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+    if (cut)
+        message += QStringLiteral("...");
+    return message;
+}
+
 void CChildView::LoadPattern(const QString& path)
 {
+    // RLE, plaintext and Life 1.06 files are read by their own readers.
+    if (LoadTextPatternFile(path))
+        return;
     CJsonDocument document(ToFileSystemPath(path));
     if (document.m_nStatus == kJsonNothingRead)
         ThrowUnreadable(document, path);
     if (document.m_nStatus != kJsonValid)
     {
-        int line = 0;
-        int pos = 0;
-        // One byte more than is shown tells whether the line was cut.
-        std::string text = document.GetErrorPosition(line, pos, kShownLineBytes + 1);
+        // The text is taken before the check: reading it touches the mapping.
+        const QString message = PatternFormatErrorText(document);
         if (!document.CheckFileUnchanged())
             ThrowUnreadable(document, path);
-        bool cut = false;
-        if (text.size() > kShownLineBytes)
-        {
-            text.resize(kShownLineBytes);
-            cut = true;
-        }
-        QString message = QString::asprintf("Format error at line %d, pos %d: \r\n", line, pos) +
-                          QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-        if (cut)
-            message += QStringLiteral("...");
         m_services.pPrompts->ShowWarning(this, message);
         return;
     }
@@ -174,12 +183,7 @@ void CChildView::LoadPattern(const QString& path)
     }
     if (!document.CheckFileUnchanged())
         ThrowUnreadable(document, path);
-    m_pPlayfield.swap(playfield); // the previous one goes with `playfield`
-    playfield.reset();
-    m_nWidth = m_pPlayfield->m_nWidth;
-    m_nHeight = m_pPlayfield->m_nHeight;
-    m_strFilePath = path;
-    OnRepaintRequest();
+    ReplacePlayfield(std::move(playfield), m_bDrawAsBitmap, path);
 }
 
 void CChildView::OnFileOpen()
@@ -187,12 +191,14 @@ void CChildView::OnFileOpen()
     CFileDialogSpec dialog;
     dialog.bOpen = true;
     dialog.strDefaultExt = QStringLiteral("gameoflife");
-    dialog.strFilter = QString::fromLatin1(kPatternFileFilter);
+    dialog.strFilter = QString::fromLatin1(kOpenPatternFilter);
+    dialog.strInitialFolder = GetLastFolder();
     dialog.bFileMustExist = true;
     const std::optional<QString> chosen = m_services.pPrompts->ChooseFile(this, dialog);
     if (!chosen)
         return;
-    RunReportingErrors(*m_services.pPrompts, this, false, [&] { LoadPattern(*chosen); });
+    RememberFolder(*chosen);
+    OpenPattern(*chosen);
 }
 
 void CChildView::OnFileSaveAs()
@@ -200,12 +206,19 @@ void CChildView::OnFileSaveAs()
     CFileDialogSpec dialog;
     dialog.bOpen = false;
     dialog.strDefaultExt = QStringLiteral("gameoflife");
+    // The pattern's name in the folder last used; with no folder stored yet,
+    // the pattern's own path. A sample has no folder the user could write to.
+    dialog.strInitialFolder = GetLastFolder();
     dialog.strInitialName = m_strFilePath;
-    dialog.strFilter = QString::fromLatin1(kPatternFileFilter);
+    if (!m_strFilePath.isEmpty() &&
+        (!dialog.strInitialFolder.isEmpty() || IsResourcePath(m_strFilePath)))
+        dialog.strInitialName = QFileInfo(m_strFilePath).fileName();
+    dialog.strFilter = QString::fromLatin1(kSavePatternFilter);
     dialog.bOverwritePrompt = true;
     const std::optional<QString> chosen = m_services.pPrompts->ChooseFile(this, dialog);
     if (!chosen)
         return;
+    RememberFolder(*chosen);
     // The bytes go to a new file beside the chosen one, which replaces it
     // only when every byte is written; m_strFilePath is left alone. A failure
     // is reported under the chosen name, not the name of the new file.
@@ -215,7 +228,7 @@ void CChildView::OnFileSaveAs()
         {
             CSaveFile file(ToFileSystemPath(*chosen));
             CArchive ar(&file, CArchive::store, 4096);
-            WritePatternFile(ar, *m_pPlayfield);
+            WritePatternAs(ar, *m_pPlayfield, *chosen);
             ar.Close();
             file.Commit();
         },

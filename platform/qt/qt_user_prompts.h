@@ -4,6 +4,7 @@
 #include <QString>
 
 class CUserPrompts;
+class QFileDialog;
 
 // The Qt prompts: message boxes and file dialogs. One object for the whole
 // program; it holds no state.
@@ -14,3 +15,12 @@ class CUserPrompts;
 // a parenthesised list at the end of its description, several patterns are
 // separated by spaces, and "*.*" (every file) becomes "*".
 [[nodiscard]] QString QtFilterFromFrameworkFilter(const QString& filter);
+
+// The extension of a Qt filter entry's first pattern ("RLE files (*.rle)"
+// gives "rle"); empty when it has none ("All Files (*)").
+[[nodiscard]] QString ExtensionOfFilter(const QString& filter);
+
+// What a save dialog does when the user picks the filter entry `filter`: a
+// name typed without an extension gets the entry's (defaultExt when it has
+// none).
+void FollowChosenFilter(QFileDialog& dialog, const QString& filter, const QString& defaultExt);
