@@ -201,6 +201,11 @@ void CChildView::OnFileOpen()
     OpenPattern(*chosen);
 }
 
+void CChildView::OpenPattern(const QString& path)
+{
+    RunReportingErrors(*m_services.pPrompts, this, false, [&] { LoadPattern(path); });
+}
+
 void CChildView::OnFileSaveAs()
 {
     CFileDialogSpec dialog;

@@ -22,6 +22,10 @@ class QWidget;
 // was left as it was.
 [[nodiscard]] QString PatternFileErrorText(const CFileException& e, bool bSaving);
 
+// The report of a pattern file that is not valid JSON: the line and position
+// of the fault and the line's text (cut after 1000 bytes).
+[[nodiscard]] QString PatternFormatErrorText(const CJsonDocument& document);
+
 // The report of running out of memory.
 [[nodiscard]] QString PatternMemoryErrorText();
 
@@ -34,10 +38,6 @@ class QWidget;
 // carries. Returns whether `action` ran to its end.
 bool RunReportingErrors(CUserPrompts& prompts, QWidget* owner, bool bSaving,
                         const std::function<void()>& action, const QString& fileName = {});
-
-// The report of a pattern text that is not valid JSON: the line and position
-// of the fault and the line's text (cut after 1000 bytes).
-[[nodiscard]] QString PatternFormatErrorText(const CJsonDocument& document);
 
 // The file dialogs' filters, in the framework's form: Open lists every
 // pattern file and each format, Save As the formats written.

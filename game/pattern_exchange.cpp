@@ -229,11 +229,6 @@ bool CChildView::LoadTextPatternFile(const QString& path)
     return true;
 }
 
-void CChildView::OpenPattern(const QString& path)
-{
-    RunReportingErrors(*m_services.pPrompts, this, false, [&] { LoadPattern(path); });
-}
-
 void CChildView::OnEditCopy()
 {
     if (m_services.pClipboard == nullptr)
