@@ -4,7 +4,6 @@
 // one place where a whole new field takes the old one's place.
 #include "game/child_view.h"
 #include "game/pattern_commands.h"
-#include "game/resource.h"
 #include "patterns/json_document.h"
 #include "patterns/mapped_file.h"
 #include "patterns/pattern_file.h"
@@ -12,11 +11,9 @@
 #include "patterns/rle.h"
 #include "patterns/text_pattern.h"
 #include "platform/base/archive.h"
-#include "platform/base/save_file.h"
 #include "platform/qt/clipboard.h"
 #include "platform/qt/user_prompts.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -47,7 +44,7 @@ const QString kSection = QString::fromLatin1(kProfileSection);
 const QString kLastFolderEntry = QStringLiteral("LastFolder");
 
 // The bytes of a text pattern file: mapped for a file, read whole for a
-// resource. The mapped bytes are the file's only while Unchanged() says so.
+// resource. The mapped bytes are the file's only once CheckUnchanged passed.
 class CPatternText
 {
 public:
