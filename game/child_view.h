@@ -103,12 +103,15 @@ public:
     // command that replaces it (New, Open and the other ways in, Paste, Cut)
     // and for the restart: `playfield` becomes m_pPlayfield, then the old one
     // is destroyed; the options take its size and `bDrawAsBitmap`, the file
-    // path becomes `filePath` (empty: none) and a full redraw is due. Undo
-    // wraps this call to keep the field it replaces.
+    // path becomes `filePath` (empty: none) and a full redraw is due. This is
+    // where an undo history hooks in: on entry the field, size, drawing mode
+    // and path being replaced are still in place, and every caller has made
+    // its checks, so a refused file or text never gets here.
     void ReplacePlayfield(std::unique_ptr<CPlayfield> playfield, bool bDrawAsBitmap,
                           const QString& filePath);
     // Sets m_strFilePath and the window's title ("glider.rle - Brimora", or
-    // "Brimora" without a file). m_strFilePath is written only through here.
+    // "Brimora" without a file). Write m_strFilePath only through here (the
+    // frame's update pass brings the title in line after any other write).
     void SetFilePath(const QString& path);
     // Brings the title of the view's window in line with m_strFilePath.
     void UpdateWindowTitle();
