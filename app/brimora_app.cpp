@@ -32,7 +32,8 @@ CBrimoraApp::~CBrimoraApp()
 
 void CBrimoraApp::ConnectIdleUpdate(CIdleUpdate& idle, CMainFrame& frame)
 {
-    idle.SetPass([&frame] { frame.OnIdleUpdateCmdUI(); });
+    idle.SetPass([&frame]
+                 { frame.m_wndView.RunAtEventBoundary([&frame] { frame.OnIdleUpdateCmdUI(); }); });
 }
 
 void CBrimoraApp::DisconnectIdleUpdate(CIdleUpdate& idle)

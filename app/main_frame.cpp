@@ -151,7 +151,10 @@ void CMainFrame::CreateActions()
         action->setAutoRepeat(id == ID_GAME_SINGLESTEP);
         // Keys work whether or not the menu bar or the toolbar is shown.
         addAction(action);
-        connect(action, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
+        // No exception may leave a slot: running out of memory in a command
+        // stops the game and is reported by the view's boundary.
+        connect(action, &QAction::triggered, this,
+                [this, id] { m_wndView.RunAtEventBoundary([this, id] { ExecuteCommand(id); }); });
         m_actions.emplace(id, action);
     }
 }
@@ -162,7 +165,8 @@ void CMainFrame::CreateMenus()
     {
         QMenu* menu = menuBar()->addMenu(QString::fromLatin1(title.pszTitle));
         // The menu's items are brought up to date as it opens.
-        connect(menu, &QMenu::aboutToShow, this, &CMainFrame::OnIdleUpdateCmdUI);
+        connect(menu, &QMenu::aboutToShow, this,
+                [this] { m_wndView.RunAtEventBoundary([this] { OnIdleUpdateCmdUI(); }); });
         for (const CCommandInfo& command : CommandTable())
         {
             if (command.menu != title.menu)

@@ -71,7 +71,8 @@ public:
     void CountPopulation();
     // Computes the next generation into m_next, counts it, advances the
     // generation counter, appends the population to the history; returns the
-    // fading flag (some cell aged from state 12 or later).
+    // fading flag (some cell aged from state 12 or later). Throws
+    // std::bad_alloc when the history cannot grow, with nothing changed.
     bool Step();
     // Exchanges the two row tables; no cell is copied.
     void SwapGenerations();

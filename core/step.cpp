@@ -341,6 +341,11 @@ CellState CPlayfield::NextState(int x, int y, int n, bool& fading)
 
 BRIMORA_FLATTEN bool CPlayfield::Step()
 {
+    // The history grows first, while nothing has changed: running out of
+    // memory there leaves the playfield as it was, not counted a generation
+    // on with the old cells.
+    if (m_history.size() == m_history.capacity())
+        m_history.reserve(m_history.empty() ? 64 : 2 * m_history.size());
     bool fading = false;
     m_nPopulation = 0;
     // A field with a side of 0 (or a negative width) has no cells to touch.

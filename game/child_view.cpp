@@ -21,12 +21,49 @@
 
 #include <cmath>
 #include <exception>
+#include <new>
 
 namespace
 {
 constexpr std::uint64_t kStatusRefreshMs = 200;
 // The policy leaves a game alone until it is past this generation.
 constexpr std::int32_t kStagnationFromGeneration = 150;
+
+// A step cycle that an exception leaves between the step and the end of its
+// frame (memory ran out while it was drawn) is completed on the way out: the
+// frame begun is ended, the generation that was counted becomes the current
+// one, and a full redraw replaces the half-drawn frame.
+class CUnfinishedCycle
+{
+public:
+    explicit CUnfinishedCycle(CChildView& view) : m_view(view) {}
+    ~CUnfinishedCycle()
+    {
+        if (m_bFinished)
+            return;
+        if (m_pDrawing != nullptr)
+            (void)m_pDrawing->EndDraw();
+        m_view.m_pPlayfield->SwapGenerations();
+        try
+        {
+            m_view.OnRepaintRequest();
+        }
+        catch (const std::bad_alloc&)
+        {
+            // The picture stays as it is until the next repaint.
+        }
+    }
+    CUnfinishedCycle(const CUnfinishedCycle&) = delete;
+    CUnfinishedCycle& operator=(const CUnfinishedCycle&) = delete;
+
+    void Drawing(CRenderTarget& target) { m_pDrawing = &target; }
+    void Finished() { m_bFinished = true; }
+
+private:
+    CChildView& m_view;
+    CRenderTarget* m_pDrawing = nullptr;
+    bool m_bFinished = false;
+};
 } // namespace
 
 CChildView::CChildView(QWidget* parent, CServices services)
@@ -52,8 +89,9 @@ int CChildView::OnCreate()
     return 0;
 }
 
-void CChildView::NewGame()
+bool CChildView::NewGame()
 {
+    bool built = true;
     try
     {
         auto playfield = std::make_unique<CPlayfield>(m_nWidth, m_nHeight, m_bDrawAsBitmap);
@@ -61,7 +99,12 @@ void CChildView::NewGame()
     }
     catch (const std::exception& e)
     {
-        // The old playfield stays and is seeded once more below.
+        // The old playfield stays and is seeded once more below. Frames are
+        // drawn by the flag, so it follows the playfield that stays: a mode
+        // that had just been chosen would otherwise draw the old playfield
+        // with a mirror it lacks, or leave its mirror stale.
+        built = false;
+        m_bDrawAsBitmap = m_pPlayfield->m_bHasBitmap;
         m_services.pPrompts->ShowWarning(this, QStringLiteral("Failed: ") +
                                                    QString::fromLocal8Bit(e.what()));
     }
@@ -77,6 +120,7 @@ void CChildView::NewGame()
     m_pPlayfield->Seed(draws, m_services.randomSource);
     SetFilePath({});
     OnRepaintRequest();
+    return built;
 }
 
 void CChildView::ToggleRun()
@@ -109,21 +153,32 @@ void CChildView::OnTimer(int timerId)
     }
     else
     {
-        // LoadPattern sets m_strFilePath itself: hand it a copy, not the member.
+        // The path is forgotten before the file is read again and comes back
+        // only with a successful load (LoadPattern sets it): a file that became
+        // broken, empty or unreadable is reported this once, and the next
+        // restart, even one that comes while the report is open, is a random
+        // game. Either way the game goes on.
         const QString path = m_strFilePath;
-        // The file is gone: the game stays stopped with no restart pending.
-        if (!RunReportingErrors(*m_services.pPrompts, this, false, [&] { LoadPattern(path); }))
-            return;
+        SetFilePath({});
+        RunReportingErrors(*m_services.pPrompts, this, false, [&] { LoadPattern(path); });
     }
     ToggleRun();
 }
 
 void CChildView::StepAndDraw()
 {
+    // The step cycle's own boundary: whoever runs it (a tick, Run/Stop,
+    // SingleStep, the restart), running out of memory stops the game.
+    RunAtEventBoundary([this] { RunStepCycle(); });
+}
+
+void CChildView::RunStepCycle()
+{
     const CRect client = GetClientRect();
     if (client.IsRectEmpty())
         return;
     const bool fading = m_pPlayfield->Step();
+    CUnfinishedCycle unfinished(*this);
 
     // The frame is drawn over the picture of the last full redraw; an image
     // of another size (the screen's pixel ratio changed since) cannot hold it,
@@ -134,6 +189,7 @@ void CChildView::StepAndDraw()
     CRenderTarget& target = GetRenderTarget();
     target.SetUnitMode(D2DUnitMode::Pixels);
     target.BeginDraw();
+    unfinished.Drawing(target);
     const bool chartShown = (m_nViewFlags & kViewFlagChart) != 0;
     if (chartShown)
     {
@@ -160,6 +216,7 @@ void CChildView::StepAndDraw()
     {
         DrawChanges(*m_pPlayfield, target, client, m_pCellBrushes, m_nCellRadius, m_bAntialias);
     }
+    unfinished.Finished();
     if (target.EndDraw() == D2DERR_RECREATE_TARGET)
         RecreateRenderTarget();
     m_pPlayfield->SwapGenerations();
@@ -218,9 +275,18 @@ void CChildView::FitImageToClient(const CRect& client)
     const QImage& image = m_pRenderTarget->Image();
     if (image.width() != client.Width() || image.height() != client.Height())
     {
-        m_pRenderTarget->Resize(client.Width(), client.Height(), devicePixelRatioF());
         m_bFullRedrawPending = true;
+        ResizeImage(client.Width(), client.Height());
     }
+}
+
+void CChildView::ResizeImage(int widthPx, int heightPx)
+{
+    m_pRenderTarget->Resize(widthPx, heightPx, devicePixelRatioF());
+    // QImage answers a failed allocation with a null image, not an exception.
+    const CImageRenderTarget& target = *m_pRenderTarget;
+    if (widthPx > 0 && heightPx > 0 && target.Image().isNull())
+        throw std::bad_alloc();
 }
 
 void CChildView::RecreateRenderTarget()
@@ -275,7 +341,7 @@ void CChildView::timerEvent(QTimerEvent* event)
     {
         if (m_timers[id].isActive() && event->timerId() == m_timers[id].timerId())
         {
-            OnTimer(id);
+            RunAtEventBoundary([this, id] { OnTimer(id); });
             return;
         }
     }
@@ -285,13 +351,27 @@ void CChildView::timerEvent(QTimerEvent* event)
 void CChildView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const qreal dpr = devicePixelRatioF();
-    m_pRenderTarget->Resize(static_cast<int>(std::lround(width() * dpr)),
-                            static_cast<int>(std::lround(height() * dpr)), dpr);
     m_bFullRedrawPending = true;
+    RunAtEventBoundary(
+        [this]
+        {
+            const qreal dpr = devicePixelRatioF();
+            ResizeImage(static_cast<int>(std::lround(width() * dpr)),
+                        static_cast<int>(std::lround(height() * dpr)));
+        });
 }
 
 void CChildView::paintEvent(QPaintEvent* event)
+{
+    const QRect dirty = event->rect();
+    if (RunAtEventBoundary([this, dirty] { PaintClient(dirty); }))
+        return;
+    // Nothing could be drawn: the window's colour rather than stale pixels.
+    QPainter painter(this);
+    painter.fillRect(dirty, palette().window());
+}
+
+void CChildView::PaintClient(const QRect& dirtyRect)
 {
     const CRect client = GetClientRect();
     if (client.IsRectEmpty())
@@ -300,21 +380,79 @@ void CChildView::paintEvent(QPaintEvent* event)
     FitImageToClient(client);
     if (m_bFullRedrawPending)
     {
-        m_bFullRedrawPending = false;
         m_pRenderTarget->BeginDraw();
-        OnDraw2D();
+        try
+        {
+            OnDraw2D();
+        }
+        catch (...)
+        {
+            // The redraw stays due; the target must not stay drawing.
+            (void)m_pRenderTarget->EndDraw();
+            throw;
+        }
+        m_bFullRedrawPending = false;
         if (m_pRenderTarget->EndDraw() == D2DERR_RECREATE_TARGET)
             RecreateRenderTarget();
     }
     // The image is in device pixels, the event's rectangle in logical ones.
-    const QRectF dirty(event->rect());
+    const QRectF dirty(dirtyRect);
     QPainter painter(this);
     painter.drawImage(dirty, m_pRenderTarget->Image(),
                       QRectF(dirty.topLeft() * dpr, dirty.size() * dpr));
 }
 
+bool CChildView::RunAtEventBoundary(const std::function<void()>& action)
+{
+    try
+    {
+        action();
+        return true;
+    }
+    catch (const std::bad_alloc&)
+    {
+        OnOutOfMemory();
+    }
+    catch (const CMemoryException&)
+    {
+        OnOutOfMemory();
+    }
+    return false;
+}
+
+void CChildView::OnOutOfMemory()
+{
+    KillTimer(0);
+    KillTimer(1);
+    m_bRunning = false;
+    m_bRestartPending = false;
+    // Once reported, the game has been stopped here already and has not run
+    // since; the flag, set first, also ends the recursion of an idle update
+    // that runs out of memory in its turn.
+    if (m_bMemoryReported)
+        return;
+    m_bMemoryReported = true;
+    try
+    {
+        // Toolbar and menu show the stopped game.
+        if (m_services.idleUpdate)
+            m_services.idleUpdate();
+        // The report's modal loop must not run inside the paint or the resize
+        // that failed: it comes once this event is over.
+        QMetaObject::invokeMethod(
+            this, [this] { m_services.pPrompts->ReportError(this, PatternMemoryErrorText()); },
+            Qt::QueuedConnection);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Not even the report could be had; the game is stopped all the same.
+    }
+}
+
 bool CChildView::OnCmdMsg(unsigned id)
 {
+    // After a command, running out of memory is news to the user again.
+    m_bMemoryReported = false;
     bool handled = true;
     const auto carryOut = [this, id, &handled]
     {

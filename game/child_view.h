@@ -57,10 +57,17 @@ public:
     bool OnCmdMsg(unsigned id);
     bool OnUpdateCmdUI(CCmdUI& ui);
 
-    void NewGame();
+    // A new random game of the options' size, density and drawing mode.
+    // Returns whether its playfield was built; when it could not be, the old
+    // one stays (and is seeded anew), as the warning tells the user.
+    bool NewGame();
     void ToggleRun();
+    // One step cycle: compute, draw, swap, report, the stagnation policy. It
+    // is its own event boundary: running out of memory stops the game.
     void StepAndDraw();
-    // Timer tick: 0 the generation timer, 1 the restart timer.
+    // Timer tick: 0 the generation timer, 1 the restart timer. The restart
+    // makes a new game or loads the remembered file again; a file that can no
+    // longer be loaded is reported and forgotten, and the game runs on.
     void OnTimer(int timerId);
     void OnUpdateGeneration(CCmdUI* pCmdUI);
     void OnUpdatePopulation(CCmdUI* pCmdUI);
@@ -76,10 +83,11 @@ public:
     void OnFileOpen();
     void OnFileSaveAs();
     // Loads the pattern file at `path`, in any of the formats read (JSON,
-    // RLE, plaintext, Life 1.06); reports content problems itself. A text
-    // pattern is placed on a field as PlacePattern says, and the options take
-    // that field's size and drawing mode. Throws CFileException when the file
-    // cannot be opened or mapped. `path` may name a resource (":/patterns/..").
+    // RLE, plaintext, Life 1.06); reports content problems itself, the file's
+    // path as the report's informative line. A text pattern is placed on a
+    // field as PlacePattern says, and the options take that field's size and
+    // drawing mode. Throws CFileException when the file cannot be opened or
+    // mapped. `path` may name a resource (":/patterns/..").
     void LoadPattern(const QString& path);
     // Opens `path` as File > Open does once a file is chosen: LoadPattern,
     // with every failure reported; the game goes on as it was after one. The
@@ -152,6 +160,15 @@ public:
     // The services the view was given.
     [[nodiscard]] const CServices& GetServices() const { return m_services; }
 
+    // The boundary of the Qt entry points of the view and its frame (events,
+    // actions), which no exception may leave: runs `action`; when memory runs
+    // out in it (std::bad_alloc, CMemoryException), the game stops with no
+    // timer armed and the memory report is shown as soon as the event is
+    // over, once until the next command reaches the view (OnCmdMsg), so a
+    // paint that keeps failing asks nothing more of the user. Returns whether
+    // `action` ran to its end.
+    bool RunAtEventBoundary(const std::function<void()>& action);
+
     // Tests: draw on `target` (not owned) instead of the window render target,
     // or on the window render target again with null.
     void SetRenderTargetForTesting(CRenderTarget* target) { m_pTestRenderTarget = target; }
@@ -212,6 +229,16 @@ private:
     // Resizes the backing image to `client` (device pixels) when it has
     // another size; a full redraw is then due.
     void FitImageToClient(const CRect& client);
+    // Recreates the backing image; throws std::bad_alloc when its pixels
+    // cannot be had.
+    void ResizeImage(int widthPx, int heightPx);
+    // StepAndDraw within its boundary.
+    void RunStepCycle();
+    // The paint itself: a full redraw when one is due, then the blit of
+    // `dirty` (logical pixels).
+    void PaintClient(const QRect& dirty);
+    // The game stops and, unless it was reported already, the memory report.
+    void OnOutOfMemory();
     // After a lost target: re-creates it and asks for a full repaint later.
     void RecreateRenderTarget();
 
@@ -224,4 +251,6 @@ private:
     CRenderTarget* m_pTestRenderTarget = nullptr;
     // A full redraw is due at the next paint (invalidated or resized).
     bool m_bFullRedrawPending = true;
+    // Running out of memory was reported and no command came since.
+    bool m_bMemoryReported = false;
 };

@@ -39,11 +39,20 @@ void CChildView::OnOptions()
     if (dlg.m_nWidth != m_nWidth || dlg.m_nHeight != m_nHeight || dlg.m_nDensity != m_nDensity ||
         (dlg.m_bDrawAsBitmap != 0) != m_bDrawAsBitmap)
     {
+        const std::int32_t width = m_nWidth;
+        const std::int32_t height = m_nHeight;
         m_nWidth = dlg.m_nWidth;
         m_nHeight = dlg.m_nHeight;
         m_bDrawAsBitmap = dlg.m_bDrawAsBitmap != 0;
         m_nDensity = ChoiceOf(dlg.m_nDensity);
-        NewGame();
+        if (!NewGame())
+        {
+            // The old playfield stays, and NewGame has put the drawing mode
+            // back to its own; the size goes back too, so that the options
+            // shown and stored next are the ones in effect.
+            m_nWidth = width;
+            m_nHeight = height;
+        }
     }
 
     m_nStagnationMode = ChoiceOf(dlg.m_nStagnationMode);

@@ -286,11 +286,26 @@ bool COptionsDlg::DoDataExchange(bool bSave)
     const auto inRange = [this, bSave](int id, std::int32_t value, COptionRange range)
     { return !bSave || CheckRange(id, value, range); };
     const COptionLimits& limits = kOptionLimits;
+    if (!bSave)
+    {
+        m_nShownWidth = m_nWidth;
+        m_nShownHeight = m_nHeight;
+        m_bShownDrawAsBitmap = m_bDrawAsBitmap != 0;
+    }
     ExchangeCheck(bSave, IDC_DRAW_AS_BITMAP, m_bDrawAsBitmap);
     const COptionRange side = limits.Side(m_bDrawAsBitmap != 0);
-    if (!ExchangeInt(bSave, IDC_WIDTH, m_nWidth) || !inRange(IDC_WIDTH, m_nWidth, side))
+    // An opened pattern brings its own size, which may lie outside the
+    // limits: a size left as it was shown, in the drawing mode shown, is kept
+    // without a check. A new size, or the same in the other mode, makes a new
+    // game and must fit.
+    const bool modeKept = (m_bDrawAsBitmap != 0) == m_bShownDrawAsBitmap;
+    const auto sideInRange = [&](int id, std::int32_t value, std::int32_t shown)
+    { return (modeKept && value == shown) || inRange(id, value, side); };
+    if (!ExchangeInt(bSave, IDC_WIDTH, m_nWidth) ||
+        !sideInRange(IDC_WIDTH, m_nWidth, m_nShownWidth))
         return false;
-    if (!ExchangeInt(bSave, IDC_HEIGHT, m_nHeight) || !inRange(IDC_HEIGHT, m_nHeight, side))
+    if (!ExchangeInt(bSave, IDC_HEIGHT, m_nHeight) ||
+        !sideInRange(IDC_HEIGHT, m_nHeight, m_nShownHeight))
         return false;
     ExchangeRadio(bSave, m_pDensityGroup, m_nDensity);
     if (!inRange(IDC_SPARSE, m_nDensity, limits.density))

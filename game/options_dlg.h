@@ -4,7 +4,9 @@
 //
 // Data exchange follows a fixed order; the "Draw as bitmap" box is read first,
 // so the limit of width and height (2500 with the box checked, else 500)
-// follows the box's state when OK is pressed.
+// follows the box's state when OK is pressed. Width and height that are still
+// the values shown, with the box as shown, pass unchecked: the size of an
+// opened pattern may lie outside the limits and is kept.
 #pragma once
 
 #include "game/option_limits.h"
@@ -101,6 +103,10 @@ private:
 
     CUserPrompts* m_pPrompts;
     CModalRunner m_runModal;
+    // Width, height and bitmap box as the controls were last filled.
+    std::int32_t m_nShownWidth = 0;
+    std::int32_t m_nShownHeight = 0;
+    bool m_bShownDrawAsBitmap = false;
     std::map<int, QWidget*> m_controls;
     QButtonGroup* m_pDensityGroup = nullptr;
     QButtonGroup* m_pStagnationGroup = nullptr;

@@ -10,6 +10,7 @@
 #include "platform/base/save_file.h"
 #include "platform/qt/user_prompts.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -58,7 +59,7 @@ QString PatternFileErrorText(const CFileException& e, bool bSaving)
     {
         // Every failure to read is reported as access denied; the system's
         // reason (missing, unreadable, a folder, empty, changed while read)
-        // travels in e.m_strReason for the message box to add.
+        // travels in e.m_strReason for the informative line.
         return QStringLiteral("Access to %1 was denied: the file can't be read, or it is empty.")
             .arg(name);
     }
@@ -92,6 +93,18 @@ QString PatternFileErrorText(const CFileException& e, bool bSaving)
     return text;
 }
 
+QString PatternFileErrorDetail(const CFileException& e, bool bSaving)
+{
+    if (bSaving || e.m_strReason.empty())
+        return {};
+    return QStringLiteral("Reason: %1.").arg(QString::fromStdString(e.m_strReason));
+}
+
+QString PatternFileLine(const QString& path)
+{
+    return QStringLiteral("File: \"%1\"").arg(QDir::toNativeSeparators(path));
+}
+
 QString PatternMemoryErrorText()
 {
     return QStringLiteral("Out of memory.");
@@ -109,13 +122,15 @@ bool RunReportingErrors(CUserPrompts& prompts, QWidget* owner, bool bSaving,
     {
         if (fileName.isEmpty())
         {
-            prompts.ReportError(owner, PatternFileErrorText(e, bSaving));
+            prompts.ReportError(owner, PatternFileErrorText(e, bSaving),
+                                PatternFileErrorDetail(e, bSaving));
         }
         else
         {
             CFileException named = e;
             named.m_strFileName = fileName.toStdString();
-            prompts.ReportError(owner, PatternFileErrorText(named, bSaving));
+            prompts.ReportError(owner, PatternFileErrorText(named, bSaving),
+                                PatternFileErrorDetail(named, bSaving));
         }
     }
     catch (const CMemoryException&)
@@ -162,7 +177,7 @@ void CChildView::LoadPattern(const QString& path)
         const QString message = PatternFormatErrorText(document);
         if (!document.CheckFileUnchanged())
             ThrowUnreadable(document, path);
-        m_services.pPrompts->ShowWarning(this, message);
+        m_services.pPrompts->ShowWarning(this, message, PatternFileLine(path));
         return;
     }
 
@@ -178,7 +193,8 @@ void CChildView::LoadPattern(const QString& path)
         if (!document.CheckFileUnchanged())
             ThrowUnreadable(document, path);
         // Nothing was changed: the game goes on with its playfield.
-        m_services.pPrompts->ShowWarning(this, QString::fromLocal8Bit(e.what()));
+        m_services.pPrompts->ShowWarning(this, QString::fromLocal8Bit(e.what()),
+                                         PatternFileLine(path));
         return;
     }
     if (!document.CheckFileUnchanged())

@@ -22,6 +22,16 @@ class QWidget;
 // was left as it was.
 [[nodiscard]] QString PatternFileErrorText(const CFileException& e, bool bSaving);
 
+// The informative line under PatternFileErrorText: for a load, the system's
+// reason that the exception carries (e.m_strReason: "Reason: the file does
+// not exist."); empty when it carries none and for a save, whose text says
+// why already.
+[[nodiscard]] QString PatternFileErrorDetail(const CFileException& e, bool bSaving);
+
+// The informative line under a report about a pattern file's content: the
+// file's path ("File: \"/home/me/glider.rle\"").
+[[nodiscard]] QString PatternFileLine(const QString& path);
+
 // The report of a pattern file that is not valid JSON: the line and position
 // of the fault and the line's text (cut after 1000 bytes).
 [[nodiscard]] QString PatternFormatErrorText(const CJsonDocument& document);
@@ -33,7 +43,8 @@ class QWidget;
 // the framework's own handler would stand: runs `action`; a CFileException,
 // CMemoryException or std::bad_alloc that leaves it goes no further and is
 // reported through `prompts` (owned by `owner`) with PatternFileErrorText
-// (loading or, with bSaving, saving) or PatternMemoryErrorText. A non-empty
+// (loading or, with bSaving, saving) and PatternFileErrorDetail as the
+// informative line, or with PatternMemoryErrorText. A non-empty
 // `fileName` names the file of a file exception in place of the name it
 // carries. Returns whether `action` ran to its end.
 bool RunReportingErrors(CUserPrompts& prompts, QWidget* owner, bool bSaving,

@@ -200,7 +200,9 @@ bool CChildView::StartTextPattern(CPatternFormat format, std::string_view text,
         // Cells read after the file changed are not the file's: that is the
         // failure to report, not what they gave.
         checkUnchanged();
-        m_services.pPrompts->ShowWarning(this, QString::fromLocal8Bit(e.what()));
+        m_services.pPrompts->ShowWarning(this, QString::fromLocal8Bit(e.what()),
+                                         filePath.isEmpty() ? QString()
+                                                            : PatternFileLine(filePath));
         return false;
     }
     ReplacePlayfield(std::move(playfield), placement.bDrawAsBitmap, filePath);

@@ -17,12 +17,21 @@ QString ApplicationTitle()
     return name.isEmpty() ? QStringLiteral("Brimora") : name;
 }
 
+void ShowWarningBox(QWidget* owner, const QString& text, const QString& informative)
+{
+    QMessageBox box(QMessageBox::Warning, ApplicationTitle(), text, QMessageBox::Ok, owner);
+    if (!informative.isEmpty())
+        box.setInformativeText(informative);
+    box.exec();
+}
+
 class CQtUserPrompts final : public CUserPrompts
 {
 public:
-    void ShowWarning(QWidget* owner, const QString& text) override
+    void ShowWarning(QWidget* owner, const QString& text,
+                     const QString& informative = QString()) override
     {
-        QMessageBox::warning(owner, ApplicationTitle(), text);
+        ShowWarningBox(owner, text, informative);
     }
 
     std::optional<QString> ChooseFile(QWidget* owner, const CFileDialogSpec& request) override
@@ -78,9 +87,10 @@ public:
         return chosen.front();
     }
 
-    void ReportError(QWidget* owner, const QString& text) override
+    void ReportError(QWidget* owner, const QString& text,
+                     const QString& informative = QString()) override
     {
-        QMessageBox::warning(owner, ApplicationTitle(), text);
+        ShowWarningBox(owner, text, informative);
     }
 };
 } // namespace

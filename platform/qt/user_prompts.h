@@ -28,11 +28,16 @@ public:
     virtual ~CUserPrompts() = default;
 
     // A modal message box with the warning icon and the application's title.
-    virtual void ShowWarning(QWidget* owner, const QString& text) = 0;
+    // A non-empty `informative` text goes on a line of its own beneath `text`
+    // (the file concerned, the system's reason).
+    virtual void ShowWarning(QWidget* owner, const QString& text,
+                             const QString& informative = QString()) = 0;
     // A modal file dialog; the chosen full path, or nothing when cancelled.
     // A save dialog appends the extension of the filter entry chosen (else
     // strDefaultExt) to a name typed without one.
     virtual std::optional<QString> ChooseFile(QWidget* owner, const CFileDialogSpec& dialog) = 0;
-    // The framework's standard report of an exception that left a handler.
-    virtual void ReportError(QWidget* owner, const QString& text) = 0;
+    // The framework's standard report of an exception that left a handler,
+    // with an informative line as for ShowWarning.
+    virtual void ReportError(QWidget* owner, const QString& text,
+                             const QString& informative = QString()) = 0;
 };

@@ -581,27 +581,6 @@ TEST_F(ViewTest, NewGame_DrawsFromTheRandomSourceOfItsServices)
     EXPECT_EQ(view.m_pPlayfield->m_current[0][0], kCellAlive);
 }
 
-TEST_F(ViewTest, RestartWithAFileThatIsGone_ReportsItAndStaysStopped)
-{
-    CChildView& view = CreateStagnating(2);
-    RunTo(1000);
-    ASSERT_TRUE(view.m_bRestartPending);
-    const QString gone = m_home.filePath(QStringLiteral("gone.gameoflife"));
-    view.m_strFilePath = gone;
-    const CPlayfield* before = view.m_pPlayfield.get();
-
-    Advance(500);
-    view.OnTimer(1);
-    ASSERT_EQ(m_prompts.m_errors.size(), 1U);
-    EXPECT_TRUE(m_prompts.m_errors.front().contains(gone))
-        << m_prompts.m_errors.front().toStdString();
-    EXPECT_EQ(view.m_pPlayfield.get(), before);
-    EXPECT_FALSE(view.m_bRunning);
-    EXPECT_FALSE(view.m_bRestartPending);
-    EXPECT_FALSE(view.IsTimerActive(0));
-    EXPECT_FALSE(view.IsTimerActive(1));
-}
-
 // Writes `rows` as a pattern file and returns its path.
 QString WritePattern(const QTemporaryDir& dir, const QString& name,
                      const std::vector<std::string>& rows)

@@ -185,12 +185,15 @@ TEST_F(PatternExchangeTest, OpenARefusedText_ShowsTheReadersMessage_AndKeepsTheG
     for (const CCase& c : cases)
     {
         m_prompts.m_warnings.clear();
+        m_prompts.m_warningDetails.clear();
         const CPlayfield* before = m_view->m_pPlayfield.get();
         const QString path = m_view->m_strFilePath;
         Open(Write(QString::fromLatin1(c.pszFileName), c.text));
         ASSERT_EQ(m_prompts.m_warnings.size(), 1U) << c.pszFileName;
         EXPECT_THAT(m_prompts.m_warnings[0].toStdString(), HasSubstr(c.pszExpected))
             << c.pszFileName;
+        // The file concerned goes on the informative line, as for JSON files.
+        EXPECT_THAT(m_prompts.m_warningDetails[0].toStdString(), HasSubstr(c.pszFileName));
         EXPECT_EQ(m_view->m_pPlayfield.get(), before) << c.pszFileName;
         EXPECT_EQ(m_view->m_strFilePath, path) << c.pszFileName;
         EXPECT_EQ(m_view->m_nWidth, 60) << c.pszFileName;
@@ -372,11 +375,13 @@ TEST_F(PatternExchangeTest, PasteOfTextInNoFormat_SaysSo_AndLeavesTheGame)
     for (const CCase& c : cases)
     {
         m_prompts.m_warnings.clear();
+        m_prompts.m_warningDetails.clear();
         const CPlayfield* before = m_view->m_pPlayfield.get();
         m_clipboard.m_strText = QString::fromLatin1(c.pszText);
         m_view->OnCmdMsg(ID_EDIT_PASTE);
         ASSERT_EQ(m_prompts.m_warnings.size(), 1U) << c.pszText;
         EXPECT_THAT(m_prompts.m_warnings[0].toStdString(), HasSubstr(c.expected)) << c.pszText;
+        EXPECT_TRUE(m_prompts.m_warningDetails[0].isEmpty()) << c.pszText; // no file
         EXPECT_EQ(m_view->m_pPlayfield.get(), before) << c.pszText;
         EXPECT_EQ(m_view->m_nWidth, 60) << c.pszText;
     }

@@ -1,5 +1,7 @@
-// Why a pattern file could not be read travels with the file exception, and a
-// failed save claims to have kept an existing file only when there was one.
+// Why a pattern file could not be read travels with the file exception and is
+// shown as the report's informative line; the fixed texts about a file's
+// content name the file there. A failed save claims to have kept an existing
+// file only when there was one.
 #include "game/child_view.h"
 #include "platform/base/archive.h"
 #include "support/test_services.h"
@@ -15,7 +17,9 @@
 
 namespace
 {
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 using ::testing::Not;
 
 class PatternFileFailuresTest : public ::testing::Test
@@ -64,6 +68,73 @@ TEST_F(PatternFileFailuresTest, NothingRead_ExceptionIsAccessDeniedWithTheSystem
             EXPECT_EQ(e.m_strReason, c.reason) << c.path.toStdString();
         }
     }
+}
+
+TEST_F(PatternFileFailuresTest, OpenThatReadsNothing_ReportsAccessDeniedWithTheReasonBeneath)
+{
+    struct CCase
+    {
+        QString path;
+        QString detail;
+    };
+    const QString empty = m_files.filePath(QStringLiteral("empty.gameoflife"));
+    ASSERT_TRUE(QFile(empty).open(QIODevice::WriteOnly));
+    const CCase cases[] = {
+        {m_files.filePath(QStringLiteral("missing.gameoflife")),
+         QStringLiteral("Reason: the file does not exist.")},
+        {empty, QStringLiteral("Reason: the file is empty.")},
+        {m_files.path(), QStringLiteral("Reason: it is a folder, not a file.")},
+        {QStringLiteral("/dev/null"), QStringLiteral("Reason: it is not a regular file.")},
+    };
+    CScriptedPrompts& prompts = m_fakes.m_prompts;
+    for (const CCase& c : cases)
+    {
+        prompts.m_errors.clear();
+        prompts.m_errorDetails.clear();
+        prompts.QueueFileChoice(c.path);
+        m_view->OnFileOpen();
+        EXPECT_THAT(prompts.m_errors,
+                    ElementsAre(QStringLiteral("Access to \"%1\" was denied: the file can't be "
+                                               "read, or it is empty.")
+                                    .arg(c.path)))
+            << c.path.toStdString();
+        EXPECT_THAT(prompts.m_errorDetails, ElementsAre(c.detail)) << c.path.toStdString();
+    }
+    EXPECT_THAT(prompts.m_warnings, IsEmpty());
+}
+
+TEST_F(PatternFileFailuresTest, OpenOfABadContent_KeepsTheFixedTextAndNamesTheFileBeneath)
+{
+    struct CCase
+    {
+        const char* content;
+        QString text;
+    };
+    const CCase cases[] = {
+        {"{\"version\":1,\r\n\"width\":}",
+         QStringLiteral("Format error at line 2, pos 9: \r\n\"width\":}")},
+        {"{\"version\":1,\"width\":-1,\"height\":2,\"data\":[]}",
+         QStringLiteral("vector too long")},
+        {"{\"width\":1,\"height\":1,\"data\":[\"x\"]}", QStringLiteral("version not numeric")},
+    };
+    CScriptedPrompts& prompts = m_fakes.m_prompts;
+    for (const CCase& c : cases)
+    {
+        const QString path = m_files.filePath(QStringLiteral("bad.gameoflife"));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(c.content);
+        }
+        prompts.m_warnings.clear();
+        prompts.m_warningDetails.clear();
+        prompts.QueueFileChoice(path);
+        m_view->OnFileOpen();
+        EXPECT_THAT(prompts.m_warnings, ElementsAre(c.text)) << c.content;
+        EXPECT_THAT(prompts.m_warningDetails, ElementsAre(QStringLiteral("File: \"%1\"").arg(path)))
+            << c.content;
+    }
+    EXPECT_THAT(prompts.m_errors, IsEmpty());
 }
 
 TEST_F(PatternFileFailuresTest, SaveAs_FailedNewFile_DoesNotClaimAnExistingFile)

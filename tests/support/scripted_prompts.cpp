@@ -10,10 +10,11 @@ void CScriptedPrompts::QueueCancel()
     m_fileAnswers.push_back({false, QString()});
 }
 
-void CScriptedPrompts::ShowWarning(QWidget* owner, const QString& text)
+void CScriptedPrompts::ShowWarning(QWidget* owner, const QString& text, const QString& informative)
 {
     m_owners.push_back(owner);
     m_warnings.push_back(text);
+    m_warningDetails.push_back(informative);
     if (m_onWarning)
         m_onWarning(text);
 }
@@ -31,10 +32,11 @@ std::optional<QString> CScriptedPrompts::ChooseFile(QWidget* owner, const CFileD
     return answer.strPath;
 }
 
-void CScriptedPrompts::ReportError(QWidget* owner, const QString& text)
+void CScriptedPrompts::ReportError(QWidget* owner, const QString& text, const QString& informative)
 {
     m_owners.push_back(owner);
     m_errors.push_back(text);
+    m_errorDetails.push_back(informative);
     if (m_onError)
         m_onError(text);
 }

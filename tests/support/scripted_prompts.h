@@ -34,13 +34,19 @@ public:
     void QueueFileChoice(const QString& path);
     void QueueCancel();
 
-    void ShowWarning(QWidget* owner, const QString& text) override;
+    void ShowWarning(QWidget* owner, const QString& text,
+                     const QString& informative = QString()) override;
     std::optional<QString> ChooseFile(QWidget* owner, const CFileDialogSpec& dialog) override;
-    void ReportError(QWidget* owner, const QString& text) override;
+    void ReportError(QWidget* owner, const QString& text,
+                     const QString& informative = QString()) override;
 
     // Everything asked for, in order of arrival.
     std::vector<QString> m_warnings;
     std::vector<QString> m_errors;
+    // The informative line of each warning and report (empty when it had
+    // none), in the order of m_warnings and m_errors.
+    std::vector<QString> m_warningDetails;
+    std::vector<QString> m_errorDetails;
     std::vector<CFileDialogSpec> m_dialogs;
     // The owner window of every prompt (warnings, reports and dialogs alike).
     std::vector<QWidget*> m_owners;

@@ -1,10 +1,17 @@
-// The Qt prompts' conversion of the framework's file filters, and the save
-// dialog's extension that follows the filter chosen.
+// The Qt prompts' conversion of the framework's file filters, the save
+// dialog's extension that follows the filter chosen, and their message boxes'
+// informative line.
 #include "platform/qt/qt_user_prompts.h"
+#include "platform/qt/user_prompts.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <functional>
 
 namespace
 {
@@ -27,6 +34,7 @@ TEST(QtFileFilter, FrameworkFilters_BecomeQtNameFilters)
         EXPECT_EQ(QtFilterFromFrameworkFilter(QString::fromLatin1(c.framework)).toStdString(), c.qt)
             << c.framework;
 }
+
 TEST(QtFileFilter, ChosenFilter_GivesTheExtensionOfATypedName)
 {
     struct Case
@@ -49,5 +57,52 @@ TEST(QtFileFilter, ChosenFilter_GivesTheExtensionOfATypedName)
         FollowChosenFilter(dialog, QString::fromLatin1(c.filter), QStringLiteral("gameoflife"));
         EXPECT_EQ(dialog.defaultSuffix().toStdString(), c.suffix) << c.filter;
     }
+}
+
+// The box that `show` opens is read and closed by a timer inside its modal
+// loop, so nothing waits for a user.
+struct CShownBox
+{
+    QString text;
+    QString informative;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+CShownBox ReadTheBoxThatOpens(const std::function<void()>& show)
+{
+    CShownBox shown;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout,
+                     [&]
+                     {
+                         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                         if (box == nullptr)
+                             return;
+                         shown = {box->text(), box->informativeText(), box->icon()};
+                         box->done(QMessageBox::Ok);
+                     });
+    poll.start();
+    show();
+    return shown;
+}
+
+TEST(QtUserPrompts, WarningAndReport_ShowTheInformativeLineBeneathTheText)
+{
+    CUserPrompts& prompts = QtUserPrompts();
+    const CShownBox warning = ReadTheBoxThatOpens(
+        [&]
+        {
+            prompts.ShowWarning(nullptr, QStringLiteral("vector too long"),
+                                QStringLiteral("File: \"/p/a\""));
+        });
+    EXPECT_EQ(warning.text, QStringLiteral("vector too long"));
+    EXPECT_EQ(warning.informative, QStringLiteral("File: \"/p/a\""));
+    EXPECT_EQ(warning.icon, QMessageBox::Warning);
+
+    const CShownBox report = ReadTheBoxThatOpens(
+        [&] { prompts.ReportError(nullptr, QStringLiteral("Out of memory.")); });
+    EXPECT_EQ(report.text, QStringLiteral("Out of memory."));
+    EXPECT_TRUE(report.informative.isEmpty());
 }
 } // namespace
