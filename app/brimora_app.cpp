@@ -41,7 +41,7 @@ void CBrimoraApp::DisconnectIdleUpdate(CIdleUpdate& idle)
     idle.SetPass({});
 }
 
-bool CBrimoraApp::InitInstance()
+bool CBrimoraApp::InitInstance(const QString& startupFile)
 {
     CServices services = QtServices();
     services.idleUpdate = [this] { m_idle.OnIdle(-1); };
@@ -65,7 +65,14 @@ bool CBrimoraApp::InitInstance()
                              std::max(480, available.height() * 2 / 3));
     }
     m_pMainFrame->show();
+    if (!startupFile.isEmpty())
+        OpenStartupFile(*m_pMainFrame, startupFile);
     return true;
+}
+
+void CBrimoraApp::OpenStartupFile(CMainFrame& frame, const QString& path)
+{
+    frame.m_wndView.OpenPattern(path);
 }
 
 int CBrimoraApp::ExitInstance(int exitCode)

@@ -6,6 +6,7 @@
 #include "app/idle_update.h"
 
 #include <QApplication>
+#include <QString>
 
 #include <memory>
 
@@ -26,9 +27,11 @@ public:
 
     // Creates the main frame with the Qt services, whose idle update runs
     // this application's OnIdle(-1), connects the update after input, then
-    // loads and shows the frame.
-    // Returns false when the frame cannot be created; the program then ends.
-    bool InitInstance();
+    // loads and shows the frame; then opens `startupFile` (when not empty) as
+    // File > Open would, so that a file that can't be loaded is reported and
+    // the new game goes on. Returns false when the frame cannot be created;
+    // the program then ends.
+    bool InitInstance(const QString& startupFile = {});
     // What ExitInstance adds to the base: nothing. Returns `exitCode`.
     int ExitInstance(int exitCode);
 
@@ -49,6 +52,11 @@ public:
     // to idle.OnIdle(-1) when it creates the frame. Disconnect undoes this.
     static void ConnectIdleUpdate(CIdleUpdate& idle, CMainFrame& frame);
     static void DisconnectIdleUpdate(CIdleUpdate& idle);
+
+    // The file named on the command line, opened in `frame`'s view as File >
+    // Open opens a chosen file (a file that can't be loaded is reported and
+    // the game goes on as it was).
+    static void OpenStartupFile(CMainFrame& frame, const QString& path);
 
     // The About box, owned by `owner` (the main window), run through the
     // services' modal runner.

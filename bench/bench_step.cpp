@@ -1,9 +1,11 @@
 // The generation step on the largest field (2500 x 2500, seeded at the normal
 // density and run 50 generations so that it holds every kind of cell), against
 // a plain scalar step on the same field and against the least a step can cost:
-// copying one generation's bytes (it reads one buffer and writes the other).
+// copying one generation's bytes (it reads one buffer and writes the other);
+// and the step on several threads (in real time: the caller waits for them).
 #include "core/playfield.h"
 #include "core/step_kernel.h"
+#include "core/step_pool.h"
 
 #include <benchmark/benchmark.h>
 
@@ -116,6 +118,22 @@ void BM_StepPortable(benchmark::State& state)
     SetStepKernelForTesting(std::nullopt);
 }
 BENCHMARK(BM_StepPortable)->Unit(benchmark::kMillisecond);
+
+// The same step on a pool of state.range(0) threads (0: one per core, -1:
+// one per idle core, as brimora --run takes them); the counter "threads" says
+// how many ran.
+void BM_StepThreads2500(benchmark::State& state)
+{
+    CStepPool pool(state.range(0) < 0 ? IdleCoreCount() : static_cast<int>(state.range(0)));
+    RunSteps(state, [&pool](CPlayfield& field) { benchmark::DoNotOptimize(Step(field, pool)); });
+    state.counters["threads"] = pool.GetThreadCount();
+}
+BENCHMARK(BM_StepThreads2500)
+    ->Arg(0)
+    ->Arg(-1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_StepReference(benchmark::State& state)
 {

@@ -12,6 +12,7 @@
 // live cell (not born) becomes 1.
 #include "core/playfield.h"
 #include "core/step_kernel.h"
+#include "core/step_rows.h"
 #include "platform/base/cpu_features.h"
 
 #include <algorithm>
@@ -56,6 +57,18 @@ inline CellState InteriorRule(CellState s, BYTE t, BYTE& born, BYTE& fades)
     fades = static_cast<BYTE>(static_cast<BYTE>(q - (kCellFadingFlagFrom + 1)) <=
                               kCellLastFading - kCellFadingFlagFrom);
     return std::min(q, kCellEmpty);
+}
+
+// The rule for a cell in state s with n live neighbours, counting a birth
+// into population and raising fading when the cell fades.
+inline CellState RuleWithNeighbours(CellState s, int n, std::uint32_t& population, bool& fading)
+{
+    BYTE born;
+    BYTE fades;
+    const CellState next = InteriorRule(s, static_cast<BYTE>(n + IsAlive(s)), born, fades);
+    population += born;
+    fading = fading || fades != 0;
+    return next;
 }
 
 // ---- Portable kernel: plain byte loops of a fixed trip count, which the
@@ -328,57 +341,66 @@ int CPlayfield::CountNeighbours(int x, int y) const
 
 CellState CPlayfield::NextState(int x, int y, int n, bool& fading)
 {
-    // The interior rule, with the cell itself added to its neighbours; no
-    // branch on the state, since border states are as random as any others.
-    const CellState s = m_current[y][x];
-    BYTE born;
-    BYTE fades;
-    const CellState next = InteriorRule(s, static_cast<BYTE>(n + IsAlive(s)), born, fades);
-    m_nPopulation += born;
-    fading = fading || fades != 0;
-    return next;
+    return RuleWithNeighbours(m_current[y][x], n, m_nPopulation, fading);
 }
 
-BRIMORA_FLATTEN bool CPlayfield::Step()
+BRIMORA_FLATTEN void StepRows(CPlayfield& field, int first, int last, std::uint32_t& population,
+                              bool& fading)
 {
-    // The history grows first, while nothing has changed: running out of
-    // memory there leaves the playfield as it was, not counted a generation
-    // on with the old cells.
-    if (m_history.size() == m_history.capacity())
-        m_history.reserve(m_history.empty() ? 64 : 2 * m_history.size());
-    bool fading = false;
-    m_nPopulation = 0;
+    const int width = field.m_nWidth;
+    const int height = field.m_nHeight;
     // A field with a side of 0 (or a negative width) has no cells to touch.
-    if (m_nWidth > 0 && m_nHeight > 0)
+    if (width <= 0 || height <= 0)
+        return;
+    std::uint32_t pop = 0;
+    bool borderFading = false;
+    auto border = [&](int x, int y)
     {
-        const int width = m_nWidth;
-        const int height = m_nHeight;
-        auto border = [&](int x, int y)
-        { m_next[y][x] = NextState(x, y, CountNeighbours(x, y), fading); };
-
-        for (int x = 0; x < width; ++x)
-            border(x, 0);
-        const RowKernel kernel = KernelFunction(ActiveStepKernel());
-        std::uint32_t interiorPopulation = 0;
-        std::uint32_t interiorFading = 0;
-        for (int y = 1; y < height - 1; ++y)
+        field.m_next[y][x] = RuleWithNeighbours(field.m_current[y][x], field.CountNeighbours(x, y),
+                                                pop, borderFading);
+    };
+    const RowKernel kernel = KernelFunction(ActiveStepKernel());
+    std::uint32_t interiorFading = 0;
+    for (int y = first; y < last; ++y)
+    {
+        if (y == 0 || y == height - 1)
         {
-            border(0, y);
-            if (width >= 3)
-                kernel(m_current[y - 1], m_current[y], m_current[y + 1], m_next[y], width,
-                       interiorPopulation, interiorFading);
-            if (width >= 2)
-                border(width - 1, y);
-        }
-        if (height >= 2)
             for (int x = 0; x < width; ++x)
-                border(x, height - 1);
-        m_nPopulation += interiorPopulation;
-        fading = fading || interiorFading != 0;
+                border(x, y);
+            continue;
+        }
+        border(0, y);
+        if (width >= 3)
+            kernel(field.m_current[y - 1], field.m_current[y], field.m_current[y + 1],
+                   field.m_next[y], width, pop, interiorFading);
+        if (width >= 2)
+            border(width - 1, y);
     }
-    ++m_nGeneration;
-    if (m_nPopulation > m_nMaxPopulation)
-        m_nMaxPopulation = m_nPopulation;
-    m_history.push_back(m_nPopulation);
+    population += pop;
+    fading = fading || borderFading || interiorFading != 0;
+}
+
+void ReserveHistory(CPlayfield& field)
+{
+    if (field.m_history.size() == field.m_history.capacity())
+        field.m_history.reserve(field.m_history.empty() ? 64 : 2 * field.m_history.size());
+}
+
+void RecordStep(CPlayfield& field, std::uint32_t population)
+{
+    field.m_nPopulation = population;
+    ++field.m_nGeneration;
+    if (population > field.m_nMaxPopulation)
+        field.m_nMaxPopulation = population;
+    field.m_history.push_back(population);
+}
+
+bool CPlayfield::Step()
+{
+    ReserveHistory(*this);
+    std::uint32_t population = 0;
+    bool fading = false;
+    StepRows(*this, 0, m_nHeight, population, fading);
+    RecordStep(*this, population);
     return fading;
 }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "core/playfield.h"
+#include "game/option_limits.h"
 #include "game/services.h"
 #include "patterns/text_pattern.h"
 #include "platform/base/archive.h"
@@ -177,8 +178,8 @@ public:
     int m_nViewFlags = 0;
     std::unique_ptr<CPlayfield> m_pPlayfield;
     // User options and run state, in the order of the data model.
-    std::int32_t m_nWidth = 60;
-    std::int32_t m_nHeight = 40;
+    std::int32_t m_nWidth = kDefaultFieldWidth;
+    std::int32_t m_nHeight = kDefaultFieldHeight;
     bool m_bRunning = false;
     bool m_bRestartPending = false;
     std::int32_t m_nDensity = 1;

@@ -46,3 +46,7 @@ inline constexpr COptionLimits kOptionLimits{
     .xZoom = {1, 4},
     .restartDelay = {100, 10000},
 };
+
+// The playfield's size before any option was stored.
+inline constexpr std::int32_t kDefaultFieldWidth = 60;
+inline constexpr std::int32_t kDefaultFieldHeight = 40;

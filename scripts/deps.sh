@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation
   xvfb xauth imagemagick x11-utils xdotool
-  desktop-file-utils appstream
+  desktop-file-utils appstream libxml2-utils shared-mime-info groff-base
 )
 if [ "${1:-}" = "--build-only" ]; then
   packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev fonts-liberation)

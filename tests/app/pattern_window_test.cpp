@@ -1,6 +1,7 @@
 // The window's ways in for patterns: File > Open Sample with the samples
 // built into the program, files dropped on the window, and the title that
 // names the open file.
+#include "app/brimora_app.h"
 #include "app/main_frame.h"
 #include "app/resources.h"
 #include "app_fixture.h"
@@ -145,6 +146,16 @@ TEST_F(PatternWindowTest, DroppedFile_OpensAsThroughFileOpen)
     remote.setUrls({QUrl(QStringLiteral("https://example.invalid/x.rle"))});
     EXPECT_FALSE(DragAndDrop(remote));
     EXPECT_EQ(frame.m_wndView.m_strFilePath, path);
+}
+
+TEST_F(PatternWindowTest, StartupFile_InATextFormat_OpensWithItsNameInTheTitle)
+{
+    CMainFrame& frame = Load();
+    const QString path = Write(QStringLiteral("r.lif"), "#Life 1.06\n1 0\n2 0\n0 1\n1 1\n1 2\n");
+    CBrimoraApp::OpenStartupFile(frame, path);
+    EXPECT_THAT(m_prompts.m_warnings, IsEmpty());
+    EXPECT_EQ(frame.m_wndView.m_pPlayfield->m_nPopulation, 5U);
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("r.lif - Brimora"));
 }
 
 TEST_F(PatternWindowTest, Title_FollowsThePathEvenWhenItIsSetDirectly)

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <ostream>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -165,6 +166,23 @@ inline ReferenceResult ReferenceStep(const std::vector<CellState>& cells, int wi
         }
     }
     return result;
+}
+
+// Random states: a third alive, a third empty, the rest spread over 1 ... 24,
+// so that every case of the rule occurs from the first step on.
+inline void FillRandom(CPlayfield& field, std::uint32_t seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> pick(0, 2 * 24 + 24 - 1);
+    for (int y = 0; y < field.m_nHeight; ++y)
+        for (int x = 0; x < field.m_nWidth; ++x)
+        {
+            const int r = pick(random);
+            field.m_current[y][x] = r < 24 ? kCellAlive : r < 48 ? kCellEmpty : CellState(r - 47);
+        }
+    field.CountPopulation();
+    field.m_nMaxPopulation = field.m_nPopulation;
+    field.m_history.push_back(field.m_nPopulation);
 }
 
 // Every interior kernel this machine can run.

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,23 +26,6 @@ struct Shape
 std::ostream& operator<<(std::ostream& out, const Shape& shape)
 {
     return out << shape.width << " x " << shape.height;
-}
-
-// Random states: a third alive, a third empty, the rest spread over 1 ... 24,
-// so that every case of the rule occurs from the first step on.
-void FillRandom(CPlayfield& field, std::uint32_t seed)
-{
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> pick(0, 2 * 24 + 24 - 1);
-    for (int y = 0; y < field.m_nHeight; ++y)
-        for (int x = 0; x < field.m_nWidth; ++x)
-        {
-            const int r = pick(random);
-            field.m_current[y][x] = r < 24 ? kCellAlive : r < 48 ? kCellEmpty : CellState(r - 47);
-        }
-    field.CountPopulation();
-    field.m_nMaxPopulation = field.m_nPopulation;
-    field.m_history.push_back(field.m_nPopulation);
 }
 
 // Where two generations first differ, or an empty text.
