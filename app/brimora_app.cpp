@@ -1,6 +1,7 @@
 #include "app/brimora_app.h"
 
 #include "app/about_dlg.h"
+#include "app/help_wnd.h"
 #include "app/main_frame.h"
 #include "app/resources.h"
 #include "game/resource.h"
@@ -82,7 +83,7 @@ int CBrimoraApp::ExitInstance(int exitCode)
 
 void CBrimoraApp::OnAppAbout(QWidget* owner, const CServices& services)
 {
-    CAboutDlg dlg(owner, services.runModal);
+    CAboutDlg dlg(owner, services.runModal, services.profile.Location());
     dlg.DoModal();
 }
 
@@ -92,6 +93,9 @@ bool CBrimoraApp::OnAppCmdMsg(unsigned id, QWidget* mainWindow, const CServices&
     {
     case ID_APP_ABOUT:
         OnAppAbout(mainWindow, services);
+        return true;
+    case ID_HELP:
+        CHelpWnd::ShowFor(mainWindow);
         return true;
     case ID_APP_EXIT:
         if (mainWindow != nullptr)

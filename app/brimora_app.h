@@ -62,8 +62,8 @@ public:
     // services' modal runner.
     static void OnAppAbout(QWidget* owner, const CServices& services);
     // The application's end of the command routing: ID_APP_ABOUT shows the
-    // About box, ID_APP_EXIT closes `mainWindow`. Returns whether it handled
-    // `id`.
+    // About box, ID_HELP the Help window (not modal), ID_APP_EXIT closes
+    // `mainWindow`. Returns whether it handled `id`.
     static bool OnAppCmdMsg(unsigned id, QWidget* mainWindow, const CServices& services);
 
 private:

@@ -17,7 +17,10 @@ constexpr std::array kCutKeys{K(Qt::CTRL, Qt::Key_X), K(Qt::SHIFT, Qt::Key_Delet
 constexpr std::array kCopyKeys{K(Qt::CTRL, Qt::Key_C), K(Qt::CTRL, Qt::Key_Insert)};
 constexpr std::array kPasteKeys{K(Qt::CTRL, Qt::Key_V), K(Qt::SHIFT, Qt::Key_Insert)};
 constexpr std::array kChartKeys{K(Qt::Key_C)};
-constexpr std::array kFullScreenKeys{K(Qt::Key_Escape)};
+// F11 as on other desktop programs, besides the Esc of the menu text.
+constexpr std::array kFullScreenKeys{K(Qt::Key_Escape), K(Qt::Key_F11)};
+constexpr std::array kExitKeys{K(Qt::CTRL, Qt::Key_Q)};
+constexpr std::array kHelpKeys{K(Qt::Key_F1)};
 // Enter on the main block and on the keypad.
 constexpr std::array kRunStopKeys{K(Qt::Key_Return), K(Qt::Key_Enter)};
 constexpr std::array kSingleStepKeys{K(Qt::Key_Space)};
@@ -27,23 +30,15 @@ constexpr std::array kPrevPaneKeys{K(Qt::SHIFT, Qt::Key_F6)};
 using M = CMenuId;
 using H = CHandler;
 
-const std::array<CCommandInfo, 19> kCommands{{
+const std::array<CCommandInfo, 20> kCommands{{
     {ID_FILE_NEW, M::File, "&New", false, 0, "Create a new population", "New", H::View, false,
      kNewKeys},
     {ID_FILE_OPEN, M::File, "&Open...\tCtrl+O", false, 1, "Load a population from JSON file",
      "Load", H::View, false, kOpenKeys},
     {ID_FILE_SAVE_AS, M::File, "Save &As...", false, 2,
      "Save the population to a JSON file with a new name", "Save As", H::View, false, kSaveAsKeys},
-    {ID_APP_EXIT,
-     M::File,
-     "E&xit",
-     true,
-     -1,
-     "Quit the application",
-     "Exit",
-     H::Application,
-     false,
-     {}},
+    {ID_APP_EXIT, M::File, "E&xit", true, -1, "Quit the application", "Exit", H::Application, false,
+     kExitKeys},
     {ID_EDIT_UNDO, M::Edit, "&Undo\tCtrl+Z", false, -1, "Undo the last action", "Undo", H::None,
      false, kUndoKeys},
     {ID_EDIT_CUT, M::Edit, "Cu&t\tCtrl+X", true, 6, "Cut the selection and put it on the Clipboard",
@@ -90,6 +85,9 @@ const std::array<CCommandInfo, 19> kCommands{{
      "Run/Stop", H::View, true, kRunStopKeys},
     {ID_GAME_SINGLESTEP, M::Game, "&SingleStep\tSPACE", false, 4, "Single step the game",
      "Single Step", H::View, false, kSingleStepKeys},
+    {ID_HELP, M::Help, "&Keys, Mouse and Files\tF1", false, -1,
+     "List the keys, the mouse actions and the pattern file formats", "Help", H::Application, false,
+     kHelpKeys},
     {ID_APP_ABOUT,
      M::Help,
      "&About Brimora...",

@@ -2,6 +2,7 @@
 
 #include "app/brimora_app.h"
 #include "app/command_table.h"
+#include "app/full_screen_hint.h"
 #include "app/resources.h"
 #include "game/resource.h"
 #include "platform/qt/qt_profile.h"
@@ -91,6 +92,7 @@ bool CMainFrame::OnCreate()
     m_wndView.setFocusPolicy(Qt::StrongFocus);
     edgeLayout->addWidget(&m_wndView);
     setCentralWidget(m_pViewEdge);
+    m_pFullScreenHint = new CFullScreenHint(m_pViewEdge);
     setFocusProxy(&m_wndView);
     if (m_wndView.OnCreate() == -1)
         return false;
@@ -373,8 +375,12 @@ void CMainFrame::OnViewFullScreen()
         setWindowState(windowState() | Qt::WindowMaximized);
         if (shown)
             ShowAgain();
+        // The menu that names the way out is hidden now.
+        m_pFullScreenHint->Popup();
         return;
     }
+
+    m_pFullScreenHint->Dismiss();
 
     if (m_bToolBarWasVisible)
         m_wndToolBar.show();

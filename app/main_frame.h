@@ -19,6 +19,7 @@
 
 #include <map>
 
+class CFullScreenHint;
 class QAction;
 class QFrame;
 class QMenu;
@@ -69,6 +70,8 @@ public:
     // The file a drop of `data` opens: its first local file; empty when it
     // holds none.
     [[nodiscard]] static QString DroppedPatternPath(const QMimeData* data);
+    // The hint shown over the view on entering full-screen mode.
+    [[nodiscard]] CFullScreenHint& GetFullScreenHint() const { return *m_pFullScreenHint; }
     // The services of the frame and its view.
     [[nodiscard]] const CServices& GetServices() const { return m_wndView.GetServices(); }
 
@@ -104,5 +107,6 @@ private:
 
     QFrame* m_pViewEdge = nullptr;
     QMenu* m_pSampleMenu = nullptr;
+    CFullScreenHint* m_pFullScreenHint = nullptr;
     std::map<unsigned, QAction*> m_actions;
 };

@@ -8,17 +8,26 @@
 
 namespace
 {
-// The text a number pane is sized for: five digits.
+// The text a number pane is sized for: the widest value it shows in practice.
+// The population of the largest field the options make, 2500 x 2500, has seven
+// digits; so has the generation after a day of 30 ms steps (2 880 000). A
+// larger value (a loaded field past that size, a longer run) widens its pane.
 QString SizingText(unsigned id)
 {
     switch (id)
     {
     case ID_INDICATOR_GENERATION:
     case ID_INDICATOR_POPULATION:
-        return QStringLiteral("00000");
+        return QStringLiteral("0000000");
     default:
         return {};
     }
+}
+
+// The width a number pane needs around its text: frame, margin and padding.
+int PaneMargins(const QLabel& label)
+{
+    return 2 * (label.frameWidth() + label.margin()) + 8;
 }
 
 QString ToolTipOf(unsigned id)
@@ -57,6 +66,7 @@ bool CMyStatusBar::SetIndicators(std::span<const unsigned> ids)
         if (id == ID_SEPARATOR)
         {
             label->setText(QStringLiteral("Ready"));
+            label->setAccessibleName(QStringLiteral("message"));
             label->setMinimumWidth(0);
             addWidget(label, 1);
         }
@@ -69,8 +79,10 @@ bool CMyStatusBar::SetIndicators(std::span<const unsigned> ids)
                 return false;
             }
             label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-            const int margins = 2 * (label->frameWidth() + label->margin()) + 8;
-            label->setFixedWidth(label->fontMetrics().horizontalAdvance(sizing) + margins);
+            // Screen readers name the pane as the tooltip does.
+            label->setAccessibleName(ToolTipOf(id));
+            label->setFixedWidth(label->fontMetrics().horizontalAdvance(sizing) +
+                                 PaneMargins(*label));
             addPermanentWidget(label);
         }
         m_panes.push_back({id, label});
@@ -129,10 +141,25 @@ void CMyStatusBar::SetPaneText(int pane, const QString& text)
     if (label->text() == text)
         return;
     label->setText(text);
+    // A number wider than the pane was sized for widens it rather than being
+    // cut off; the pane never shrinks back, so it does not jitter.
+    if (m_panes[static_cast<std::size_t>(pane)].nID != ID_SEPARATOR)
+    {
+        const int needed = label->fontMetrics().horizontalAdvance(text) + PaneMargins(*label);
+        if (needed > label->width())
+            label->setFixedWidth(needed);
+    }
     // The step cycle writes between generations; show the number now rather
     // than at the next paint of the window.
     if (label->isVisible())
         label->repaint();
+}
+
+void CMyStatusBar::ShowMessage(const QString& text, int durationMs)
+{
+    // QStatusBar's temporary message covers the message pane alone; the
+    // number panes are permanent and stay.
+    showMessage(text, durationMs);
 }
 
 bool CMyStatusBar::event(QEvent* e)

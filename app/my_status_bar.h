@@ -23,8 +23,9 @@ public:
     Q_DISABLE_COPY_MOVE(CMyStatusBar)
 
     // Builds the panes for `ids` in order: ID_SEPARATOR is the message pane
-    // (it takes the remaining width), any other id a pane sized for the
-    // string "00000". Returns false when an id has no sizing text.
+    // (it takes the remaining width), any other id a pane sized for seven
+    // digits and named for screen readers as its tooltip reads. Returns false
+    // when an id has no sizing text.
     bool SetIndicators(std::span<const unsigned> ids);
 
     // Number of panes, and the id of pane `index` (0 for the message pane).
@@ -39,9 +40,11 @@ public:
     int OnToolHitTest(const QPoint& point, QString* pTipText) const;
 
     // CMessageBar: whether the bar is shown (not hidden by the View menu or
-    // full-screen mode), and the text of pane 1 or 2, repainted at once.
+    // full-screen mode), and the text of pane 1 or 2, repainted at once; a
+    // number wider than its pane widens the pane.
     [[nodiscard]] bool IsVisible() const override;
     void SetPaneText(int pane, const QString& text) override;
+    void ShowMessage(const QString& text, int durationMs = kMessageMs) override;
 
 protected:
     bool event(QEvent* e) override;

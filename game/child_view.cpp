@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QTimerEvent>
+#include <QTransform>
 
 #include <cmath>
 #include <exception>
@@ -193,7 +194,7 @@ void CChildView::RunStepCycle()
     const bool chartShown = (m_nViewFlags & kViewFlagChart) != 0;
     if (chartShown)
     {
-        const CRect chart = ChartRectFromClient(client);
+        const CRect chart = ChartRectPixels(target, client);
         if (m_bDrawAsBitmap)
         {
             DrawBitmap(*m_pPlayfield, target, client, m_bAntialias);
@@ -203,10 +204,10 @@ void CChildView::RunStepCycle()
             // Beneath the translucent chart the cells are painted whole again
             // on white in every frame.
             target.FillRectangle(CD2DRectF(chart), *m_pCellBrushes[kCellLastFading]);
-            DrawChangesAround(*m_pPlayfield, target, client, m_pCellBrushes, m_nCellRadius,
-                              m_bAntialias, chart);
+            DrawChangesAround(*m_pPlayfield, target, client, m_pCellBrushes,
+                              CellRadiusPixels(target), m_bAntialias, chart);
         }
-        DrawChart(target, chart);
+        DrawChartOver(target, client);
     }
     else if (m_bDrawAsBitmap)
     {
@@ -214,7 +215,8 @@ void CChildView::RunStepCycle()
     }
     else
     {
-        DrawChanges(*m_pPlayfield, target, client, m_pCellBrushes, m_nCellRadius, m_bAntialias);
+        DrawChanges(*m_pPlayfield, target, client, m_pCellBrushes, CellRadiusPixels(target),
+                    m_bAntialias);
     }
     unfinished.Finished();
     if (target.EndDraw() == D2DERR_RECREATE_TARGET)
@@ -241,6 +243,8 @@ void CChildView::RunStepCycle()
         {
         case 1:
             ToggleRun();
+            ShowStatusMessage(QStringLiteral("Stopped: the population settled at generation %1")
+                                  .arg(m_pPlayfield->m_nGeneration));
             if (m_services.idleUpdate)
                 m_services.idleUpdate();
             break;
@@ -253,6 +257,12 @@ void CChildView::RunStepCycle()
             break;
         }
     }
+}
+
+void CChildView::ShowStatusMessage(const QString& text)
+{
+    if (m_services.pMessageBar != nullptr)
+        m_services.pMessageBar->ShowMessage(text);
 }
 
 void CChildView::OnRepaintRequest()
@@ -396,10 +406,17 @@ void CChildView::PaintClient(const QRect& dirtyRect)
             RecreateRenderTarget();
     }
     // The image is in device pixels, the event's rectangle in logical ones.
-    const QRectF dirty(dirtyRect);
+    // It is copied pixel for pixel, never resampled: the painter's own scale
+    // is undone and the dirty rectangle widened to whole device pixels. (At
+    // a ratio like 1.25 a logical rectangle ends between device pixels; a
+    // scaled blit of it would drop or double a column.)
+    const QImage& image = m_pRenderTarget->Image();
+    const QRect dirty = QRectF(QPointF(dirtyRect.topLeft()) * dpr, QSizeF(dirtyRect.size()) * dpr)
+                            .toAlignedRect()
+                            .intersected(image.rect());
     QPainter painter(this);
-    painter.drawImage(dirty, m_pRenderTarget->Image(),
-                      QRectF(dirty.topLeft() * dpr, dirty.size() * dpr));
+    painter.setWorldTransform(QTransform::fromScale(1.0 / dpr, 1.0 / dpr));
+    painter.drawImage(dirty.topLeft(), image, dirty);
 }
 
 bool CChildView::RunAtEventBoundary(const std::function<void()>& action)

@@ -138,6 +138,18 @@ public:
     void DrawChart(CRenderTarget& target, CRect chart);
     // The full redraw into the render target: clears and draws the whole game.
     void OnDraw2D();
+    // Device pixels per DIP of `target` (its resolution / 96; 1 when unknown).
+    [[nodiscard]] static float DrawingScale(const CRenderTarget& target);
+    // The cell radius option, in DIPs, as device pixels of `target` (at
+    // least 1; the option itself at 96 dpi).
+    [[nodiscard]] int CellRadiusPixels(const CRenderTarget& target) const;
+    // The chart's rectangle over `client` (device pixels) on `target`: laid
+    // out in DIPs, widened to whole device pixels; ChartRectFromClient at
+    // 96 dpi.
+    [[nodiscard]] static CRect ChartRectPixels(const CRenderTarget& target, const CRect& client);
+    // Draws the chart as the view shows it over `client`: laid out in DIPs
+    // and scaled to the target's resolution (DrawChart at 96 dpi).
+    void DrawChartOver(CRenderTarget& target, const CRect& client);
     // Invalidates the whole client area (the next paint is a full redraw).
     void OnRepaintRequest();
 
@@ -227,6 +239,9 @@ private:
     // Paste of JSON text.
     void PasteJson(const std::string& text);
 
+    // Shows `text` for a few seconds in the message pane of the main window's
+    // status bar, when there is one.
+    void ShowStatusMessage(const QString& text);
     // Resizes the backing image to `client` (device pixels) when it has
     // another size; a full redraw is then due.
     void FitImageToClient(const CRect& client);

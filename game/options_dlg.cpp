@@ -383,6 +383,19 @@ void COptionsDlg::ExchangeRadio(bool bSave, QButtonGroup* group, std::int32_t& v
     for (QAbstractButton* button : group->buttons())
         button->setChecked(group->id(button) == value);
     group->setExclusive(true);
+
+    // The group is one tab stop, its checked button (the first when none is
+    // checked), so that Tab never lands where Space would change the choice.
+    // Qt moves the stop itself once a button of the group has had the focus.
+    QAbstractButton* stop = group->checkedButton();
+    if (stop == nullptr && !group->buttons().isEmpty())
+        stop = group->buttons().front();
+    for (QAbstractButton* button : group->buttons())
+    {
+        const Qt::FocusPolicy policy = button->focusPolicy();
+        button->setFocusPolicy(button == stop ? Qt::FocusPolicy(policy | Qt::TabFocus)
+                                              : Qt::FocusPolicy(policy & ~Qt::TabFocus));
+    }
 }
 
 bool COptionsDlg::Fail(int id, const QString& text)

@@ -243,7 +243,7 @@ void CChildView::OnFileSaveAs()
     // The bytes go to a new file beside the chosen one, which replaces it
     // only when every byte is written; m_strFilePath is left alone. A failure
     // is reported under the chosen name, not the name of the new file.
-    RunReportingErrors(
+    const bool saved = RunReportingErrors(
         *m_services.pPrompts, this, true,
         [&]
         {
@@ -254,4 +254,7 @@ void CChildView::OnFileSaveAs()
             file.Commit();
         },
         *chosen);
+    // A save that worked shows nothing else; say so where the eye goes.
+    if (saved)
+        ShowStatusMessage(QStringLiteral("Saved ") + QFileInfo(*chosen).fileName());
 }

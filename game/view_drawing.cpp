@@ -9,6 +9,9 @@
 #include "render/cell_renderer.h"
 #include "render/chart.h"
 
+#include <algorithm>
+#include <cmath>
+
 void CChildView::CreateDrawingResources()
 {
     CRenderTarget& target = GetRenderTarget();
@@ -63,12 +66,56 @@ void CChildView::DrawChart(CRenderTarget& target, CRect chart)
     m_pYLabelFormat = fonts.pYLabelFormat;
 }
 
+float CChildView::DrawingScale(const CRenderTarget& target)
+{
+    const float scale = target.GetDpi().width / 96.0f;
+    return scale > 0.0f ? scale : 1.0f;
+}
+
+int CChildView::CellRadiusPixels(const CRenderTarget& target) const
+{
+    // The option counts device-independent pixels, so that circles keep their
+    // size against the window on a screen of 2 device pixels per DIP.
+    const float scale = DrawingScale(target);
+    if (scale == 1.0f)
+        return m_nCellRadius;
+    return std::max(1, static_cast<int>(std::lround(float(m_nCellRadius) * scale)));
+}
+
+CRect CChildView::ChartRectPixels(const CRenderTarget& target, const CRect& client)
+{
+    return ScaledChartFromClient(client, DrawingScale(target)).chartPixels;
+}
+
+void CChildView::DrawChartOver(CRenderTarget& target, const CRect& client)
+{
+    const float scale = DrawingScale(target);
+    const CScaledChart chart = ScaledChartFromClient(client, scale);
+    if (scale == 1.0f)
+    {
+        DrawChart(target, chart.chartDips);
+        return;
+    }
+    // The chart is laid out in DIPs and drawn through a scale to device
+    // pixels: margins, x zoom, lines and labels keep their size against the
+    // window.
+    const CD2DMatrix3x2F saved = target.GetTransform();
+    CD2DMatrix3x2F scaled = saved;
+    scaled.m11 *= scale;
+    scaled.m12 *= scale;
+    scaled.m21 *= scale;
+    scaled.m22 *= scale;
+    target.SetTransform(scaled);
+    DrawChart(target, chart.chartDips);
+    target.SetTransform(saved);
+}
+
 void CChildView::OnDraw2D()
 {
     CRenderTarget& target = GetRenderTarget();
     target.SetUnitMode(D2DUnitMode::Pixels);
     const CRect client = GetClientRect();
-    DrawAll(*m_pPlayfield, target, client, m_pCellBrushes, m_nCellRadius, m_bAntialias);
+    DrawAll(*m_pPlayfield, target, client, m_pCellBrushes, CellRadiusPixels(target), m_bAntialias);
     if ((m_nViewFlags & kViewFlagChart) != 0)
-        DrawChart(target, ChartRectFromClient(client));
+        DrawChartOver(target, client);
 }

@@ -46,7 +46,8 @@ std::uint32_t MarkAlivePortable(const BYTE* row, std::size_t length, BYTE* cells
         // Each byte of counts goes up by one per block at most: 255 blocks
         // fit before they are summed.
         __m128i counts = zero;
-        const std::size_t stop = length - i >= 255 * 16 ? i + 255 * 16 : length;
+        constexpr std::size_t kRun = std::size_t{255} * 16;
+        const std::size_t stop = length - i >= kRun ? i + kRun : length;
         for (; stop - i >= 16; i += 16)
         {
             if (i % 64 == 0)
@@ -100,7 +101,8 @@ BRIMORA_AVX2_TARGET std::uint32_t MarkAliveAvx2(const BYTE* row, std::size_t len
     while (length - i >= 32)
     {
         __m256i counts = zero;
-        const std::size_t stop = length - i >= 255 * 32 ? i + 255 * 32 : length;
+        constexpr std::size_t kRun = std::size_t{255} * 32;
+        const std::size_t stop = length - i >= kRun ? i + kRun : length;
         for (; stop - i >= 32; i += 32)
         {
             if (i % 64 == 0)

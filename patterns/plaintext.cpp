@@ -91,7 +91,8 @@ std::string FormatPlaintext(const CPlayfield& playfield, std::string_view name)
     for (std::int32_t y = 0; y < box.nHeight; ++y)
     {
         const CellState* cells =
-            playfield.m_current[static_cast<std::size_t>(box.nTop + y)] + box.nLeft;
+            playfield.m_current[static_cast<std::size_t>(box.nTop) + static_cast<std::size_t>(y)] +
+            box.nLeft;
         std::int32_t length = box.nWidth;
         while (length > 0 && cells[length - 1] != kCellAlive)
             --length;

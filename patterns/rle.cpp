@@ -80,7 +80,8 @@ std::uint64_t PackBytes(const std::uint8_t* bytes)
     std::uint64_t bits = 0;
     for (int i = 0; i < 4; ++i)
     {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
+        const __m128i v =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + std::ptrdiff_t{16} * i));
         bits |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(v)))
                 << (16 * i);
     }
@@ -699,8 +700,10 @@ std::string FormatRle(const CPlayfield& playfield, std::string_view name)
     const std::int32_t width = box.nWidth;
     for (std::int32_t y = 0; y < box.nHeight; ++y)
     {
-        PackRow(playfield.m_current[static_cast<std::size_t>(box.nTop + y)] + box.nLeft,
-                static_cast<std::size_t>(width), bits.data());
+        PackRow(
+            playfield.m_current[static_cast<std::size_t>(box.nTop) + static_cast<std::size_t>(y)] +
+                box.nLeft,
+            static_cast<std::size_t>(width), bits.data());
         std::int32_t x = 0;
         bool alive = (bits[0] & 1) != 0;
         while (x < width)

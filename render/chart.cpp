@@ -3,6 +3,7 @@
 #include "platform/base/render_target.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -51,6 +52,26 @@ CRect ChartRectFromClient(const CRect& client)
     chart.bottom = client.bottom - 30;
     chart.top = chart.bottom - (chart.bottom - client.top - 30) / 4;
     return chart;
+}
+
+CScaledChart ScaledChartFromClient(const CRect& client, float scale)
+{
+    if (!(scale > 0.0f) || scale == 1.0f)
+    {
+        const CRect chart = ChartRectFromClient(client);
+        return {client, chart, chart};
+    }
+    CScaledChart scaled;
+    scaled.clientDips = {static_cast<int>(float(client.left) / scale),
+                         static_cast<int>(float(client.top) / scale),
+                         static_cast<int>(float(client.right) / scale),
+                         static_cast<int>(float(client.bottom) / scale)};
+    scaled.chartDips = ChartRectFromClient(scaled.clientDips);
+    scaled.chartPixels = {static_cast<int>(std::floor(float(scaled.chartDips.left) * scale)),
+                          static_cast<int>(std::floor(float(scaled.chartDips.top) * scale)),
+                          static_cast<int>(std::ceil(float(scaled.chartDips.right) * scale)),
+                          static_cast<int>(std::ceil(float(scaled.chartDips.bottom) * scale))};
+    return scaled;
 }
 
 int ChartFontSize(float dpiY)
@@ -106,7 +127,15 @@ void DrawPopulationChart(CRenderTarget& target, CRect chart, const CChartData& d
     if (inner.right - inner.left < 2 || inner.bottom - inner.top < 2)
         return;
 
-    const int fontSize = ChartFontSize(target.GetDpi().height);
+    // The chart's units are t0's: device pixels, or DIPs under a scale.
+    const float unitScale = std::hypot(t0.m12, t0.m22);
+    float dpiY = target.GetDpi().height;
+    if (unitScale > 0.0f && unitScale != 1.0f)
+    {
+        // 96 x 1.1 / 1.1 must stay 96 in spite of float rounding.
+        dpiY = std::round(dpiY / unitScale * 100.0f) / 100.0f;
+    }
+    const int fontSize = ChartFontSize(dpiY);
     if (fontSize != fonts.nFontSize)
     {
         fonts.nFontSize = fontSize;

@@ -59,6 +59,19 @@ struct CChartData
 // bottom edges, a quarter of the height the margins leave.
 [[nodiscard]] CRect ChartRectFromClient(const CRect& client);
 
+// The chart laid out in device-independent pixels on a screen of `scale`
+// device pixels per DIP (1.25, 2): the client rectangle in DIPs (its device
+// size divided by the scale, truncated), and the chart rectangle of that in
+// DIPs, and in device pixels (scaled, widened to whole pixels). At scale 1
+// all three are ChartRectFromClient's pixels.
+struct CScaledChart
+{
+    CRect clientDips;
+    CRect chartDips;
+    CRect chartPixels;
+};
+[[nodiscard]] CScaledChart ScaledChartFromClient(const CRect& client, float scale);
+
 // Sets `text` to the decimal text of `value` (a minus sign when negative).
 void IntToText(std::string& text, std::int32_t value);
 
@@ -76,6 +89,8 @@ void CreateChartTextFormats(CRenderTarget& target, CChartFonts& fonts);
 
 // Draws the chart into the chart rectangle `chart` between BeginDraw and
 // EndDraw. Re-creates the label formats in `fonts` (destroying the old ones on
-// `target`) when the target's resolution calls for another font size.
+// `target`) when the target's resolution calls for another font size; under a
+// scaling transform the resolution is that of the chart's own units (a chart
+// drawn in DIPs on a 192 dpi target sees 96 dpi).
 void DrawPopulationChart(CRenderTarget& target, CRect chart, const CChartData& data,
                          const CChartStyle& style, CChartFonts& fonts);

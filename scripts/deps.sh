@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Brimora needs that are not installed yet:
 # with apt-get as root, with sudo apt-get otherwise. A second run installs nothing.
+#   (no argument)  what ./test needs: the build, the tests and the benchmarks
+#   --build-only   what ./run needs: the build alone
+#   --ci           what .ci/run needs: the tests' list, the formatter and clang-tidy
 set -euo pipefail
 
 packages=(
@@ -11,9 +14,13 @@ packages=(
   xvfb xauth imagemagick x11-utils xdotool
   desktop-file-utils appstream libxml2-utils shared-mime-info groff-base
 )
-if [ "${1:-}" = "--build-only" ]; then
-  packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev fonts-liberation)
-fi
+case "${1:-}" in
+  --build-only) packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev fonts-liberation) ;;
+  # clang-tidy brings run-clang-tidy, which runs it over a compile database in parallel.
+  --ci) packages+=(git clang-format clang-tidy) ;;
+  "") ;;
+  *) echo "usage: $0 [--build-only | --ci]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,8 +1,8 @@
 #include "platform/base/archive.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 
 void AfxThrowArchiveException(int cause, const std::string& fileName)
 {
@@ -94,7 +94,8 @@ std::size_t CMemFile::Read(void* data, std::size_t count)
 }
 
 CArchive::CArchive(CFile* file, Mode mode, int bufferSize)
-    : m_pFile(file), m_mode(mode), m_buffer(static_cast<std::size_t>(bufferSize > 0 ? bufferSize : 4096))
+    : m_pFile(file), m_mode(mode),
+      m_buffer(static_cast<std::size_t>(bufferSize > 0 ? bufferSize : 4096))
 {
 }
 

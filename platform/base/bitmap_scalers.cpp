@@ -53,7 +53,7 @@ void CNearestScaler::Rows(const CPixelBuffer& target, int first, int last, Pixel
     {
         const std::int64_t sy = (2 * std::int64_t(y - m_dest.top) + 1) * sh / (2 * dh);
         std::uint32_t* out = target.bits + std::ptrdiff_t(y) * target.stride + m_visible.left;
-        if (sy == previousRow)
+        if (y != first && sy == previousRow)
         {
             // Enlarged rows repeat: copy the line made for the row above.
             std::memcpy(out, previousOut, std::size_t(count) * 4);

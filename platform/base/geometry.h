@@ -64,7 +64,9 @@ struct CD2DRectF
     float right = 0.0f;
     float bottom = 0.0f;
     constexpr CD2DRectF() = default;
-    constexpr CD2DRectF(float l, float t, float r, float b) : left(l), top(t), right(r), bottom(b) {}
+    constexpr CD2DRectF(float l, float t, float r, float b) : left(l), top(t), right(r), bottom(b)
+    {
+    }
     explicit constexpr CD2DRectF(const CRect& r)
         : left(float(r.left)), top(float(r.top)), right(float(r.right)), bottom(float(r.bottom))
     {

@@ -15,7 +15,7 @@
 namespace
 {
 
-constexpr std::size_t kBlockSize = 256 * 1024;
+constexpr std::size_t kBlockSize = std::size_t{256} * 1024;
 
 // Ends every temporary name: distinct enough that removing a file of that
 // name can only remove one of ours.

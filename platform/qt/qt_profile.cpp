@@ -65,6 +65,11 @@ std::unique_ptr<QSettings> CProfile::Settings() const
                                        QString::fromLatin1(kProfileApplication));
 }
 
+QString CProfile::Location() const
+{
+    return Settings()->fileName();
+}
+
 bool CProfile::GetProfileBinary(const QString& section, const QString& entry,
                                 std::unique_ptr<BYTE[]>& data, UINT& bytes) const
 {

@@ -37,6 +37,9 @@ public:
 
     // The settings store of this profile.
     [[nodiscard]] std::unique_ptr<QSettings> Settings() const;
+    // Where the store lives, for people to read: the file's path (on Windows
+    // the registry key).
+    [[nodiscard]] QString Location() const;
 
     // Reads the binary value `entry` of `section`. On success `data` holds a
     // new block of `bytes` bytes (possibly 0) and the result is true; when the

@@ -17,21 +17,13 @@ QString ApplicationTitle()
     return name.isEmpty() ? QStringLiteral("Brimora") : name;
 }
 
-void ShowWarningBox(QWidget* owner, const QString& text, const QString& informative)
-{
-    QMessageBox box(QMessageBox::Warning, ApplicationTitle(), text, QMessageBox::Ok, owner);
-    if (!informative.isEmpty())
-        box.setInformativeText(informative);
-    box.exec();
-}
-
 class CQtUserPrompts final : public CUserPrompts
 {
 public:
     void ShowWarning(QWidget* owner, const QString& text,
                      const QString& informative = QString()) override
     {
-        ShowWarningBox(owner, text, informative);
+        CreateWarningBox(owner, text, informative)->exec();
     }
 
     std::optional<QString> ChooseFile(QWidget* owner, const CFileDialogSpec& request) override
@@ -90,7 +82,7 @@ public:
     void ReportError(QWidget* owner, const QString& text,
                      const QString& informative = QString()) override
     {
-        ShowWarningBox(owner, text, informative);
+        CreateWarningBox(owner, text, informative)->exec();
     }
 };
 } // namespace
@@ -108,6 +100,22 @@ void FollowChosenFilter(QFileDialog& dialog, const QString& filter, const QStrin
 {
     const QString extension = ExtensionOfFilter(filter);
     dialog.setDefaultSuffix(extension.isEmpty() ? defaultExt : extension);
+}
+
+std::unique_ptr<QMessageBox> CreateWarningBox(QWidget* owner, const QString& text,
+                                              const QString& informative)
+{
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, ApplicationTitle(), text,
+                                             QMessageBox::Ok, owner);
+    if (!informative.isEmpty())
+        box->setInformativeText(informative);
+    // A message box has nothing to show in more room: its size is fixed, as
+    // QMessageBox already makes it on showing; no grip suggests otherwise.
+    box->setSizeGripEnabled(false);
+    // Close alone in the caption: no minimise or maximise buttons.
+    box->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                        Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    return box;
 }
 
 QString QtFilterFromFrameworkFilter(const QString& filter)

@@ -13,12 +13,12 @@ class QWidget;
 
 struct CFileDialogSpec
 {
-    bool bOpen = true;            // open dialog (else save)
-    QString strDefaultExt;        // appended to a name typed without one, e.g. "gameoflife"
-    QString strInitialName;       // initial file name or full path; may be empty
-    QString strInitialFolder;     // where the dialog starts unless strInitialName is a full path
-    QString strFilter;            // the framework's form: "Text (*.t)|*.t|All Files (*.*)|*.*||"
-    bool bFileMustExist = false;  // OFN_FILEMUSTEXIST
+    bool bOpen = true;             // open dialog (else save)
+    QString strDefaultExt;         // appended to a name typed without one, e.g. "gameoflife"
+    QString strInitialName;        // initial file name or full path; may be empty
+    QString strInitialFolder;      // where the dialog starts unless strInitialName is a full path
+    QString strFilter;             // the framework's form: "Text (*.t)|*.t|All Files (*.*)|*.*||"
+    bool bFileMustExist = false;   // OFN_FILEMUSTEXIST
     bool bOverwritePrompt = false; // OFN_OVERWRITEPROMPT
 };
 

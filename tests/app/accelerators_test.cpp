@@ -29,12 +29,7 @@ protected:
         ASSERT_TRUE(m_frame->LoadFrame());
         CBrimoraApp::ConnectIdleUpdate(m_idle, *m_frame);
         qApp->installEventFilter(&m_idle);
-        m_frame->setGeometry(50, 50, 640, 480);
-        m_frame->show();
-        m_frame->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame.get()));
-        m_frame->m_wndView.setFocus();
-        QApplication::processEvents();
+        ASSERT_TRUE(ShowActive(*m_frame, m_frame->m_wndView));
     }
 
     void TearDown() override

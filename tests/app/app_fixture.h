@@ -9,10 +9,28 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
 
 #include <optional>
+
+// Shows `window` at a normal size and makes it active with the keyboard on
+// `focus`, so that its keys work; fails when the window does not become
+// active.
+inline ::testing::AssertionResult ShowActive(QWidget& window, QWidget& focus)
+{
+    window.setGeometry(50, 50, 640, 480);
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        return ::testing::AssertionFailure() << "the window did not become active";
+    focus.setFocus();
+    QApplication::processEvents();
+    return ::testing::AssertionSuccess();
+}
 
 class AppTest : public ::testing::Test
 {

@@ -283,7 +283,7 @@ TEST_F(FrameTest, Menus_HoldTheTableEntriesInOrderWithTheirSeparators)
                            "&Undo\tCtrl+Z|-|Cu&t\tCtrl+X|&Copy\tCtrl+C|&Paste\tCtrl+V",
                            "&Toolbar|&Status Bar|-|&Population Chart\tC|-|&Full Screen\tESC",
                            "&Options...|&Run/Stop\tEnter|&SingleStep\tSPACE",
-                           "&About Brimora...",
+                           "&Keys, Mouse and Files\tF1|&About Brimora...",
                        }));
 }
 

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPaintEvent>
+#include <QTest>
 
 #include <functional>
 
@@ -398,5 +399,52 @@ TEST(OptionsDlgTest, Dialog_HasItsCaptionAndLabels)
                                    "Start a new Game after ", "Antialiased draw", "Draw grid",
                                    "Draw axis values", "Draw as bitmap (for big playfield size)",
                                    "OK", "Cancel"}));
+}
+} // namespace
+
+namespace
+{
+// Where Tab lands from `from` in a shown dialog.
+QWidget* TabFrom(QWidget* from, bool backwards = false)
+{
+    from->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(from, Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+    return QApplication::focusWidget();
+}
+
+TEST(OptionsDlgTest, TabIntoARadioGroup_LandsOnItsCheckedButton_SpaceKeepsTheChoice)
+{
+    struct Case
+    {
+        std::int32_t density;
+        std::int32_t stagnation;
+    };
+    for (const Case c : {Case{1, 2}, Case{2, 1}, Case{0, 0}})
+    {
+        COptionsDlg dlg;
+        dlg.m_nDensity = c.density;
+        dlg.m_nStagnationMode = c.stagnation;
+        dlg.OnInitDialog();
+        dlg.show();
+        dlg.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+
+        const int densityIds[] = {IDC_SPARSE, IDC_NORMAL, IDC_OVERCROWDED};
+        const int stagnationIds[] = {IDC_CONTINUE, IDC_STOP, IDC_RESTART};
+        QWidget* density = dlg.GetDlgItem(densityIds[c.density]);
+        QWidget* stagnation = dlg.GetDlgItem(stagnationIds[c.stagnation]);
+        EXPECT_EQ(TabFrom(dlg.GetDlgItem(IDC_HEIGHT)), density) << "density " << c.density;
+        EXPECT_EQ(TabFrom(dlg.GetDlgItem(IDC_INTERVAL)), stagnation)
+            << "stagnation " << c.stagnation;
+        // Backwards into the group lands on the checked button too.
+        EXPECT_EQ(TabFrom(dlg.GetDlgItem(IDC_INTERVAL), true), density);
+        // Out of the group Tab goes on to the next control, not the group's
+        // next button.
+        EXPECT_EQ(TabFrom(density), dlg.GetDlgItem(IDC_INTERVAL));
+
+        QTest::keyClick(density, Qt::Key_Space);
+        EXPECT_TRUE(static_cast<QAbstractButton*>(density)->isChecked())
+            << "Space on the checked button keeps the choice";
+    }
 }
 } // namespace

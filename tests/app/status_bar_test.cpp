@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QTest>
 #include <QToolTip>
 
@@ -41,16 +42,43 @@ TEST_F(StatusBarTest, Panes_AreTheMessagePaneThenGenerationThenPopulation)
     EXPECT_GT(m_bar.GetItemRect(0).width(), m_bar.GetItemRect(1).width());
 }
 
-TEST_F(StatusBarTest, NumberPanes_AreSizedForFiveDigits)
+TEST_F(StatusBarTest, NumberPanes_ShowSevenDigitValuesWhole_AndAreNamedForScreenReaders)
 {
-    const int digits = m_bar.fontMetrics().horizontalAdvance(QStringLiteral("00000"));
+    // A 2500 x 2500 field reaches populations of 6 250 000; a day of 30 ms
+    // steps passes generation 2 880 000.
+    const QString largest[] = {QStringLiteral("2880000"), QStringLiteral("6250000")};
+    const char* names[] = {"generation", "population count"};
     for (const int pane : {1, 2})
     {
-        const QRect r = m_bar.GetItemRect(pane);
-        EXPECT_GE(r.width(), digits) << "pane " << pane;
-        EXPECT_LT(r.width(), 2 * digits) << "pane " << pane;
+        const QString& text = largest[pane - 1];
+        const int before = m_bar.GetItemRect(pane).width();
+        m_bar.SetPaneText(pane, text);
+        auto* label = qobject_cast<QLabel*>(m_bar.childAt(CentreOf(pane)));
+        ASSERT_NE(label, nullptr) << "pane " << pane;
+        EXPECT_EQ(label->text(), text);
+        EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(text))
+            << "pane " << pane << " cuts off " << text.toStdString();
+        EXPECT_EQ(m_bar.GetItemRect(pane).width(), before) << "seven digits fit the pane as sized";
+        EXPECT_EQ(label->accessibleName(), QString::fromLatin1(names[pane - 1]));
     }
     EXPECT_EQ(m_bar.GetItemRect(1).width(), m_bar.GetItemRect(2).width());
+}
+
+TEST_F(StatusBarTest, NumberPane_WidensForAValuePastSevenDigits_AndKeepsItsWidthAfter)
+{
+    // A loaded field larger than the options make can hold more live cells.
+    const QString big = QStringLiteral("24999999");
+    const int sized = m_bar.GetItemRect(2).width();
+    m_bar.SetPaneText(2, big);
+    QApplication::processEvents();
+    auto* label = qobject_cast<QLabel*>(m_bar.childAt(CentreOf(2)));
+    ASSERT_NE(label, nullptr);
+    EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(big));
+    const int widened = m_bar.GetItemRect(2).width();
+    EXPECT_GT(widened, sized);
+    m_bar.SetPaneText(2, QStringLiteral("5"));
+    QApplication::processEvents();
+    EXPECT_EQ(m_bar.GetItemRect(2).width(), widened) << "no jitter back and forth";
 }
 
 TEST_F(StatusBarTest, HitTest_GivesTheTooltipsOfTheNumberPanes_NothingOverTheMessagePane)
@@ -88,5 +116,19 @@ TEST_F(StatusBarTest, SetPaneText_WritesTheNumberPane_VisibleFollowsHiding)
     EXPECT_TRUE(m_bar.IsVisible());
     m_bar.hide();
     EXPECT_FALSE(m_bar.IsVisible());
+}
+} // namespace
+
+namespace
+{
+TEST_F(StatusBarTest, ShowMessage_TakesTheMessagePaneForAWhile_NumberPanesStay)
+{
+    m_bar.SetPaneText(1, QStringLiteral("412"));
+    m_bar.ShowMessage(QStringLiteral("Saved glider.gameoflife"), 60);
+    EXPECT_EQ(m_bar.currentMessage(), QStringLiteral("Saved glider.gameoflife"));
+    EXPECT_EQ(m_bar.GetPaneText(1), QStringLiteral("412"));
+    EXPECT_TRUE(m_bar.GetItemRect(1).isValid());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_bar.currentMessage().isEmpty(); }, 5000));
+    EXPECT_EQ(m_bar.GetPaneText(0), QStringLiteral("Ready")) << "the idle text is back";
 }
 } // namespace

@@ -162,7 +162,7 @@ TEST(SamplePatterns, GosperGun_FiresAGliderEvery30Generations)
         EXPECT_EQ(gun.Population(g + 30), gun.Population(g) + 5) << "generation " << g;
 }
 
-TEST(SamplePatterns, Methuselahs_RPentominoDiehardAcornRabbits)
+TEST(SamplePatterns, Methuselahs_RPentominoAndDiehard)
 {
     CSampleRun r("r-pentomino.rle", 600, 600);
     EXPECT_EQ(r.Population(1102), 118u);
@@ -172,14 +172,33 @@ TEST(SamplePatterns, Methuselahs_RPentominoDiehardAcornRabbits)
     CSampleRun diehard("diehard.rle", 200, 200);
     EXPECT_GT(diehard.Population(129), 0u);
     EXPECT_EQ(diehard.Population(130), 0u);
+}
 
+// The two long-lived methuselahs take billions of cell updates: seconds in an
+// optimised build, many minutes under the sanitizers, which the other sample
+// and step tests already run the same code under.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSlowBuild = true;
+#else
+constexpr bool kSlowBuild = false;
+#endif
+
+TEST(SamplePatterns, Acorn_StabilisesAtGeneration5206)
+{
+    if (kSlowBuild)
+        GTEST_SKIP() << "too long under the sanitizers";
     // Acorn's 13 gliders stay clear of a 2500 x 2500 field's edges up to its
     // stabilisation.
     CSampleRun acorn("acorn.rle", 2500, 2500);
     EXPECT_EQ(acorn.Population(5205), 635u);
     EXPECT_EQ(acorn.Population(5206), 633u);
     EXPECT_EQ(acorn.Population(5210), 633u);
+}
 
+TEST(SamplePatterns, Rabbits_MatchBoundedFieldFigures)
+{
+    if (kSlowBuild)
+        GTEST_SKIP() << "too long under the sanitizers";
     // Rabbits' gliders meet a 1000 x 1000 field's edges long before it would
     // settle on an unbounded plane: bgolly's figures for that field.
     CSampleRun rabbits("rabbits.rle", 1000, 1000);

@@ -1,5 +1,5 @@
-// A status bar for view tests: remembers every pane text it was given and
-// can be shown or hidden.
+// A status bar for view tests: remembers every pane text and message it was
+// given and can be shown or hidden.
 #pragma once
 
 #include "platform/qt/message_bar.h"
@@ -18,10 +18,16 @@ public:
 
     [[nodiscard]] bool IsVisible() const override { return m_bVisible; }
     void SetPaneText(int pane, const QString& text) override;
+    void ShowMessage(const QString& text, int durationMs = kMessageMs) override
+    {
+        m_messages.emplace_back(text, durationMs);
+    }
 
     bool m_bVisible = true;
     // Every write in order: (pane, text).
     std::vector<std::pair<int, QString>> m_writes;
     // The last text of each pane.
     std::map<int, QString> m_panes;
+    // Every message in order: (text, duration).
+    std::vector<std::pair<QString, int>> m_messages;
 };

@@ -1,6 +1,6 @@
 // The Qt prompts' conversion of the framework's file filters, the save
-// dialog's extension that follows the filter chosen, and their message boxes'
-// informative line.
+// dialog's extension that follows the filter chosen, and their message boxes:
+// the informative line, one fixed size.
 #include "platform/qt/qt_user_prompts.h"
 #include "platform/qt/user_prompts.h"
 
@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -104,5 +105,24 @@ TEST(QtUserPrompts, WarningAndReport_ShowTheInformativeLineBeneathTheText)
         [&] { prompts.ReportError(nullptr, QStringLiteral("Out of memory.")); });
     EXPECT_EQ(report.text, QStringLiteral("Out of memory."));
     EXPECT_TRUE(report.informative.isEmpty());
+}
+
+TEST(QtWarningBox, HasTheTitleIconTextAndOk_AndIsNotResizable)
+{
+    for (const char* informative : {"", "File: \"/p/a\""})
+    {
+        const auto box =
+            CreateWarningBox(nullptr, QStringLiteral("Please enter an integer between 10 and 500."),
+                             QString::fromUtf8(informative));
+        EXPECT_EQ(box->icon(), QMessageBox::Warning);
+        EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+        EXPECT_EQ(box->informativeText(), QString::fromUtf8(informative));
+        EXPECT_FALSE(box->windowTitle().isEmpty());
+        box->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+        EXPECT_EQ(box->minimumSize(), box->maximumSize()) << informative;
+        EXPECT_FALSE(box->isSizeGripEnabled());
+        EXPECT_FALSE(box->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    }
 }
 } // namespace

@@ -1,0 +1,37 @@
+// The Help window (F1): the keys, the mouse actions and the pattern file
+// formats. Its text is the part of the README between the markers
+// "<!-- help" and "<!-- end of help -->", built into the program, so the
+// window and the README always say the same. The window is not modal: it can
+// stay open beside the game.
+#pragma once
+
+#include <QDialog>
+
+class QTextBrowser;
+
+class CHelpWnd : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // A hidden window owned by `parent` (the main window), filled with the
+    // help text.
+    explicit CHelpWnd(QWidget* parent = nullptr);
+    Q_DISABLE_COPY_MOVE(CHelpWnd)
+
+    // The help window of `owner`, created on first use, shown and raised.
+    static CHelpWnd& ShowFor(QWidget* owner);
+
+    // The help text (Markdown) cut out of `readme`: the lines after the line
+    // that opens with "<!-- help" up to the end marker; empty without the
+    // markers.
+    [[nodiscard]] static QString HelpTextOf(const QString& readme);
+    // The help text of the built-in README.
+    [[nodiscard]] static QString HelpText();
+
+    // The text as shown, without markup (tests).
+    [[nodiscard]] QString PlainText() const;
+
+private:
+    QTextBrowser* m_pText = nullptr;
+};
