@@ -11,8 +11,9 @@
 
 namespace
 {
-// The program's licence, as the About box states it.
-constexpr const char* kLicence = "MIT License";
+// The program's licence terms, as the About box states them. No licence has
+// been granted for the program yet.
+constexpr const char* kLicence = "All rights reserved";
 } // namespace
 
 QString CAboutDlg::DetailsText(const QString& settingsLocation)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <thread>
@@ -99,7 +100,7 @@ int IdleCoreCount()
         // last minute's average smooths it, and the smaller of the two counts.
         if (read == 5 && running >= 1)
         {
-            const int busy = std::min(running - 1, static_cast<int>(averages[0] + 0.5));
+            const int busy = std::min(running - 1, static_cast<int>(std::lround(averages[0])));
             return std::clamp(cores - busy, 1, cores);
         }
     }

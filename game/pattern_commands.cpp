@@ -4,6 +4,7 @@
 #include "game/pattern_commands.h"
 
 #include "game/child_view.h"
+#include "patterns/error_position.h"
 #include "patterns/json_document.h"
 #include "patterns/pattern_file.h"
 #include "platform/base/archive.h"
@@ -23,10 +24,6 @@
 
 namespace
 {
-
-// A line of the text shown after a format error is cut here: a file written
-// on one line would otherwise put megabytes into the message box.
-constexpr std::size_t kShownLineBytes = 1000;
 
 std::filesystem::path ToFileSystemPath(const QString& path)
 {
@@ -149,17 +146,13 @@ QString PatternFormatErrorText(const CJsonDocument& document)
     int line = 0;
     int pos = 0;
     // One byte more than is shown tells whether the line was cut.
-    std::string text = document.GetErrorPosition(line, pos, kShownLineBytes + 1);
-    bool cut = false;
-    if (text.size() > kShownLineBytes)
-    {
-        text.resize(kShownLineBytes);
-        cut = true;
-    }
-    QString message = QString::asprintf("Format error at line %d, pos %d: \r\n", line, pos) +
-                      QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-    if (cut)
-        message += QStringLiteral("...");
+    const std::string text = document.GetErrorPosition(line, pos, kShownErrorLineBytes + 1);
+    const CShownErrorLine shown = ShowErrorLine(text);
+    QString message =
+        QString::fromLatin1(FormatErrorHead(line, pos) + "\r\n") +
+        QString::fromLocal8Bit(shown.text.data(), static_cast<qsizetype>(shown.text.size()));
+    if (shown.bCut)
+        message += QString::fromLatin1(kErrorLineCutMark);
     return message;
 }
 

@@ -79,7 +79,7 @@ TEST_F(AboutTest, AboutBox_ShowsVersionQtVersionLicenceAndWhereTheSettingsAre)
                          QStringLiteral("Version 1.0.0"),
                          QStringLiteral("Running on Qt %1 (built with Qt %2)")
                              .arg(QString::fromLatin1(qVersion()), QStringLiteral(QT_VERSION_STR)),
-                         QStringLiteral("Licence: MIT License"),
+                         QStringLiteral("Licence: All rights reserved"),
                          QStringLiteral("Settings: ") + ProfilePath()}));
 }
 

@@ -11,9 +11,7 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
-#include <QTest>
 
-#include <cstdlib>
 #include <memory>
 
 namespace
@@ -166,22 +164,4 @@ TEST_F(ViewPaintTest, PaintWithoutInvalidation_OnlyBlitsTheImage)
     }
 }
 
-// Not run by ctest: shows a running game on a real display for a while, for a
-// look or a screenshot (BRIMORA_SHOW_MS, default 4000):
-//   QT_QPA_PLATFORM=xcb xvfb-run ... brimora_game_tests
-//       --gtest_also_run_disabled_tests --gtest_filter='*DISABLED_ShowsARunningGame*'
-TEST(ViewWindow, DISABLED_ShowsARunningGame)
-{
-    const char* ms = std::getenv("BRIMORA_SHOW_MS");
-    CChildView view;
-    view.setWindowTitle(QStringLiteral("Brimora view"));
-    view.m_nViewFlags = kViewFlagChart;
-    view.resize(960, 640);
-    view.OnCreate();
-    view.m_nInterval = 60;
-    view.SetTimer(0, view.m_nInterval);
-    view.show();
-    QTest::qWait(ms != nullptr ? std::atoi(ms) : 4000);
-    EXPECT_GT(view.m_pPlayfield->m_nGeneration, 0);
-}
 } // namespace
