@@ -43,7 +43,8 @@ constexpr std::array kPrevPaneKeys{K(Qt::SHIFT, Qt::Key_F6)};
 using M = CMenuId;
 using H = CHandler;
 
-const std::array<CCommandInfo, 29> kCommands{{
+// The size follows the entries (a fixed size would pad with empty entries).
+const auto kCommands = std::to_array<CCommandInfo>({
     {ID_FILE_NEW, M::File, "&New", false, 0, "Create a new population", "New", H::View, false,
      kNewKeys},
     {ID_FILE_OPEN, M::File, "&Open...\tCtrl+O", false, 1, "Load a population from JSON file",
@@ -57,11 +58,11 @@ const std::array<CCommandInfo, 29> kCommands{{
     {ID_EDIT_REDO, M::Edit, "&Redo\tCtrl+Y", false, -1, "Redo the action last undone", "Redo",
      H::View, false, kRedoKeys},
     {ID_EDIT_CUT, M::Edit, "Cu&t\tCtrl+X", true, 6, "Cut the selection and put it on the Clipboard",
-     "Cut", H::None, false, kCutKeys},
+     "Cut", H::View, false, kCutKeys},
     {ID_EDIT_COPY, M::Edit, "&Copy\tCtrl+C", false, 7,
-     "Copy the selection and put it on the Clipboard", "Copy", H::None, false, kCopyKeys},
+     "Copy the selection and put it on the Clipboard", "Copy", H::View, false, kCopyKeys},
     {ID_EDIT_PASTE, M::Edit, "&Paste\tCtrl+V", false, 8, "Insert Clipboard contents", "Paste",
-     H::None, false, kPasteKeys},
+     H::View, false, kPasteKeys},
     {ID_EDIT_CLEAR,
      M::Edit,
      "Cl&ear",
@@ -137,7 +138,7 @@ const std::array<CCommandInfo, 29> kCommands{{
      {}},
     {ID_NEXT_PANE, M::None, nullptr, false, -1, nullptr, nullptr, H::None, false, kNextPaneKeys},
     {ID_PREV_PANE, M::None, nullptr, false, -1, nullptr, nullptr, H::None, false, kPrevPaneKeys},
-}};
+});
 
 constexpr std::array<unsigned, 15> kToolBar{
     ID_FILE_NEW,     ID_FILE_OPEN,       ID_FILE_SAVE_AS, ID_SEPARATOR,

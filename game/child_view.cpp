@@ -93,12 +93,11 @@ int CChildView::OnCreate()
 
 bool CChildView::NewGame()
 {
-    BeforeFieldReplaced();
     bool built = true;
     try
     {
         auto playfield = std::make_unique<CPlayfield>(m_nWidth, m_nHeight, m_bDrawAsBitmap);
-        m_pPlayfield = std::move(playfield);
+        ReplacePlayfield(std::move(playfield), m_bDrawAsBitmap, {});
     }
     catch (const std::exception& e)
     {
@@ -121,8 +120,7 @@ bool CChildView::NewGame()
     else if (m_nDensity == 1)
         draws = cells / 8;
     m_pPlayfield->Seed(draws, m_services.randomSource);
-    m_strFilePath.clear();
-    OnFieldReplaced();
+    SetFilePath({});
     OnRepaintRequest();
     return built;
 }
@@ -166,7 +164,7 @@ void CChildView::OnTimer(int timerId)
         // restart, even one that comes while the report is open, is a random
         // game. Either way the game goes on.
         const QString path = m_strFilePath;
-        m_strFilePath.clear();
+        SetFilePath({});
         RunReportingErrors(*m_services.pPrompts, this, false, [&] { LoadPattern(path); });
     }
     ToggleRun();
@@ -487,10 +485,19 @@ bool CChildView::OnCmdMsg(unsigned id)
             RunFieldCommand([this] { NewGame(); });
             break;
         case ID_FILE_OPEN:
-            RunFieldCommand([this] { OnFileOpen(); });
+            OnFileOpen();
             break;
         case ID_FILE_SAVE_AS:
             OnFileSaveAs();
+            break;
+        case ID_EDIT_COPY:
+            OnEditCopy();
+            break;
+        case ID_EDIT_CUT:
+            RunFieldCommand([this] { OnEditCut(); });
+            break;
+        case ID_EDIT_PASTE:
+            RunFieldCommand([this] { OnEditPaste(); });
             break;
         case ID_GAME_RUNSTOP:
             ToggleRun();
@@ -572,6 +579,13 @@ bool CChildView::OnUpdateCmdUI(CCmdUI& ui)
         return true;
     case ID_GAME_SLOWER:
         OnUpdateGameSlower(&ui);
+        return true;
+    case ID_EDIT_COPY:
+    case ID_EDIT_CUT:
+        OnUpdateEditCopy(&ui);
+        return true;
+    case ID_EDIT_PASTE:
+        OnUpdateEditPaste(&ui);
         return true;
     default:
         return false;

@@ -120,7 +120,7 @@ void CChildView::TakeResetPoint()
 void CChildView::InstallField(CUndoOutcome& outcome)
 {
     m_pPlayfield = std::move(outcome.field);
-    m_strFilePath = QString::fromStdString(outcome.view.strPath);
+    SetFilePath(QString::fromStdString(outcome.view.strPath));
     m_nWidth = outcome.view.nWidth;
     m_nHeight = outcome.view.nHeight;
     m_pResetPoint = outcome.view.pResetPoint;
