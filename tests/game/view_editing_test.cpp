@@ -258,6 +258,24 @@ TEST_F(ViewEditingTest, UndoRedo_AcrossNewAndOpen)
     EXPECT_FALSE(redo.m_bEnabled);
 }
 
+TEST_F(ViewEditingTest, CutAndPaste_AreUndoneAndRedone)
+{
+    Drag(Qt::LeftButton, At(1, 1), At(3, 1));
+    Command(ID_EDIT_CUT);
+    EXPECT_EQ(m_view->m_pPlayfield->m_nPopulation, 0U);
+    m_fakes.m_clipboard.m_strText = QStringLiteral("x = 2, y = 2\n2o$2o!\n");
+    Command(ID_EDIT_PASTE);
+    EXPECT_EQ(m_view->m_pPlayfield->m_nPopulation, 4U);
+    Command(ID_EDIT_UNDO); // the paste
+    EXPECT_EQ(m_view->m_pPlayfield->m_nPopulation, 0U);
+    Command(ID_EDIT_UNDO); // the cut
+    EXPECT_EQ(m_view->m_pPlayfield->m_nPopulation, 3U);
+    EXPECT_EQ(Cell(2, 1), kCellAlive);
+    Command(ID_EDIT_REDO);
+    Command(ID_EDIT_REDO);
+    EXPECT_EQ(m_view->m_pPlayfield->m_nPopulation, 4U);
+}
+
 TEST_F(ViewEditingTest, ClearEmptiesTheFieldKeepingTheGeneration_AndIsUndone)
 {
     Command(ID_FILE_NEW);
@@ -326,7 +344,8 @@ TEST_F(ViewEditingTest, FasterAndSlower_StepTheIntervalAndStoreIt)
     Command(ID_GAME_FASTER);
     EXPECT_EQ(m_view->m_nInterval, 200);
     ASSERT_FALSE(m_fakes.m_bar.m_messages.empty());
-    EXPECT_EQ(m_fakes.m_bar.m_messages.back().first, QStringLiteral("Speed: 200 ms per generation"));
+    EXPECT_EQ(m_fakes.m_bar.m_messages.back().first,
+              QStringLiteral("Speed: 200 ms per generation"));
     Command(ID_GAME_SLOWER);
     Command(ID_GAME_SLOWER);
     EXPECT_EQ(m_view->m_nInterval, 1000);
