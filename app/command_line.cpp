@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include "core/bit_life.h"
 #include "core/playfield.h"
 #include "core/step_pool.h"
 #include "game/option_limits.h"
@@ -308,9 +309,6 @@ std::unique_ptr<CStepPool> MakeStepPool(int threads)
     }
 }
 
-// The history is the window's chart; a run needs none, so it is kept short.
-constexpr std::size_t kRunHistoryLimit = std::size_t{1} << 16;
-
 } // namespace
 
 CCommandLine ParseCommandLine(const std::vector<std::string>& args)
@@ -507,24 +505,25 @@ int RunCommandLine(const CCommandLine& command, std::ostream& out, std::ostream&
 
     try
     {
-        // Threads for the bands the field has, at most one per idle core.
+        // The run needs live and dead only: the packed step, with threads for
+        // the bands the field has, at most one per idle core.
+        CBitLife life = PackPlayfield(*playfield);
         const int cores = IdleCoreCount();
         const std::unique_ptr<CStepPool> pool = MakeStepPool(
-            command.nGenerations == 0 ? 1 : std::min(cores, StepBandCount(*playfield, cores)));
+            command.nGenerations == 0 ? 1 : std::min(cores, BitStepBandCount(life, cores)));
         CLineBuffer lines(out);
-        lines.Add(0, playfield->m_nPopulation);
+        lines.Add(0, life.GetPopulation());
         for (std::int32_t generation = 1; generation <= command.nGenerations; ++generation)
-        {
-            Step(*playfield, *pool);
-            playfield->SwapGenerations();
-            lines.Add(generation, playfield->m_nPopulation);
-            if (playfield->m_history.size() >= kRunHistoryLimit)
-                playfield->m_history.clear();
-        }
+            lines.Add(generation, life.Step(*pool));
         lines.Flush();
         out.flush();
         if (!command.strOutput.empty())
+        {
+            // The writers store live and dead cells only, as the packed field
+            // holds them.
+            UnpackPlayfield(life, *playfield);
             WriteOutput(*playfield, command.strOutput, OutputFormatOf(command.strOutput));
+        }
     }
     catch (const CFileException& e)
     {
