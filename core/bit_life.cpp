@@ -265,7 +265,7 @@ void PackRow(const CellState* cells, std::int32_t width, std::uint64_t* words)
     for (; x + 64 <= width; x += 64, ++i)
     {
         std::uint64_t word = 0;
-        for (int part = 0; part < 4; ++part)
+        for (std::ptrdiff_t part = 0; part < 4; ++part)
         {
             const __m128i v =
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + x + 16 * part));
