@@ -143,6 +143,29 @@ void BM_LoadRle2500(benchmark::State& state)
 }
 BENCHMARK(BM_LoadRle2500)->Unit(benchmark::kMillisecond);
 
+// The reading alone, from the text in memory, by each body kernel there is:
+// for the record.
+void BM_ReadRle2500(benchmark::State& state, CRleBodyKernel kernel)
+{
+    CRleFixture& f = Fixture();
+    if (!IsRleBodyKernelAvailable(kernel))
+    {
+        state.SkipWithError("kernel not available here");
+        return;
+    }
+    const std::string text = FormatRle(*f.m_pPlayfield, "soup");
+    for (auto _ : state)
+    {
+        const CTextPattern pattern = ReadRleWith(kernel, text);
+        benchmark::DoNotOptimize(pattern.m_nPopulation);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK_CAPTURE(BM_ReadRle2500, Portable, CRleBodyKernel::Portable)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadRle2500, Sse2, CRleBodyKernel::Sse2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadRle2500, Avx2, CRleBodyKernel::Avx2)->Unit(benchmark::kMillisecond);
+
 // Everything opening the file takes, the playfield included.
 void BM_OpenRle2500(benchmark::State& state)
 {

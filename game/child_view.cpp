@@ -96,7 +96,7 @@ bool CChildView::NewGame()
     try
     {
         auto playfield = std::make_unique<CPlayfield>(m_nWidth, m_nHeight, m_bDrawAsBitmap);
-        m_pPlayfield = std::move(playfield);
+        ReplacePlayfield(std::move(playfield), m_bDrawAsBitmap, {});
     }
     catch (const std::exception& e)
     {
@@ -119,7 +119,7 @@ bool CChildView::NewGame()
     else if (m_nDensity == 1)
         draws = cells / 8;
     m_pPlayfield->Seed(draws, m_services.randomSource);
-    m_strFilePath.clear();
+    SetFilePath({});
     OnRepaintRequest();
     return built;
 }
@@ -160,7 +160,7 @@ void CChildView::OnTimer(int timerId)
         // restart, even one that comes while the report is open, is a random
         // game. Either way the game goes on.
         const QString path = m_strFilePath;
-        m_strFilePath.clear();
+        SetFilePath({});
         RunReportingErrors(*m_services.pPrompts, this, false, [&] { LoadPattern(path); });
     }
     ToggleRun();
@@ -484,6 +484,15 @@ bool CChildView::OnCmdMsg(unsigned id)
         case ID_FILE_SAVE_AS:
             OnFileSaveAs();
             break;
+        case ID_EDIT_COPY:
+            OnEditCopy();
+            break;
+        case ID_EDIT_CUT:
+            OnEditCut();
+            break;
+        case ID_EDIT_PASTE:
+            OnEditPaste();
+            break;
         case ID_GAME_RUNSTOP:
             ToggleRun();
             break;
@@ -525,6 +534,13 @@ bool CChildView::OnUpdateCmdUI(CCmdUI& ui)
         return true;
     case ID_GAME_SINGLESTEP:
         OnUpdateSingleStep(&ui);
+        return true;
+    case ID_EDIT_COPY:
+    case ID_EDIT_CUT:
+        OnUpdateEditCopy(&ui);
+        return true;
+    case ID_EDIT_PASTE:
+        OnUpdateEditPaste(&ui);
         return true;
     default:
         return false;

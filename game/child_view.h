@@ -15,6 +15,7 @@
 #include "core/playfield.h"
 #include "game/option_limits.h"
 #include "game/services.h"
+#include "patterns/text_pattern.h"
 #include "platform/base/archive.h"
 #include "platform/base/geometry.h"
 #include "platform/qt/cmd_ui.h"
@@ -26,6 +27,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 
 class CArchive;
 class CRenderTarget;
@@ -80,13 +83,50 @@ public:
     // Pattern files.
     void OnFileOpen();
     void OnFileSaveAs();
-    // Loads the pattern file at `path`; reports content problems itself, the
-    // file's path as the report's informative line. Throws CFileException when
-    // the file cannot be opened or mapped.
+    // Loads the pattern file at `path`, in any of the formats read (JSON,
+    // RLE, plaintext, Life 1.06); reports content problems itself, the file's
+    // path as the report's informative line. A text pattern is placed on a
+    // field as PlacePattern says, and the options take that field's size and
+    // drawing mode. Throws CFileException when the file cannot be opened or
+    // mapped. `path` may name a resource (":/patterns/..").
     void LoadPattern(const QString& path);
     // Opens `path` as File > Open does once a file is chosen: LoadPattern,
-    // with every failure reported; the game goes on as it was after one.
+    // with every failure reported; the game goes on as it was after one. The
+    // way in of a dropped file, a sample and the file named at start-up.
     void OpenPattern(const QString& path);
+
+    // The clipboard (game/pattern_exchange.cpp). Copy puts the population on
+    // it as RLE text trimmed to the live cells; Cut copies, then empties the
+    // field; Paste starts a game from RLE, plaintext, Life 1.06 or JSON text
+    // as LoadPattern does from a file (with no file path), and reports text
+    // in none of them, leaving the game as it was.
+    void OnEditCopy();
+    void OnEditCut();
+    void OnEditPaste();
+    // Copy and Cut want a live cell, Paste text on the clipboard; all three
+    // a clipboard in the services.
+    void OnUpdateEditCopy(CCmdUI* pCmdUI);
+    void OnUpdateEditPaste(CCmdUI* pCmdUI);
+
+    // The one way a whole new field takes the current one's place, for every
+    // command that replaces it (New, Open and the other ways in, Paste, Cut)
+    // and for the restart: `playfield` becomes m_pPlayfield, then the old one
+    // is destroyed; the options take its size and `bDrawAsBitmap`, the file
+    // path becomes `filePath` (empty: none) and a full redraw is due. This is
+    // where an undo history hooks in: on entry the field, size, drawing mode
+    // and path being replaced are still in place, and every caller has made
+    // its checks, so a refused file or text never gets here.
+    void ReplacePlayfield(std::unique_ptr<CPlayfield> playfield, bool bDrawAsBitmap,
+                          const QString& filePath);
+    // Sets m_strFilePath and the window's title ("glider.rle - Brimora", or
+    // "Brimora" without a file). Write m_strFilePath only through here (the
+    // frame's update pass brings the title in line after any other write).
+    void SetFilePath(const QString& path);
+    // Brings the title of the view's window in line with m_strFilePath.
+    void UpdateWindowTitle();
+    // The folder the file dialogs start in: the last one a file was chosen
+    // in ("Settings/LastFolder"), empty when none was.
+    [[nodiscard]] QString GetLastFolder() const;
 
     // Options dialog command.
     void OnOptions();
@@ -183,6 +223,22 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    // Stores the folder of a path chosen in a file dialog as the last one.
+    void RememberFolder(const QString& chosenPath);
+    // Reads `text` in `format` (a text format) and, when it is a pattern,
+    // places it on a new field that replaces the current one with
+    // `filePath`; otherwise reports why and changes nothing. checkUnchanged
+    // throws CFileException when the text was not the file's all along.
+    // Returns whether the field was replaced.
+    bool StartTextPattern(CPatternFormat format, std::string_view text, const QString& filePath,
+                          const std::function<void()>& checkUnchanged);
+    // LoadPattern of a text pattern file: false, having changed nothing, when
+    // the file is for the JSON reader (a .gameoflife file, or text that looks
+    // like JSON or like none of the text formats).
+    bool LoadTextPatternFile(const QString& path);
+    // Paste of JSON text.
+    void PasteJson(const std::string& text);
+
     // Shows `text` for a few seconds in the message pane of the main window's
     // status bar, when there is one.
     void ShowStatusMessage(const QString& text);

@@ -1,11 +1,11 @@
 #include "patterns/json_document.h"
 
+#include "patterns/error_position.h"
 #include "patterns/json_scan.h"
 #include "platform/base/archive.h"
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <new>
 #include <unordered_set>
@@ -629,52 +629,14 @@ std::string CJsonDocument::GetErrorPosition(int& line, int& pos, std::size_t max
     if (m_nStatus == kJsonValid)
         return "(no error)";
 
-    std::int64_t lineNumber = 1;
-    const Byte* lineStart = m_pBegin;
-    const Byte* p = m_pBegin;
-    for (;;)
-    {
-        if (p == m_pEnd)
-            return "(error pos not detected - missing a closing element)";
-        if (p >= m_pCurrent)
-            break;
-        if (*p == '\r')
-        {
-            ++p;
-            if (p < m_pEnd && *p == '\n')
-                ++p;
-        }
-        else if (*p == '\n')
-        {
-            ++p;
-        }
-        else
-        {
-            ++p;
-            continue;
-        }
-        ++lineNumber;
-        lineStart = p;
-    }
-
-    std::int64_t column = (p - lineStart) + 1;
-    for (const Byte* t = lineStart; t < p; ++t)
-    {
-        if (*t == '\t')
-            column += 8 - (t - lineStart) % 8;
-    }
-    constexpr std::int64_t kMax = std::numeric_limits<int>::max();
-    line = static_cast<int>(std::min(lineNumber, kMax));
-    pos = static_cast<int>(std::min(column, kMax));
-
+    const std::string_view text(reinterpret_cast<const char*>(m_pBegin),
+                                static_cast<std::size_t>(m_pEnd - m_pBegin));
+    const CTextPosition position =
+        FindTextPosition(text, static_cast<std::size_t>(m_pCurrent - m_pBegin));
+    if (position.bAtEnd)
+        return "(error pos not detected - missing a closing element)";
+    line = position.nLine;
+    pos = position.nPos;
     // Only what is returned is looked at: the end of a long line is not.
-    const Byte* lineEnd = p;
-    const std::size_t room = static_cast<std::size_t>(m_pEnd - lineStart);
-    const Byte* stop = maxBytes < room ? lineStart + maxBytes : m_pEnd;
-    if (lineEnd > stop)
-        lineEnd = stop;
-    while (lineEnd < stop && *lineEnd != '\r' && *lineEnd != '\n')
-        ++lineEnd;
-    return {reinterpret_cast<const char*>(lineStart),
-            static_cast<std::size_t>(lineEnd - lineStart)};
+    return std::string(LineFrom(text, position.nLineStart, maxBytes));
 }

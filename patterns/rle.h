@@ -30,6 +30,25 @@ class CPlayfield;
 // or a box beyond kMaxPatternSide.
 [[nodiscard]] CTextPattern ReadRle(std::string_view text);
 
+// The ways of reading the body's runs. Portable reads them byte by byte in
+// every build. Sse2, where the build has SSE2, reads 16 bytes of letters and
+// counts of one or two digits at once, storing each live run, and leaves
+// every other stretch of text to the portable way; Avx2, on processors with
+// AVX2, does the same forming each block's cells as one 64-bit mask. All give
+// the same pattern and the same refusals; ReadRle takes the fastest there is.
+enum class CRleBodyKernel
+{
+    Portable,
+    Sse2,
+    Avx2,
+};
+
+// Whether this build and this processor can read with `kernel`.
+[[nodiscard]] bool IsRleBodyKernelAvailable(CRleBodyKernel kernel);
+
+// ReadRle with `kernel`, which must be available (tests and benchmarks).
+[[nodiscard]] CTextPattern ReadRleWith(CRleBodyKernel kernel, std::string_view text);
+
 // The live cells of the playfield's current generation as RLE text, trimmed
 // to their box: a "#N name" line when the name is not empty (line ends in it
 // become spaces), the header "x = W, y = H, rule = B3/S23" and the body in

@@ -3,17 +3,17 @@
 #include "patterns/text_pattern.h"
 
 #include "core/playfield.h"
+#include "patterns/error_position.h"
 #include "patterns/life106.h"
 #include "patterns/plaintext.h"
 #include "patterns/rle.h"
+#include "platform/base/cpu_features.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cctype>
-#include <cstdio>
 #include <cstring>
-#include <limits>
 #include <stdexcept>
 
 const char* const kUnknownPatternText =
@@ -22,10 +22,6 @@ const char* const kUnknownPatternText =
 
 namespace
 {
-
-// A line of the text shown after a refusal is cut here: a pattern written on
-// one line would otherwise put megabytes into the message.
-constexpr std::size_t kShownLineBytes = 1000;
 
 bool EndsWith(std::string_view text, std::string_view suffix)
 {
@@ -57,6 +53,42 @@ constexpr std::array<std::uint64_t, 256> MakeEightCells()
 constexpr std::array<std::uint64_t, 256> kEightCells = MakeEightCells();
 static_assert(std::endian::native == std::endian::little, "kEightCells is laid out little-endian");
 
+#if BRIMORA_HAVE_AVX2_TARGET
+// Sets the live cells of words[0 .. count) (bit i of word w is cell 64 w + i)
+// alive in cells, and with a mirror in pixels, 32 at a time: the 4 bytes of
+// bits are spread over the vector's 32 bytes (byte j takes bits byte j / 8),
+// each byte keeps its own bit j % 8, and the cells whose bit is set become 0
+// (kCellAlive); the others keep their state. Words of 0 are skipped.
+template <bool kMirror>
+BRIMORA_AVX2_TARGET void StampWordsAvx2(const std::uint64_t* words, std::size_t count,
+                                        CellState* cells, BYTE* pixels)
+{
+    static_assert(kCellAlive == 0, "live cells are cleared to 0");
+    const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2,
+                                            2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
+    const __m256i bit = _mm256_set1_epi64x(static_cast<std::int64_t>(0x8040201008040201));
+    for (std::size_t w = 0; w < count; ++w)
+    {
+        const std::uint64_t word = words[w];
+        if (word == 0)
+            continue;
+        for (std::size_t half = 0; half < 2; ++half)
+        {
+            const auto bits32 = static_cast<std::int32_t>(word >> (32 * half));
+            const __m256i spreadBits = _mm256_shuffle_epi8(_mm256_set1_epi32(bits32), spread);
+            const __m256i live = _mm256_cmpeq_epi8(_mm256_and_si256(spreadBits, bit), bit);
+            auto* at = reinterpret_cast<__m256i*>(cells + 64 * w + 32 * half);
+            _mm256_storeu_si256(at, _mm256_andnot_si256(live, _mm256_loadu_si256(at)));
+            if constexpr (kMirror)
+            {
+                auto* pixel = reinterpret_cast<__m256i*>(pixels + 64 * w + 32 * half);
+                _mm256_storeu_si256(pixel, _mm256_andnot_si256(live, _mm256_loadu_si256(pixel)));
+            }
+        }
+    }
+}
+#endif
+
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -79,8 +111,14 @@ void CTextPattern::SetAlive(std::int32_t x, std::int32_t y)
 
 void CTextPattern::ReserveRows(std::size_t count)
 {
-    if (count > GetRowCount())
-        m_bits.resize(count * kPatternRowWords, 0);
+    if (count <= GetRowCount())
+        return;
+    // The grid's whole size, kMaxPatternSide rows, is taken at once (its rows
+    // are only written as they come): growing it row by row would copy it
+    // over and over.
+    if (m_bits.capacity() == 0)
+        m_bits.reserve(static_cast<std::size_t>(kMaxPatternSide) * kPatternRowWords);
+    m_bits.resize(count * kPatternRowWords, 0);
 }
 
 void CTextPattern::CountPopulation()
@@ -205,16 +243,31 @@ CPatternPlacement PlacePattern(const CTextPattern& pattern, std::int32_t options
                         pattern.m_nFieldHeight, optionsWidth, optionsHeight, optionsBitmap);
 }
 
+bool IsStampKernelAvailable(CStampKernel kernel)
+{
+    return kernel == CStampKernel::Portable ||
+           (BRIMORA_HAVE_AVX2_TARGET != 0 && BRIMORA_SSE2 != 0 && CpuHasAvx2());
+}
+
 void StampPattern(const CTextPattern& pattern, CPlayfield& playfield, std::int32_t left,
                   std::int32_t top)
+{
+    static const CStampKernel fastest =
+        IsStampKernelAvailable(CStampKernel::Avx2) ? CStampKernel::Avx2 : CStampKernel::Portable;
+    StampPatternWith(fastest, pattern, playfield, left, top);
+}
+
+void StampPatternWith(CStampKernel kernel, const CTextPattern& pattern, CPlayfield& playfield,
+                      std::int32_t left, std::int32_t top)
 {
     const bool mirror = playfield.m_hBitmap != nullptr;
     const std::size_t rows =
         std::min(pattern.GetRowCount(), static_cast<std::size_t>(std::max(pattern.m_nHeight, 0)));
     const auto width = static_cast<std::size_t>(std::max(pattern.m_nWidth, 0));
     const std::size_t words = std::min(kPatternRowWords, (width + 63) / 64);
-    // The words wholly inside the box are written 8 cells at a time: each
-    // byte of bits names 8 cells of a fresh row, alive or empty.
+    // The words wholly inside the box are written whole: 64 cells of a fresh
+    // row, alive or empty, by the vector kernel (with the mirror) or 8 at a
+    // time from kEightCells (without).
     const std::size_t wholeWords = width / 64;
     for (std::size_t y = 0; y < rows; ++y)
     {
@@ -222,7 +275,20 @@ void StampPattern(const CTextPattern& pattern, CPlayfield& playfield, std::int32
         const std::size_t fieldY = static_cast<std::size_t>(top) + y;
         CellState* cells = playfield.m_current[fieldY] + left;
         BYTE* pixels = mirror ? playfield.m_bitmapRows[fieldY] + left : nullptr;
-        for (std::size_t w = 0; w < words; ++w)
+        std::size_t w = 0;
+#if BRIMORA_HAVE_AVX2_TARGET
+        if (kernel == CStampKernel::Avx2)
+        {
+            if (mirror)
+                StampWordsAvx2<true>(bits, wholeWords, cells, pixels);
+            else
+                StampWordsAvx2<false>(bits, wholeWords, cells, pixels);
+            w = wholeWords;
+        }
+#else
+        (void)kernel;
+#endif
+        for (; w < words; ++w)
         {
             const std::uint64_t word = bits[w];
             if (word == 0)
@@ -301,38 +367,11 @@ CLiveBox FindLiveBox(const CPlayfield& playfield)
 
 void ThrowPatternError(std::string_view text, std::size_t at, const std::string& reason)
 {
-    at = std::min(at, text.size());
-    std::int64_t line = 1;
-    std::size_t lineStart = 0;
-    for (std::size_t i = 0; i < at; ++i)
-    {
-        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
-        {
-            ++line;
-            lineStart = i + 1;
-        }
-    }
-    std::int64_t column = static_cast<std::int64_t>(at - lineStart) + 1;
-    for (std::size_t i = lineStart; i < at; ++i)
-    {
-        if (text[i] == '\t')
-            column += 8 - static_cast<std::int64_t>(i - lineStart) % 8;
-    }
-    std::size_t lineEnd = lineStart;
-    while (lineEnd < text.size() && text[lineEnd] != '\r' && text[lineEnd] != '\n')
-        ++lineEnd;
-
-    constexpr std::int64_t kMax = std::numeric_limits<int>::max();
-    char head[96];
-    std::snprintf(head, sizeof head,
-                  "Format error at line %d, pos %d: ", static_cast<int>(std::min(line, kMax)),
-                  static_cast<int>(std::min(column, kMax)));
-    std::string message = head + reason + "\r\n";
-    const std::string_view shown = text.substr(lineStart, lineEnd - lineStart);
-    message.append(shown.substr(0, kShownLineBytes));
-    if (shown.size() > kShownLineBytes)
-        message += "...";
-    throw std::runtime_error(message);
+    const CTextPosition position = FindTextPosition(text, at);
+    // One byte more than is shown tells whether the line is cut.
+    throw std::runtime_error(
+        FormatErrorHead(position.nLine, position.nPos) + reason + "\r\n" +
+        ShownErrorLineText(LineFrom(text, position.nLineStart, kShownErrorLineBytes + 1)));
 }
 
 std::string BoxLimitReason(std::int64_t width, std::int64_t height)

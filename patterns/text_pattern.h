@@ -141,6 +141,22 @@ constexpr std::int32_t kPatternCircleLimit = 500;
 void StampPattern(const CTextPattern& pattern, CPlayfield& playfield, std::int32_t left,
                   std::int32_t top);
 
+// The ways StampPattern sets the cells: Portable in every build, Avx2 (32
+// cells a vector, the mirror in the same pass) on processors with AVX2. Both
+// leave the same playfield; StampPattern takes the fastest there is.
+enum class CStampKernel
+{
+    Portable,
+    Avx2,
+};
+
+// Whether this build and this processor can stamp with `kernel`.
+[[nodiscard]] bool IsStampKernelAvailable(CStampKernel kernel);
+
+// StampPattern with `kernel`, which must be available (tests and benchmarks).
+void StampPatternWith(CStampKernel kernel, const CTextPattern& pattern, CPlayfield& playfield,
+                      std::int32_t left, std::int32_t top);
+
 // A new playfield of the placement's size and bitmap mode with the pattern
 // stamped at its offset. Throws as the CPlayfield constructor does.
 [[nodiscard]] std::unique_ptr<CPlayfield>

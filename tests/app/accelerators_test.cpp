@@ -1,6 +1,6 @@
 // Every key of the accelerator table reaches its command through the real
 // key handling of a shown, active frame; the keys of unhandled commands do
-// nothing.
+// nothing, and the Edit keys follow their commands' state.
 #include "app/brimora_app.h"
 #include "app/idle_update.h"
 #include "app/main_frame.h"
@@ -134,12 +134,12 @@ TEST_F(KeysTest, Escape_EntersFullScreen)
     EXPECT_TRUE(m_frame->IsFullScreen());
 }
 
-TEST_F(KeysTest, KeysOfTheEditCommandsAndF6_DoNothing)
+TEST_F(KeysTest, KeysOfUndoAndF6_DoNothing)
 {
     const QKeyCombination keys[] = {
-        Qt::CTRL | Qt::Key_Z,       Qt::ALT | Qt::Key_Backspace, Qt::CTRL | Qt::Key_X,
-        Qt::SHIFT | Qt::Key_Delete, Qt::CTRL | Qt::Key_C,        Qt::CTRL | Qt::Key_Insert,
-        Qt::CTRL | Qt::Key_V,       Qt::SHIFT | Qt::Key_Insert,  QKeyCombination(Qt::Key_F6),
+        Qt::CTRL | Qt::Key_Z,
+        Qt::ALT | Qt::Key_Backspace,
+        QKeyCombination(Qt::Key_F6),
         Qt::SHIFT | Qt::Key_F6,
     };
     Stop();
@@ -156,6 +156,34 @@ TEST_F(KeysTest, KeysOfTheEditCommandsAndF6_DoNothing)
         EXPECT_FALSE(m_frame->IsFullScreen()) << name.toStdString();
         EXPECT_TRUE(m_prompts.m_dialogs.empty()) << name.toStdString();
     }
+}
+
+TEST_F(KeysTest, CtrlC_Copies_CtrlX_Cuts_CtrlV_PastesBack)
+{
+    Stop();
+    const std::uint32_t population = View().m_pPlayfield->m_nPopulation;
+    ASSERT_GT(population, 0U);
+    // Nothing on the clipboard: Ctrl+V follows the disabled Paste.
+    const CPlayfield* before = View().m_pPlayfield.get();
+    Press(Qt::CTRL | Qt::Key_V);
+    EXPECT_EQ(View().m_pPlayfield.get(), before);
+    EXPECT_TRUE(m_prompts.m_warnings.empty());
+
+    Press(Qt::CTRL | Qt::Key_C);
+    EXPECT_TRUE(m_fakes.m_clipboard.m_strText.startsWith(QStringLiteral("x = ")));
+    EXPECT_EQ(View().m_pPlayfield.get(), before);
+
+    Press(Qt::CTRL | Qt::Key_X);
+    EXPECT_EQ(View().m_pPlayfield->m_nPopulation, 0U);
+    // An empty field has nothing to copy or cut.
+    m_fakes.m_clipboard.m_nSetCount = 0;
+    Press(Qt::CTRL | Qt::Key_C);
+    Press(Qt::CTRL | Qt::Key_X);
+    EXPECT_EQ(m_fakes.m_clipboard.m_nSetCount, 0);
+
+    Press(Qt::CTRL | Qt::Key_V);
+    EXPECT_EQ(View().m_pPlayfield->m_nPopulation, population);
+    EXPECT_TRUE(m_prompts.m_warnings.empty());
 }
 
 TEST_F(KeysTest, EveryTableKey_IsBoundToItsCommand)

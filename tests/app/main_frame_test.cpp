@@ -233,11 +233,12 @@ TEST_F(FrameTest, IdleUpdate_FollowsTheRunState_UnhandledCommandsDisabled)
     frame.OnIdleUpdateCmdUI();
     EXPECT_TRUE(Checked(ID_GAME_RUNSTOP));
     EXPECT_FALSE(Enabled(ID_GAME_SINGLESTEP));
-    for (const unsigned id :
-         {ID_EDIT_UNDO, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_NEXT_PANE, ID_PREV_PANE})
+    // Paste waits for text on the (empty) clipboard.
+    for (const unsigned id : {ID_EDIT_UNDO, ID_EDIT_PASTE, ID_NEXT_PANE, ID_PREV_PANE})
         EXPECT_FALSE(Enabled(id)) << "command " << id;
-    for (const unsigned id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE_AS, ID_APP_EXIT, ID_APP_ABOUT,
-                              ID_GAME_OPTIONS, ID_VIEW_FULLSCREEN, ID_GAME_RUNSTOP})
+    for (const unsigned id :
+         {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE_AS, ID_APP_EXIT, ID_APP_ABOUT, ID_GAME_OPTIONS,
+          ID_VIEW_FULLSCREEN, ID_GAME_RUNSTOP, ID_EDIT_CUT, ID_EDIT_COPY})
         EXPECT_TRUE(Enabled(id)) << "command " << id;
 
     frame.ExecuteCommand(ID_GAME_RUNSTOP);
@@ -278,7 +279,7 @@ TEST_F(FrameTest, Menus_HoldTheTableEntriesInOrderWithTheirSeparators)
     }
     EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&View", "&Game", "&Help"}));
     EXPECT_EQ(entries, (QStringList{
-                           "&New|&Open...\tCtrl+O|Save &As...|-|E&xit",
+                           "&New|&Open...\tCtrl+O|Open &Sample|Save &As...|-|E&xit",
                            "&Undo\tCtrl+Z|-|Cu&t\tCtrl+X|&Copy\tCtrl+C|&Paste\tCtrl+V",
                            "&Toolbar|&Status Bar|-|&Population Chart\tC|-|&Full Screen\tESC",
                            "&Options...|&Run/Stop\tEnter|&SingleStep\tSPACE",

@@ -1,0 +1,197 @@
+// The RLE writer.
+#include "patterns/rle.h"
+
+#include "core/playfield.h"
+#include "platform/base/cpu_features.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+// The text of counts 2 ... 99 (1 has none), two bytes each.
+struct CCountText
+{
+    std::array<char, 2> text;
+    std::uint8_t nLength;
+};
+constexpr std::array<CCountText, 100> MakeCountTexts()
+{
+    std::array<CCountText, 100> texts{};
+    for (int n = 2; n < 100; ++n)
+    {
+        if (n < 10)
+            texts[static_cast<std::size_t>(n)] = {{static_cast<char>('0' + n), '\0'}, 1};
+        else
+            texts[static_cast<std::size_t>(n)] = {
+                {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)}, 2};
+    }
+    return texts;
+}
+constexpr std::array<CCountText, 100> kCountTexts = MakeCountTexts();
+static_assert(std::endian::native == std::endian::little, "CRleBody stores items little-endian");
+
+// Writes the body's items into a buffer sized for the worst case, breaking
+// lines before an item that would make one longer than 70 characters.
+class CRleBody
+{
+public:
+    explicit CRleBody(char* out) : m_pOut(out) {}
+
+    void Add(std::int64_t count, char item)
+    {
+        // The item is formed in a register and stored as 8 bytes: a token
+        // built in memory and copied would stall every store on the load.
+        std::uint64_t token = 0;
+        std::size_t length = 0;
+        if (count < 100)
+        {
+            const CCountText& text = kCountTexts[static_cast<std::size_t>(count)];
+            token = static_cast<std::uint8_t>(text.text[0]) |
+                    static_cast<std::uint64_t>(static_cast<std::uint8_t>(text.text[1])) << 8;
+            length = text.nLength;
+        }
+        else
+        {
+            char digits[24];
+            length = static_cast<std::size_t>(
+                std::to_chars(digits, digits + sizeof digits, count).ptr - digits);
+            if (m_nLine + length + 1 > kLineLength)
+                Break();
+            std::memcpy(m_pOut, digits, length);
+            m_pOut += length;
+            m_nLine += length;
+            length = 0;
+        }
+        token |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(item)) << (8 * length);
+        ++length;
+        if (m_nLine + length > kLineLength)
+            Break();
+        std::memcpy(m_pOut, &token, 8);
+        m_pOut += length;
+        m_nLine += length;
+    }
+    [[nodiscard]] char* End() const { return m_pOut; }
+
+private:
+    void Break()
+    {
+        *m_pOut++ = '\n';
+        m_nLine = 0;
+    }
+
+    static constexpr std::size_t kLineLength = 70;
+    char* m_pOut;
+    std::size_t m_nLine = 0;
+};
+
+// Bit x % 64 of bits[x / 64] set for each live cell among cells[0 .. width);
+// the bits past width are 0.
+void PackRow(const CellState* cells, std::size_t width, std::uint64_t* bits)
+{
+    const std::size_t words = (width + 63) / 64;
+    std::size_t x = 0;
+#if BRIMORA_SSE2
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 64 <= width; x += 64)
+    {
+        std::uint64_t word = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+        {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + x + 16 * i));
+            word |= static_cast<std::uint64_t>(
+                        static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))))
+                    << (16 * i);
+        }
+        bits[x / 64] = word;
+    }
+#endif
+    for (std::size_t w = x / 64; w < words; ++w)
+        bits[w] = 0;
+    for (; x < width; ++x)
+        bits[x / 64] |= static_cast<std::uint64_t>(cells[x] == kCellAlive) << (x % 64);
+}
+
+// The first cell from x on whose state differs from `alive`, or width.
+std::int32_t RunEnd(const std::uint64_t* bits, std::int32_t x, bool alive, std::int32_t width)
+{
+    const std::uint64_t flip = alive ? ~std::uint64_t{0} : 0;
+    const auto words = static_cast<std::size_t>((width + 63) / 64);
+    auto w = static_cast<std::size_t>(x / 64);
+    std::uint64_t word = (bits[w] ^ flip) & (~std::uint64_t{0} << (x % 64));
+    while (word == 0)
+    {
+        if (++w == words)
+            return width;
+        word = bits[w] ^ flip;
+    }
+    return std::min(width, static_cast<std::int32_t>(w * 64) + std::countr_zero(word));
+}
+
+} // namespace
+
+std::string FormatRle(const CPlayfield& playfield, std::string_view name)
+{
+    const CLiveBox box = FindLiveBox(playfield);
+    // A run of n >= 2 cells takes at most n characters and a single cell one,
+    // so the body has at most a character per cell, plus each row's end and
+    // every line's LF; an item is stored as 8 bytes, whatever its length.
+    const std::size_t cells = static_cast<std::size_t>(box.nWidth) * box.nHeight;
+    const std::size_t body = cells + 12 * static_cast<std::size_t>(box.nHeight) + 2;
+    const std::size_t capacity = name.size() + 64 + body + body / 69 + 1 + 16;
+    const std::unique_ptr<char[]> buffer(new char[capacity]);
+    char* out = buffer.get();
+
+    if (!name.empty())
+    {
+        out = std::copy_n("#N ", 3, out);
+        for (const char c : name)
+            *out++ = c == '\r' || c == '\n' ? ' ' : c;
+        *out++ = '\n';
+    }
+    const int length =
+        std::snprintf(out, 64, "x = %d, y = %d, rule = B3/S23\n", box.nWidth, box.nHeight);
+    out += length;
+
+    CRleBody items(out);
+    std::vector<std::uint64_t> bits((static_cast<std::size_t>(box.nWidth) + 63) / 64 + 1);
+    std::int64_t rowEnds = 0; // '$' items owed before the next run
+    const std::int32_t width = box.nWidth;
+    for (std::int32_t y = 0; y < box.nHeight; ++y)
+    {
+        PackRow(
+            playfield.m_current[static_cast<std::size_t>(box.nTop) + static_cast<std::size_t>(y)] +
+                box.nLeft,
+            static_cast<std::size_t>(width), bits.data());
+        std::int32_t x = 0;
+        bool alive = (bits[0] & 1) != 0;
+        while (x < width)
+        {
+            const std::int32_t end = RunEnd(bits.data(), x, alive, width);
+            // A row's trailing dead cells are left out.
+            if (alive || end < width)
+            {
+                if (rowEnds != 0)
+                {
+                    items.Add(rowEnds, '$');
+                    rowEnds = 0;
+                }
+                items.Add(end - x, alive ? 'o' : 'b');
+            }
+            x = end;
+            alive = !alive;
+        }
+        ++rowEnds;
+    }
+    items.Add(1, '!');
+    out = items.End();
+    *out++ = '\n';
+    return {buffer.get(), static_cast<std::size_t>(out - buffer.get())};
+}
