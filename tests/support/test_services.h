@@ -2,8 +2,8 @@
 // tests: a clock that moves only when told, scripted prompts, a profile in a
 // temporary INI file, a message bar that records, a count of the idle-time
 // updates, a modal runner that the test sets (unset, it cancels at once;
-// no window ever opens) and a clipboard in memory. Services() hands them in; this object must outlive
-// the view or the frame that got them.
+// no window ever opens) and a clipboard in memory. Services() hands them in; this object must
+// outlive the view or the frame that got them.
 //
 //     CTestServices fakes;
 //     CChildView view(nullptr, fakes.Services());
