@@ -1,11 +1,13 @@
 #include "app/command_line.h"
 
+#include "core/bit_life.h"
 #include "core/playfield.h"
 #include "core/step_pool.h"
 #include "game/option_limits.h"
 #include "game/pattern_commands.h"
 #include "patterns/json_document.h"
 #include "patterns/mapped_file.h"
+#include "patterns/packed_pattern.h"
 #include "patterns/pattern_file.h"
 #include "patterns/plaintext.h"
 #include "patterns/rle.h"
@@ -26,6 +28,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace
 {
@@ -153,8 +156,7 @@ std::unique_ptr<CPlayfield> LoadJson(const CCommandLine& command)
     return playfield;
 }
 
-std::unique_ptr<CPlayfield> LoadText(const CCommandLine& command, CPatternFormat format,
-                                     std::string_view text)
+CBitLife LoadText(const CCommandLine& command, CPatternFormat format, std::string_view text)
 {
     CTextPattern pattern;
     try
@@ -194,18 +196,18 @@ std::unique_ptr<CPlayfield> LoadText(const CCommandLine& command, CPatternFormat
     {
         placement = PlacePattern(pattern, kDefaultFieldWidth, kDefaultFieldHeight, false);
     }
-    // No window, no picture: the bitmap mirror would only cost memory.
-    placement.bDrawAsBitmap = false;
-    return BuildTextPatternPlayfield(pattern, placement);
+    // The run steps the packed field; the byte playfield is made only for
+    // --output.
+    return BuildTextPatternBitLife(pattern, placement);
 }
 
-// The playfield of the run's file, or a CRunRefusal.
-std::unique_ptr<CPlayfield> LoadPlayfield(const CCommandLine& command)
+// The live cells of the run's file, or a CRunRefusal.
+CBitLife LoadField(const CCommandLine& command)
 {
     // A .gameoflife file goes to its own reader whatever it holds, so that
     // its refusals are the window's; other files are told by their bytes.
     if (SniffPatternFile(command.strFile, {}) == CPatternFormat::Json)
-        return LoadJson(command);
+        return PackPlayfield(*LoadJson(command));
     CMappedFile file;
     if (!file.Open(std::filesystem::path(command.strFile)) ||
         !file.Map(static_cast<std::uint32_t>(file.GetFileSize())))
@@ -216,15 +218,15 @@ std::unique_ptr<CPlayfield> LoadPlayfield(const CCommandLine& command)
     if (format == CPatternFormat::Json)
     {
         file.Close();
-        return LoadJson(command);
+        return PackPlayfield(*LoadJson(command));
     }
-    std::unique_ptr<CPlayfield> playfield;
+    std::optional<CBitLife> life;
     std::optional<CRunRefusal> refusal;
     try
     {
         if (format == CPatternFormat::Unknown)
             throw CRunRefusal{kUnknownPatternText};
-        playfield = LoadText(command, format, text);
+        life = LoadText(command, format, text);
     }
     catch (const CRunRefusal& e)
     {
@@ -235,13 +237,17 @@ std::unique_ptr<CPlayfield> LoadPlayfield(const CCommandLine& command)
         throw CRunRefusal{UnreadableFileText(command.strFile, file.GetFailureText())};
     if (refusal)
         throw *refusal;
-    return playfield;
+    return std::move(*life);
 }
 
-// Writes the current generation to `path` in `format`, through a new file
+// Writes the field's live cells to `path` in `format`, through a new file
 // that replaces an existing one only when every byte is written.
-void WriteOutput(const CPlayfield& playfield, const std::string& path, COutputFormat format)
+void WriteOutput(const CBitLife& life, const std::string& path, COutputFormat format)
 {
+    // The writers store live and dead cells only, as the packed field holds
+    // them.
+    CPlayfield playfield(life.GetWidth(), life.GetHeight(), false);
+    UnpackPlayfield(life, playfield);
     CSaveFile file{std::filesystem::path(path)};
     CArchive ar(&file, CArchive::store, 1 << 16);
     if (format == COutputFormat::Json)
@@ -307,9 +313,6 @@ std::unique_ptr<CStepPool> MakeStepPool(int threads)
         return std::make_unique<CStepPool>(1);
     }
 }
-
-// The history is the window's chart; a run needs none, so it is kept short.
-constexpr std::size_t kRunHistoryLimit = std::size_t{1} << 16;
 
 } // namespace
 
@@ -479,10 +482,10 @@ std::string VersionText()
 
 int RunCommandLine(const CCommandLine& command, std::ostream& out, std::ostream& err)
 {
-    std::unique_ptr<CPlayfield> playfield;
+    std::optional<CBitLife> life;
     try
     {
-        playfield = LoadPlayfield(command);
+        life = LoadField(command);
     }
     catch (const CRunRefusal& refusal)
     {
@@ -507,24 +510,19 @@ int RunCommandLine(const CCommandLine& command, std::ostream& out, std::ostream&
 
     try
     {
-        // Threads for the bands the field has, at most one per idle core.
+        // The run needs live and dead only: the packed step, with threads for
+        // the bands the field has, at most one per idle core.
         const int cores = IdleCoreCount();
         const std::unique_ptr<CStepPool> pool = MakeStepPool(
-            command.nGenerations == 0 ? 1 : std::min(cores, StepBandCount(*playfield, cores)));
+            command.nGenerations == 0 ? 1 : std::min(cores, BitStepBandCount(*life, cores)));
         CLineBuffer lines(out);
-        lines.Add(0, playfield->m_nPopulation);
+        lines.Add(0, life->GetPopulation());
         for (std::int32_t generation = 1; generation <= command.nGenerations; ++generation)
-        {
-            Step(*playfield, *pool);
-            playfield->SwapGenerations();
-            lines.Add(generation, playfield->m_nPopulation);
-            if (playfield->m_history.size() >= kRunHistoryLimit)
-                playfield->m_history.clear();
-        }
+            lines.Add(generation, life->Step(*pool));
         lines.Flush();
         out.flush();
         if (!command.strOutput.empty())
-            WriteOutput(*playfield, command.strOutput, OutputFormatOf(command.strOutput));
+            WriteOutput(*life, command.strOutput, OutputFormatOf(command.strOutput));
     }
     catch (const CFileException& e)
     {

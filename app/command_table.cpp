@@ -13,6 +13,19 @@ constexpr std::array kNewKeys{K(Qt::CTRL, Qt::Key_N)};
 constexpr std::array kOpenKeys{K(Qt::CTRL, Qt::Key_O)};
 constexpr std::array kSaveAsKeys{K(Qt::CTRL, Qt::Key_S)};
 constexpr std::array kUndoKeys{K(Qt::CTRL, Qt::Key_Z), K(Qt::ALT, Qt::Key_Backspace)};
+constexpr std::array kRedoKeys{K(Qt::CTRL, Qt::Key_Y), K(Qt::CTRL | Qt::SHIFT, Qt::Key_Z)};
+// Ctrl with the key that carries '+' and '=' on most layouts, and the keypad's.
+constexpr std::array kZoomInKeys{K(Qt::Key_BracketRight), K(Qt::CTRL, Qt::Key_Equal),
+                                 K(Qt::CTRL, Qt::Key_Plus), K(Qt::CTRL | Qt::SHIFT, Qt::Key_Plus),
+                                 K(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus)};
+constexpr std::array kZoomOutKeys{K(Qt::Key_BracketLeft), K(Qt::CTRL, Qt::Key_Minus),
+                                  K(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Minus)};
+constexpr std::array kFitKeys{K(Qt::Key_Home)};
+constexpr std::array kResetKeys{K(Qt::CTRL, Qt::Key_R)};
+// '+' typed with Shift on the main block, or on the keypad.
+constexpr std::array kFasterKeys{K(Qt::Key_Plus), K(Qt::SHIFT, Qt::Key_Plus),
+                                 K(Qt::KeypadModifier, Qt::Key_Plus)};
+constexpr std::array kSlowerKeys{K(Qt::Key_Minus), K(Qt::KeypadModifier, Qt::Key_Minus)};
 constexpr std::array kCutKeys{K(Qt::CTRL, Qt::Key_X), K(Qt::SHIFT, Qt::Key_Delete)};
 constexpr std::array kCopyKeys{K(Qt::CTRL, Qt::Key_C), K(Qt::CTRL, Qt::Key_Insert)};
 constexpr std::array kPasteKeys{K(Qt::CTRL, Qt::Key_V), K(Qt::SHIFT, Qt::Key_Insert)};
@@ -30,7 +43,8 @@ constexpr std::array kPrevPaneKeys{K(Qt::SHIFT, Qt::Key_F6)};
 using M = CMenuId;
 using H = CHandler;
 
-const std::array<CCommandInfo, 20> kCommands{{
+// The size follows the entries (a fixed size would pad with empty entries).
+const auto kCommands = std::to_array<CCommandInfo>({
     {ID_FILE_NEW, M::File, "&New", false, 0, "Create a new population", "New", H::View, false,
      kNewKeys},
     {ID_FILE_OPEN, M::File, "&Open...\tCtrl+O", false, 1, "Load a population from JSON file",
@@ -39,14 +53,26 @@ const std::array<CCommandInfo, 20> kCommands{{
      "Save the population to a JSON file with a new name", "Save As", H::View, false, kSaveAsKeys},
     {ID_APP_EXIT, M::File, "E&xit", true, -1, "Quit the application", "Exit", H::Application, false,
      kExitKeys},
-    {ID_EDIT_UNDO, M::Edit, "&Undo\tCtrl+Z", false, -1, "Undo the last action", "Undo", H::None,
+    {ID_EDIT_UNDO, M::Edit, "&Undo\tCtrl+Z", false, -1, "Undo the last action", "Undo", H::View,
      false, kUndoKeys},
+    {ID_EDIT_REDO, M::Edit, "&Redo\tCtrl+Y", false, -1, "Redo the action last undone", "Redo",
+     H::View, false, kRedoKeys},
     {ID_EDIT_CUT, M::Edit, "Cu&t\tCtrl+X", true, 6, "Cut the selection and put it on the Clipboard",
-     "Cut", H::None, false, kCutKeys},
+     "Cut", H::View, false, kCutKeys},
     {ID_EDIT_COPY, M::Edit, "&Copy\tCtrl+C", false, 7,
-     "Copy the selection and put it on the Clipboard", "Copy", H::None, false, kCopyKeys},
+     "Copy the selection and put it on the Clipboard", "Copy", H::View, false, kCopyKeys},
     {ID_EDIT_PASTE, M::Edit, "&Paste\tCtrl+V", false, 8, "Insert Clipboard contents", "Paste",
-     H::None, false, kPasteKeys},
+     H::View, false, kPasteKeys},
+    {ID_EDIT_CLEAR,
+     M::Edit,
+     "Cl&ear",
+     true,
+     -1,
+     "Empty every cell of the playfield",
+     "Clear",
+     H::View,
+     false,
+     {}},
     {ID_VIEW_TOOLBAR,
      M::View,
      "&Toolbar",
@@ -69,6 +95,12 @@ const std::array<CCommandInfo, 20> kCommands{{
      {}},
     {ID_VIEW_POPULATIONCHART, M::View, "&Population Chart\tC", true, 5,
      "Show or hide the Population Chart", "Population Chart", H::Frame, true, kChartKeys},
+    {ID_VIEW_ZOOMIN, M::View, "Zoom I&n\t]", true, -1, "Show the cells larger", "Zoom In", H::View,
+     false, kZoomInKeys},
+    {ID_VIEW_ZOOMOUT, M::View, "Zoom &Out\t[", false, -1, "Show the cells smaller", "Zoom Out",
+     H::View, false, kZoomOutKeys},
+    {ID_VIEW_FIT, M::View, "F&it\tHome", false, -1, "Show the whole playfield", "Fit", H::View,
+     false, kFitKeys},
     {ID_VIEW_FULLSCREEN, M::View, "&Full Screen\tESC", true, -1, "Switch to Fullscreen mode",
      "Fullscreen", H::Frame, false, kFullScreenKeys},
     {ID_GAME_OPTIONS,
@@ -85,6 +117,12 @@ const std::array<CCommandInfo, 20> kCommands{{
      "Run/Stop", H::View, true, kRunStopKeys},
     {ID_GAME_SINGLESTEP, M::Game, "&SingleStep\tSPACE", false, 4, "Single step the game",
      "Single Step", H::View, false, kSingleStepKeys},
+    {ID_GAME_RESET, M::Game, "R&eset\tCtrl+R", false, -1,
+     "Return to the population the game started from", "Reset", H::View, false, kResetKeys},
+    {ID_GAME_FASTER, M::Game, "&Faster\t+", true, 9, "Shorten the time between generations",
+     "Faster", H::View, false, kFasterKeys},
+    {ID_GAME_SLOWER, M::Game, "S&lower\t-", false, 10, "Lengthen the time between generations",
+     "Slower", H::View, false, kSlowerKeys},
     {ID_HELP, M::Help, "&Keys, Mouse and Files\tF1", false, -1,
      "List the keys, the mouse actions and the pattern file formats", "Help", H::Application, false,
      kHelpKeys},
@@ -100,12 +138,13 @@ const std::array<CCommandInfo, 20> kCommands{{
      {}},
     {ID_NEXT_PANE, M::None, nullptr, false, -1, nullptr, nullptr, H::None, false, kNextPaneKeys},
     {ID_PREV_PANE, M::None, nullptr, false, -1, nullptr, nullptr, H::None, false, kPrevPaneKeys},
-}};
+});
 
-constexpr std::array<unsigned, 12> kToolBar{
+constexpr std::array<unsigned, 15> kToolBar{
     ID_FILE_NEW,     ID_FILE_OPEN,       ID_FILE_SAVE_AS, ID_SEPARATOR,
     ID_GAME_RUNSTOP, ID_GAME_SINGLESTEP, ID_SEPARATOR,    ID_VIEW_POPULATIONCHART,
     ID_SEPARATOR,    ID_EDIT_CUT,        ID_EDIT_COPY,    ID_EDIT_PASTE,
+    ID_SEPARATOR,    ID_GAME_SLOWER,     ID_GAME_FASTER,
 };
 
 constexpr std::array<CMenuTitle, 5> kMenus{{

@@ -9,10 +9,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QFrame>
 #include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace
@@ -22,8 +27,9 @@ const QString kViewEntry = QStringLiteral("View");
 
 // The toolbar images in button order (16 x 15, with a 32 x 30 copy for
 // high-density screens).
-constexpr const char* kToolBarImages[] = {"new",   "open", "saveas", "runstop", "singlestep",
-                                          "chart", "cut",  "copy",   "paste"};
+constexpr const char* kToolBarImages[] = {"new",   "open",  "saveas", "runstop",
+                                          "singlestep", "chart", "cut", "copy",
+                                          "paste", "faster", "slower"};
 
 QIcon ToolBarIcon(int image)
 {
@@ -114,6 +120,8 @@ bool CMainFrame::OnCreate()
         return false;
 
     CreateMenus();
+    // A pattern file dropped anywhere on the window is opened.
+    setAcceptDrops(true);
     OnIdleUpdateCmdUI();
     return true;
 }
@@ -169,8 +177,28 @@ void CMainFrame::CreateMenus()
             if (command.bSeparatorBefore)
                 menu->addSeparator();
             menu->addAction(GetAction(command.nID));
+            if (command.nID == ID_FILE_OPEN)
+                CreateSampleMenu(*menu);
         }
     }
+}
+
+void CMainFrame::CreateSampleMenu(QMenu& fileMenu)
+{
+    m_pSampleMenu = fileMenu.addMenu(QStringLiteral("Open &Sample"));
+    m_pSampleMenu->menuAction()->setStatusTip(QStringLiteral("Load one of the sample patterns"));
+    for (const CSamplePattern& sample : SamplePatterns())
+    {
+        QString text = sample.strName;
+        // A name is shown as it is, not as a mnemonic.
+        text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* action = m_pSampleMenu->addAction(text);
+        action->setStatusTip(QStringLiteral("Load the sample pattern %1").arg(sample.strName));
+        action->setData(sample.strPath);
+        const QString path = sample.strPath;
+        connect(action, &QAction::triggered, this, [this, path] { m_wndView.OpenPattern(path); });
+    }
+    m_pSampleMenu->setEnabled(!m_pSampleMenu->isEmpty());
 }
 
 bool CMainFrame::LoadToolBar()
@@ -274,6 +302,7 @@ void CMainFrame::OnIdleUpdateCmdUI()
         if (ui.m_bCheckSet && action->isCheckable())
             action->setChecked(ui.m_nCheck != 0);
     }
+    m_wndView.UpdateWindowTitle();
     // A hidden status bar is left alone; it catches up when shown again.
     if (!m_wndStatusBar.IsVisible())
         return;
@@ -405,6 +434,40 @@ void CMainFrame::focusInEvent(QFocusEvent* event)
 {
     QMainWindow::focusInEvent(event);
     OnSetFocus();
+}
+
+QString CMainFrame::DroppedPatternPath(const QMimeData* data)
+{
+    if (data == nullptr || !data->hasUrls())
+        return {};
+    for (const QUrl& url : data->urls())
+    {
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    }
+    return {};
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedPatternPath(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!DroppedPatternPath(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    const QString path = DroppedPatternPath(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // Only the first file is opened: the view holds one pattern.
+    m_wndView.OpenPattern(path);
 }
 
 QMenu* CMainFrame::createPopupMenu()

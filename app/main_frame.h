@@ -4,7 +4,9 @@
 // drawn) and writes them as "Settings/View" at each toggle; it offers a
 // full-screen mode and routes every command to the view first, then to itself,
 // then to the application. It is given the services (game/services.h) and
-// hands them to its view with its own status bar as the message bar.
+// hands them to its view with its own status bar as the message bar. Files
+// dropped on it and the samples of File > Open Sample go to the view as
+// File > Open's choice would.
 #pragma once
 
 #include "app/my_status_bar.h"
@@ -21,6 +23,7 @@ class CFullScreenHint;
 class QAction;
 class QFrame;
 class QMenu;
+class QMimeData;
 
 class CMainFrame : public QMainWindow
 {
@@ -61,6 +64,12 @@ public:
     [[nodiscard]] QAction* GetAction(unsigned id) const;
     [[nodiscard]] bool IsFullScreen() const { return m_bFullScreen; }
     [[nodiscard]] QFrame& GetViewEdge() const { return *m_pViewEdge; }
+    // File > Open Sample: one entry per sample pattern (app/resources.h),
+    // each opening its pattern as File > Open does.
+    [[nodiscard]] QMenu* GetSampleMenu() const { return m_pSampleMenu; }
+    // The file a drop of `data` opens: its first local file; empty when it
+    // holds none.
+    [[nodiscard]] static QString DroppedPatternPath(const QMimeData* data);
     // The hint shown over the view on entering full-screen mode.
     [[nodiscard]] CFullScreenHint& GetFullScreenHint() const { return *m_pFullScreenHint; }
     // The services of the frame and its view.
@@ -74,11 +83,16 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     QMenu* createPopupMenu() override;
+    // A pattern file dropped on the window opens as through File > Open.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     bool OnCreate();
     void CreateActions();
     void CreateMenus();
+    void CreateSampleMenu(QMenu& fileMenu);
     bool LoadToolBar();
     void WriteViewFlags() const;
     void ShowAgain();
@@ -92,6 +106,7 @@ private:
     bool m_bPrevMaximized = false;
 
     QFrame* m_pViewEdge = nullptr;
+    QMenu* m_pSampleMenu = nullptr;
     CFullScreenHint* m_pFullScreenHint = nullptr;
     std::map<unsigned, QAction*> m_actions;
 };

@@ -25,16 +25,6 @@ constexpr int kClientWidth = 1920;
 constexpr int kClientHeight = 1080;
 const CRect kClient{0, 0, kClientWidth, kClientHeight};
 
-std::array<CD2DSolidColorBrush*, 25> MakeBrushes(CRenderTarget& target)
-{
-    std::array<CD2DSolidColorBrush*, 25> brushes{};
-    brushes[0] = target.CreateSolidColorBrush(255, 0, 0, 255);
-    for (int k = 1; k <= 24; ++k)
-        brushes[std::size_t(k)] = target.CreateSolidColorBrush(
-            BYTE(CellShade(k)), BYTE(CellShade(k)), BYTE(CellShade(k)), 255);
-    return brushes;
-}
-
 // Fills a generation with states drawn uniformly from [low, high].
 void FillRandom(const std::vector<CellState*>& rows, int width, int low, int high, unsigned seed)
 {
@@ -61,7 +51,7 @@ struct CCircleScene
     {
         target.Resize(kClientWidth, kClientHeight, 1.0);
         target.SetUnitMode(D2DUnitMode::Pixels);
-        brushes = MakeBrushes(target);
+        brushes = MakeCellBrushes(target);
     }
 };
 

@@ -3,6 +3,9 @@
 // a plain scalar step on the same field and against the least a step can cost:
 // copying one generation's bytes (it reads one buffer and writes the other);
 // and the step on several threads (in real time: the caller waits for them).
+// The packed step of the run without a window (core/bit_life.h) on the same
+// field's live cells, on one thread and on several.
+#include "core/bit_life.h"
 #include "core/playfield.h"
 #include "core/step_kernel.h"
 #include "core/step_pool.h"
@@ -133,6 +136,47 @@ BENCHMARK(BM_StepThreads2500)
     ->Arg(-1)
     ->Arg(2)
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The packed step from the same warm field's live cells. Its generations
+// need no rebuilding: the packed field keeps no history.
+template <typename StepFunction> void RunBitSteps(benchmark::State& state, StepFunction step)
+{
+    CBitLife life = PackPlayfield(*MakeWarmField());
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(step(life));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t{kSide} * kSide);
+}
+
+void BM_BitStep2500(benchmark::State& state)
+{
+    RunBitSteps(state, [](CBitLife& life) { return life.Step(); });
+}
+BENCHMARK(BM_BitStep2500)->Unit(benchmark::kMicrosecond);
+
+void BM_BitStep2500Portable(benchmark::State& state)
+{
+    SetStepKernelForTesting(CStepKernel::Portable);
+    RunBitSteps(state, [](CBitLife& life) { return life.Step(); });
+    SetStepKernelForTesting(std::nullopt);
+}
+BENCHMARK(BM_BitStep2500Portable)->Unit(benchmark::kMicrosecond);
+
+// On a pool as BM_StepThreads2500.
+void BM_BitStepThreads2500(benchmark::State& state)
+{
+    CStepPool pool(state.range(0) < 0 ? IdleCoreCount() : static_cast<int>(state.range(0)));
+    RunBitSteps(state, [&pool](CBitLife& life) { return life.Step(pool); });
+    state.counters["threads"] = pool.GetThreadCount();
+}
+BENCHMARK(BM_BitStepThreads2500)
+    ->Arg(0)
+    ->Arg(-1)
+    ->Arg(2)
+    ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
 void BM_StepReference(benchmark::State& state)

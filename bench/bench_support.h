@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/playfield.h"
+#include "platform/base/render_target.h"
 
 #include <QColor>
 
@@ -17,4 +18,15 @@ inline std::array<QColor, 25> CellColours()
     for (int k = 1; k <= 24; ++k)
         colours[std::size_t(k)] = QColor(CellShade(k), CellShade(k), CellShade(k));
     return colours;
+}
+
+// The 25 cell brushes on `target`, as the view makes them.
+inline std::array<CD2DSolidColorBrush*, 25> MakeCellBrushes(CRenderTarget& target)
+{
+    std::array<CD2DSolidColorBrush*, 25> brushes{};
+    brushes[0] = target.CreateSolidColorBrush(255, 0, 0, 255);
+    for (int k = 1; k <= 24; ++k)
+        brushes[std::size_t(k)] = target.CreateSolidColorBrush(
+            BYTE(CellShade(k)), BYTE(CellShade(k)), BYTE(CellShade(k)), 255);
+    return brushes;
 }

@@ -79,6 +79,19 @@ public:
     // Copies every non-empty cell of m_next into the bitmap mirror.
     void UpdateBitmap();
 
+    // Edits of the current generation (mouse drawing, Clear, Undo), made
+    // between two steps. SetCell gives cell (x, y) of m_current the state s
+    // (0 ... 25) and returns the state it had; its mirror pixel follows (an
+    // empty cell shows white), and so do the population, the last history
+    // entry and the maximum. Expects 0 <= x < m_nWidth, 0 <= y < m_nHeight.
+    CellState SetCell(int x, int y, CellState s);
+    // Empties every cell of m_current and whitens the mirror; the population
+    // and the last history entry become 0, the generation stays.
+    void ClearCells();
+    // Sets every mirror pixel from m_current (an empty cell white), for a
+    // picture whose generations were not all mirrored one by one.
+    void SyncBitmap();
+
     // The border probe: true when (x, y) lies inside and m_current holds 0.
     [[nodiscard]] bool IsAliveAt(int x, int y) const;
     // Live cells among the eight neighbours of (x, y); outside counts dead.

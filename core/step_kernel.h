@@ -5,6 +5,8 @@
 // with a row kernel: a portable one written for the compiler to vectorise, and
 // on x86-64 one with AVX2 instructions, chosen at run time when the processor
 // has them. Both give the same bytes, population and fading flag as the rule.
+// The packed step of core/bit_life.h follows the same choice between its own
+// portable and AVX2 kernels.
 #pragma once
 
 #include <optional>

@@ -3,6 +3,7 @@
 // routing. The drawing members are in game/view_drawing.cpp.
 #include "game/child_view.h"
 
+#include "core/step_pool.h"
 #include "game/pattern_commands.h"
 #include "game/resource.h"
 #include "platform/base/archive.h"
@@ -27,9 +28,6 @@
 namespace
 {
 constexpr std::uint64_t kStatusRefreshMs = 200;
-// The policy leaves a game alone until it is past this generation.
-constexpr std::int32_t kStagnationFromGeneration = 150;
-
 // A step cycle that an exception leaves between the step and the end of its
 // frame (memory ran out while it was drawn) is completed on the way out: the
 // frame begun is ended, the generation that was counted becomes the current
@@ -74,6 +72,9 @@ CChildView::CChildView(QWidget* parent, CServices services)
     m_nNextStatusTick = m_services.tickCount() + kStatusRefreshMs;
     // Every pixel comes from the backing image; Qt need not erase first.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The right button erases cells: it never opens a context menu, here or
+    // in the frame.
+    setContextMenuPolicy(Qt::PreventContextMenu);
     m_pRenderTarget = std::make_unique<CImageRenderTarget>();
     CreateDrawingResources();
 }
@@ -96,7 +97,7 @@ bool CChildView::NewGame()
     try
     {
         auto playfield = std::make_unique<CPlayfield>(m_nWidth, m_nHeight, m_bDrawAsBitmap);
-        m_pPlayfield = std::move(playfield);
+        ReplacePlayfield(std::move(playfield), m_bDrawAsBitmap, {});
     }
     catch (const std::exception& e)
     {
@@ -119,7 +120,7 @@ bool CChildView::NewGame()
     else if (m_nDensity == 1)
         draws = cells / 8;
     m_pPlayfield->Seed(draws, m_services.randomSource);
-    m_strFilePath.clear();
+    SetFilePath({});
     OnRepaintRequest();
     return built;
 }
@@ -133,7 +134,7 @@ void CChildView::ToggleRun()
         KillTimer(0);
         return;
     }
-    SetTimer(0, m_nInterval);
+    SetTimer(0, m_bFlatOut ? 0 : m_nInterval);
     StepAndDraw();
 }
 
@@ -141,7 +142,10 @@ void CChildView::OnTimer(int timerId)
 {
     if (timerId == 0)
     {
-        StepAndDraw();
+        if (m_bFlatOut)
+            FlatOutTick();
+        else
+            StepAndDraw();
         return;
     }
     if (timerId != 1)
@@ -160,7 +164,7 @@ void CChildView::OnTimer(int timerId)
         // restart, even one that comes while the report is open, is a random
         // game. Either way the game goes on.
         const QString path = m_strFilePath;
-        m_strFilePath.clear();
+        SetFilePath({});
         RunReportingErrors(*m_services.pPrompts, this, false, [&] { LoadPattern(path); });
     }
     ToggleRun();
@@ -178,6 +182,7 @@ void CChildView::RunStepCycle()
     const CRect client = GetClientRect();
     if (client.IsRectEmpty())
         return;
+    TakeResetPoint();
     const bool fading = m_pPlayfield->Step();
     CUnfinishedCycle unfinished(*this);
 
@@ -190,6 +195,7 @@ void CChildView::RunStepCycle()
     CRenderTarget& target = GetRenderTarget();
     target.SetUnitMode(D2DUnitMode::Pixels);
     target.BeginDraw();
+    const CViewTransform& view = ViewTransform();
     unfinished.Drawing(target);
     const bool chartShown = (m_nViewFlags & kViewFlagChart) != 0;
     if (chartShown)
@@ -197,25 +203,25 @@ void CChildView::RunStepCycle()
         const CRect chart = ChartRectPixels(target, client);
         if (m_bDrawAsBitmap)
         {
-            DrawBitmap(*m_pPlayfield, target, client, m_bAntialias);
+            DrawBitmap(*m_pPlayfield, target, view, m_bAntialias);
         }
         else
         {
             // Beneath the translucent chart the cells are painted whole again
             // on white in every frame.
             target.FillRectangle(CD2DRectF(chart), *m_pCellBrushes[kCellLastFading]);
-            DrawChangesAround(*m_pPlayfield, target, client, m_pCellBrushes,
-                              CellRadiusPixels(target), m_bAntialias, chart);
+            DrawChangesAround(*m_pPlayfield, target, view, m_pCellBrushes, CellRadiusPixels(target),
+                              m_bAntialias, chart);
         }
         DrawChartOver(target, client);
     }
     else if (m_bDrawAsBitmap)
     {
-        DrawBitmap(*m_pPlayfield, target, client, m_bAntialias);
+        DrawBitmap(*m_pPlayfield, target, view, m_bAntialias);
     }
     else
     {
-        DrawChanges(*m_pPlayfield, target, client, m_pCellBrushes, CellRadiusPixels(target),
+        DrawChanges(*m_pPlayfield, target, view, m_pCellBrushes, CellRadiusPixels(target),
                     m_bAntialias);
     }
     unfinished.Finished();
@@ -224,17 +230,17 @@ void CChildView::RunStepCycle()
     m_pPlayfield->SwapGenerations();
     // Shows the frame: the paint only blits the image.
     update();
+    AfterStep(fading);
+}
 
+void CChildView::AfterStep(bool fading)
+{
     const std::uint64_t now = m_services.tickCount();
     if (now >= m_nNextStatusTick)
     {
         m_nNextStatusTick = now + kStatusRefreshMs;
-        CMessageBar* bar = m_services.pMessageBar;
-        if (bar != nullptr && bar->IsVisible())
-        {
-            bar->SetPaneText(1, QString::number(m_pPlayfield->m_nGeneration));
-            bar->SetPaneText(2, QString::number(m_pPlayfield->m_nPopulation));
-        }
+        WritePane(1, QString::number(m_pPlayfield->m_nGeneration));
+        WritePane(2, QString::number(m_pPlayfield->m_nPopulation));
     }
 
     if (!fading && m_bRunning && m_pPlayfield->m_nGeneration > kStagnationFromGeneration)
@@ -476,13 +482,22 @@ bool CChildView::OnCmdMsg(unsigned id)
         switch (id)
         {
         case ID_FILE_NEW:
-            NewGame();
+            RunFieldCommand([this] { NewGame(); });
             break;
         case ID_FILE_OPEN:
             OnFileOpen();
             break;
         case ID_FILE_SAVE_AS:
             OnFileSaveAs();
+            break;
+        case ID_EDIT_COPY:
+            OnEditCopy();
+            break;
+        case ID_EDIT_CUT:
+            RunFieldCommand([this] { OnEditCut(); });
+            break;
+        case ID_EDIT_PASTE:
+            RunFieldCommand([this] { OnEditPaste(); });
             break;
         case ID_GAME_RUNSTOP:
             ToggleRun();
@@ -498,6 +513,33 @@ bool CChildView::OnCmdMsg(unsigned id)
         }
         case ID_GAME_OPTIONS:
             OnOptions();
+            break;
+        case ID_EDIT_UNDO:
+            OnEditUndo();
+            break;
+        case ID_EDIT_REDO:
+            OnEditRedo();
+            break;
+        case ID_EDIT_CLEAR:
+            OnEditClear();
+            break;
+        case ID_GAME_RESET:
+            OnGameReset();
+            break;
+        case ID_GAME_FASTER:
+            OnGameFaster();
+            break;
+        case ID_GAME_SLOWER:
+            OnGameSlower();
+            break;
+        case ID_VIEW_ZOOMIN:
+            OnViewZoomIn();
+            break;
+        case ID_VIEW_ZOOMOUT:
+            OnViewZoomOut();
+            break;
+        case ID_VIEW_FIT:
+            OnViewFit();
             break;
         default:
             handled = false;
@@ -525,6 +567,25 @@ bool CChildView::OnUpdateCmdUI(CCmdUI& ui)
         return true;
     case ID_GAME_SINGLESTEP:
         OnUpdateSingleStep(&ui);
+        return true;
+    case ID_EDIT_UNDO:
+        OnUpdateEditUndo(&ui);
+        return true;
+    case ID_EDIT_REDO:
+        OnUpdateEditRedo(&ui);
+        return true;
+    case ID_GAME_FASTER:
+        OnUpdateGameFaster(&ui);
+        return true;
+    case ID_GAME_SLOWER:
+        OnUpdateGameSlower(&ui);
+        return true;
+    case ID_EDIT_COPY:
+    case ID_EDIT_CUT:
+        OnUpdateEditCopy(&ui);
+        return true;
+    case ID_EDIT_PASTE:
+        OnUpdateEditPaste(&ui);
         return true;
     default:
         return false;

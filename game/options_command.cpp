@@ -45,7 +45,9 @@ void CChildView::OnOptions()
         m_nHeight = dlg.m_nHeight;
         m_bDrawAsBitmap = dlg.m_bDrawAsBitmap != 0;
         m_nDensity = ChoiceOf(dlg.m_nDensity);
-        if (!NewGame())
+        bool built = true;
+        RunFieldCommand([&] { built = NewGame(); });
+        if (!built)
         {
             // The old playfield stays, and NewGame has put the drawing mode
             // back to its own; the size goes back too, so that the options
@@ -61,6 +63,7 @@ void CChildView::OnOptions()
     // The speed: the next generation follows one new period from now. A
     // pending restart keeps its own timer.
     m_nInterval = dlg.m_nInterval;
+    m_bFlatOut = false;
     if (m_bRunning)
         SetTimer(0, m_nInterval);
 

@@ -1,5 +1,6 @@
 // The view's pattern commands, Open (LoadPattern) and Save As, and the
-// boundary that reports their errors.
+// boundary that reports their errors. The text formats, the clipboard and the
+// replacement of the field are in game/pattern_exchange.cpp.
 #include "game/pattern_commands.h"
 
 #include "game/child_view.h"
@@ -21,9 +22,6 @@
 #include <new>
 #include <string>
 
-const char* const kPatternFileFilter =
-    "Game of Life files (*.gameoflife)|*.gameoflife|All Files (*.*)|*.*||";
-
 namespace
 {
 
@@ -31,12 +29,6 @@ std::filesystem::path ToFileSystemPath(const QString& path)
 {
     // The file name bytes as the system stores them.
     return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
-
-// The informative line under a fixed text about a pattern file's content.
-QString FileLine(const QString& path)
-{
-    return QStringLiteral("File: \"%1\"").arg(QDir::toNativeSeparators(path));
 }
 
 // The file exception of a pattern that could not be read: access denied, as
@@ -105,6 +97,11 @@ QString PatternFileErrorDetail(const CFileException& e, bool bSaving)
     return QStringLiteral("Reason: %1.").arg(QString::fromStdString(e.m_strReason));
 }
 
+QString PatternFileLine(const QString& path)
+{
+    return QStringLiteral("File: \"%1\"").arg(QDir::toNativeSeparators(path));
+}
+
 QString PatternMemoryErrorText()
 {
     return QStringLiteral("Out of memory.");
@@ -161,6 +158,9 @@ QString PatternFormatErrorText(const CJsonDocument& document)
 
 void CChildView::LoadPattern(const QString& path)
 {
+    // RLE, plaintext and Life 1.06 files are read by their own readers.
+    if (LoadTextPatternFile(path))
+        return;
     CJsonDocument document(ToFileSystemPath(path));
     if (document.m_nStatus == kJsonNothingRead)
         ThrowUnreadable(document, path);
@@ -170,7 +170,7 @@ void CChildView::LoadPattern(const QString& path)
         const QString message = PatternFormatErrorText(document);
         if (!document.CheckFileUnchanged())
             ThrowUnreadable(document, path);
-        m_services.pPrompts->ShowWarning(this, message, FileLine(path));
+        m_services.pPrompts->ShowWarning(this, message, PatternFileLine(path));
         return;
     }
 
@@ -186,17 +186,13 @@ void CChildView::LoadPattern(const QString& path)
         if (!document.CheckFileUnchanged())
             ThrowUnreadable(document, path);
         // Nothing was changed: the game goes on with its playfield.
-        m_services.pPrompts->ShowWarning(this, QString::fromLocal8Bit(e.what()), FileLine(path));
+        m_services.pPrompts->ShowWarning(this, QString::fromLocal8Bit(e.what()),
+                                         PatternFileLine(path));
         return;
     }
     if (!document.CheckFileUnchanged())
         ThrowUnreadable(document, path);
-    m_pPlayfield.swap(playfield); // the previous one goes with `playfield`
-    playfield.reset();
-    m_nWidth = m_pPlayfield->m_nWidth;
-    m_nHeight = m_pPlayfield->m_nHeight;
-    m_strFilePath = path;
-    OnRepaintRequest();
+    ReplacePlayfield(std::move(playfield), m_bDrawAsBitmap, path);
 }
 
 void CChildView::OnFileOpen()
@@ -204,17 +200,22 @@ void CChildView::OnFileOpen()
     CFileDialogSpec dialog;
     dialog.bOpen = true;
     dialog.strDefaultExt = QStringLiteral("gameoflife");
-    dialog.strFilter = QString::fromLatin1(kPatternFileFilter);
+    dialog.strFilter = QString::fromLatin1(kOpenPatternFilter);
+    dialog.strInitialFolder = GetLastFolder();
     dialog.bFileMustExist = true;
     const std::optional<QString> chosen = m_services.pPrompts->ChooseFile(this, dialog);
     if (!chosen)
         return;
+    RememberFolder(*chosen);
     OpenPattern(*chosen);
 }
 
 void CChildView::OpenPattern(const QString& path)
 {
-    RunReportingErrors(*m_services.pPrompts, this, false, [&] { LoadPattern(path); });
+    // The user's Open, however it came (dialog, sample menu, drop, command
+    // line): the game it replaces becomes an undo step.
+    RunFieldCommand(
+        [&] { RunReportingErrors(*m_services.pPrompts, this, false, [&] { LoadPattern(path); }); });
 }
 
 void CChildView::OnFileSaveAs()
@@ -222,12 +223,19 @@ void CChildView::OnFileSaveAs()
     CFileDialogSpec dialog;
     dialog.bOpen = false;
     dialog.strDefaultExt = QStringLiteral("gameoflife");
+    // The pattern's name in the folder last used; with no folder stored yet,
+    // the pattern's own path. A sample has no folder the user could write to.
+    dialog.strInitialFolder = GetLastFolder();
     dialog.strInitialName = m_strFilePath;
-    dialog.strFilter = QString::fromLatin1(kPatternFileFilter);
+    if (!m_strFilePath.isEmpty() &&
+        (!dialog.strInitialFolder.isEmpty() || IsResourcePath(m_strFilePath)))
+        dialog.strInitialName = QFileInfo(m_strFilePath).fileName();
+    dialog.strFilter = QString::fromLatin1(kSavePatternFilter);
     dialog.bOverwritePrompt = true;
     const std::optional<QString> chosen = m_services.pPrompts->ChooseFile(this, dialog);
     if (!chosen)
         return;
+    RememberFolder(*chosen);
     // The bytes go to a new file beside the chosen one, which replaces it
     // only when every byte is written; m_strFilePath is left alone. A failure
     // is reported under the chosen name, not the name of the new file.
@@ -237,7 +245,7 @@ void CChildView::OnFileSaveAs()
         {
             CSaveFile file(ToFileSystemPath(*chosen));
             CArchive ar(&file, CArchive::store, 4096);
-            WritePatternFile(ar, *m_pPlayfield);
+            WritePatternAs(ar, *m_pPlayfield, *chosen);
             ar.Close();
             file.Commit();
         },

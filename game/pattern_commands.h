@@ -1,13 +1,18 @@
 // The error reports of the pattern commands and the restart: their texts,
-// worth testing on their own, and the one boundary that shows them.
+// worth testing on their own, and the one boundary that shows them; the file
+// dialogs' filters, the window title and the choice of format on saving.
 #pragma once
+
+#include "patterns/text_pattern.h"
 
 #include <QString>
 
 #include <functional>
 
+class CArchive;
 class CFileException;
 class CJsonDocument;
+class CPlayfield;
 class CUserPrompts;
 class QWidget;
 
@@ -22,6 +27,10 @@ class QWidget;
 // not exist."); empty when it carries none and for a save, whose text says
 // why already.
 [[nodiscard]] QString PatternFileErrorDetail(const CFileException& e, bool bSaving);
+
+// The informative line under a report about a pattern file's content: the
+// file's path ("File: \"/home/me/glider.rle\"").
+[[nodiscard]] QString PatternFileLine(const QString& path);
 
 // The report of a pattern file that is not valid JSON: the line and position
 // of the fault and the line's text (cut after 1000 bytes).
@@ -41,5 +50,28 @@ class QWidget;
 bool RunReportingErrors(CUserPrompts& prompts, QWidget* owner, bool bSaving,
                         const std::function<void()>& action, const QString& fileName = {});
 
-// The file dialogs' filter, in the framework's form.
-extern const char* const kPatternFileFilter;
+// The file dialogs' filters, in the framework's form: Open lists every
+// pattern file and each format, Save As the formats written.
+extern const char* const kOpenPatternFilter;
+extern const char* const kSavePatternFilter;
+
+// Paste's report of a clipboard without text.
+extern const char* const kEmptyClipboardText;
+
+// Whether `path` names a resource built into the program (":/patterns/..."),
+// which is read through Qt rather than mapped.
+[[nodiscard]] bool IsResourcePath(const QString& path);
+
+// The main window's title for the pattern file at `filePath`: its file name,
+// " - " and the program's name ("glider.rle - Brimora"); the program's name
+// alone when the path is empty.
+[[nodiscard]] QString PatternWindowTitle(const QString& filePath);
+
+// The format Save As writes to `path`, from its extension (any case): ".rle"
+// RLE, ".cells" plaintext, anything else a .gameoflife JSON file.
+[[nodiscard]] CPatternFormat SaveFormatOfPath(const QString& path);
+
+// Writes the playfield's current generation to `ar` in SaveFormatOfPath's
+// format; an RLE or plaintext text is named after the file (its name without
+// the extension).
+void WritePatternAs(CArchive& ar, const CPlayfield& playfield, const QString& path);

@@ -13,6 +13,8 @@ constexpr unsigned ID_FILE_SAVE_AS = 57604;
 constexpr unsigned ID_APP_EXIT = 57665;
 constexpr unsigned ID_APP_ABOUT = 57664;
 constexpr unsigned ID_EDIT_UNDO = 57643;
+constexpr unsigned ID_EDIT_REDO = 57644;
+constexpr unsigned ID_EDIT_CLEAR = 57632;
 constexpr unsigned ID_EDIT_CUT = 57635;
 constexpr unsigned ID_EDIT_COPY = 57634;
 constexpr unsigned ID_EDIT_PASTE = 57637;
@@ -30,6 +32,13 @@ constexpr unsigned ID_VIEW_FULLSCREEN = 32788;
 constexpr unsigned ID_INDICATOR_GENERATION = 32789;
 constexpr unsigned ID_INDICATOR_POPULATION = 32790;
 constexpr unsigned ID_VIEW_POPULATIONCHART = 32791;
+// Zoom, pan, drawing and speed commands.
+constexpr unsigned ID_VIEW_ZOOMIN = 32820;
+constexpr unsigned ID_VIEW_ZOOMOUT = 32821;
+constexpr unsigned ID_VIEW_FIT = 32822;
+constexpr unsigned ID_GAME_RESET = 32823;
+constexpr unsigned ID_GAME_FASTER = 32824;
+constexpr unsigned ID_GAME_SLOWER = 32825;
 
 // View flags (CChildView::m_nViewFlags, stored as "View").
 constexpr int kViewFlagToolBar = 1;

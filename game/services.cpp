@@ -2,6 +2,7 @@
 
 #include "game/options_dlg.h"
 #include "platform/base/tick_clock.h"
+#include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_user_prompts.h"
 
 #include <QDialog>
@@ -13,5 +14,6 @@ CServices QtServices()
     services.pPrompts = &QtUserPrompts();
     services.runModal = [](QDialog& dialog)
     { return dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL; };
+    services.pClipboard = &QtClipboard();
     return services;
 }

@@ -1,7 +1,7 @@
 // The process-wide services of the game view and the main frame: the tick
 // clock, the prompts, the profile, the main window's message bar, the
-// application's idle-time update, the runner of modal dialogs and the random
-// source of new games. The view and the frame receive them at construction;
+// application's idle-time update, the runner of modal dialogs, the random
+// source of new games and the clipboard. The view and the frame receive them at construction;
 // the program runs with QtServices(), tests hand in fakes of their own, so no
 // part of the program reaches for a global to find them.
 //
@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 
+class CClipboard;
 class CMessageBar;
 class CUserPrompts;
 class QDialog;
@@ -43,9 +44,13 @@ struct CServices
     CModalRunner runModal;
     // The random draws of a new game; empty: a random device.
     CRandomSource randomSource;
+    // The clipboard of Cut, Copy and Paste (not owned), or null when there is
+    // none: the three commands are then disabled.
+    CClipboard* pClipboard = nullptr;
 };
 
 // The program's services: GetTickCount64, the Qt prompts, the user's own
 // profile, no message bar and no idle update yet (the frame and the
-// application fill them in), QDialog::exec and a random device.
+// application fill them in), QDialog::exec, a random device and the desktop's
+// clipboard.
 [[nodiscard]] CServices QtServices();

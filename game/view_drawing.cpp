@@ -115,7 +115,8 @@ void CChildView::OnDraw2D()
     CRenderTarget& target = GetRenderTarget();
     target.SetUnitMode(D2DUnitMode::Pixels);
     const CRect client = GetClientRect();
-    DrawAll(*m_pPlayfield, target, client, m_pCellBrushes, CellRadiusPixels(target), m_bAntialias);
+    DrawAll(*m_pPlayfield, target, ViewTransform(), m_pCellBrushes, CellRadiusPixels(target),
+            m_bAntialias);
     if ((m_nViewFlags & kViewFlagChart) != 0)
         DrawChartOver(target, client);
 }

@@ -4,11 +4,16 @@
 #include "core/playfield.h"
 #include "platform/base/render_target.h"
 #include "render/cell_lattice.h"
+#include "render/view_transform.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace
 {
+
+// The grey outside the field when zoomed.
+constexpr BYTE kOutsideGrey = 232;
 
 // Paints single cells of one pass.
 class CCellPainter
@@ -72,6 +77,105 @@ D2DInterpolation BitmapInterpolation(bool antialias)
     return antialias ? D2DInterpolation::Linear : D2DInterpolation::NearestNeighbor;
 }
 
+// The cells a pass visits, columns [cells.left, cells.right) and rows
+// [cells.top, cells.bottom), with their centres: the whole lattice of a
+// client rectangle, or the visible part of a zoomed view.
+struct CCellGrid
+{
+    CRect cells;
+    std::vector<int> xs;
+    std::vector<int> ys;
+
+    [[nodiscard]] int X(int k) const { return xs[std::size_t(k - cells.left)]; }
+    [[nodiscard]] int Y(int i) const { return ys[std::size_t(i - cells.top)]; }
+};
+
+CCellGrid LatticeGrid(const CPlayfield& playfield, const CRect& client)
+{
+    return {CRect{0, 0, std::max(playfield.m_nWidth, 0), std::max(playfield.m_nHeight, 0)},
+            LatticeCentres(client.left, client.Width(), playfield.m_nWidth),
+            LatticeCentres(client.top, client.Height(), playfield.m_nHeight)};
+}
+
+CCellGrid ViewGrid(const CPlayfield& playfield, const CViewTransform& view, int radius)
+{
+    if (view.IsFit())
+        return LatticeGrid(playfield, view.Client());
+    CCellGrid grid;
+    grid.cells = view.VisibleCells(radius);
+    for (int k = grid.cells.left; k < grid.cells.right; ++k)
+        grid.xs.push_back(view.CentreX(k));
+    for (int i = grid.cells.top; i < grid.cells.bottom; ++i)
+        grid.ys.push_back(view.CentreY(i));
+    return grid;
+}
+
+void PaintAll(const CPlayfield& playfield, const CCellGrid& grid, const CCellPainter& painter)
+{
+    for (int i = grid.cells.top; i < grid.cells.bottom; ++i)
+    {
+        const CellState* row = playfield.m_current[std::size_t(i)];
+        for (int k = grid.cells.left; k < grid.cells.right; ++k)
+            if (row[k] != kCellEmpty)
+                painter.PaintWhole(row[k], grid.X(k), grid.Y(i));
+    }
+}
+
+void PaintChanges(const CPlayfield& playfield, const CCellGrid& grid, const CCellPainter& painter)
+{
+    for (int i = grid.cells.top; i < grid.cells.bottom; ++i)
+    {
+        const CellState* now = playfield.m_current[std::size_t(i)];
+        const CellState* next = playfield.m_next[std::size_t(i)];
+        for (int k = grid.cells.left; k < grid.cells.right; ++k)
+        {
+            const CellState s = next[k];
+            if (s != kCellEmpty && s != now[k])
+                painter.PaintChange(s, grid.X(k), grid.Y(i), true);
+        }
+    }
+}
+
+void PaintChangesAround(const CPlayfield& playfield, const CCellGrid& grid,
+                        const CCellPainter& painter, int radius, CRect chart)
+{
+    for (int i = grid.cells.top; i < grid.cells.bottom; ++i)
+    {
+        const CellState* now = playfield.m_current[std::size_t(i)];
+        const CellState* next = playfield.m_next[std::size_t(i)];
+        const int y = grid.Y(i);
+        for (int k = grid.cells.left; k < grid.cells.right; ++k)
+        {
+            const CellState s = next[k];
+            if (s == kCellEmpty)
+                continue;
+            const int x = grid.X(k);
+            // Cells under the chart were covered by its white fill and are
+            // painted whole again, without the outline that would stand out
+            // through the translucent chart.
+            const bool underChart =
+                IntersectRect(CRect{x - radius, y - radius, x + radius + 1, y + radius + 1}, chart);
+            if (s == now[k] && !underChart)
+                continue;
+            painter.PaintChange(s, x, y, !underChart);
+        }
+    }
+}
+
+// Where the mirror goes: inside a 2-pixel border at the fit zoom, over the
+// field's cells when zoomed.
+CD2DRectF MirrorRect(const CViewTransform& view)
+{
+    return view.IsFit() ? BitmapRect(view.Client()) : CD2DRectF(view.FieldRect());
+}
+
+// Zoomed in to two pixels a cell and more, the mirror's cells are squares of
+// their own: linear scaling would only blur their edges.
+D2DInterpolation MirrorInterpolation(const CViewTransform& view, bool antialias)
+{
+    return BitmapInterpolation(antialias && (view.IsFit() || view.Pitch() < 2.0));
+}
+
 } // namespace
 
 void DrawAll(const CPlayfield& playfield, CRenderTarget& target, CRect client,
@@ -88,16 +192,8 @@ void DrawAll(const CPlayfield& playfield, CRenderTarget& target, CRect client,
     }
     if (brushes == nullptr)
         return;
-    const std::vector<int> xs = LatticeCentres(client.left, client.Width(), playfield.m_nWidth);
-    const std::vector<int> ys = LatticeCentres(client.top, client.Height(), playfield.m_nHeight);
-    const CCellPainter painter(target, brushes, radius, antialias);
-    for (int i = 0; i < playfield.m_nHeight; ++i)
-    {
-        const CellState* row = playfield.m_current[std::size_t(i)];
-        for (int k = 0; k < playfield.m_nWidth; ++k)
-            if (row[k] != kCellEmpty)
-                painter.PaintWhole(row[k], xs[std::size_t(k)], ys[std::size_t(i)]);
-    }
+    PaintAll(playfield, LatticeGrid(playfield, client),
+             CCellPainter(target, brushes, radius, antialias));
 }
 
 void DrawChanges(const CPlayfield& playfield, CRenderTarget& target, CRect client,
@@ -105,20 +201,8 @@ void DrawChanges(const CPlayfield& playfield, CRenderTarget& target, CRect clien
 {
     if (brushes == nullptr)
         return;
-    const std::vector<int> xs = LatticeCentres(client.left, client.Width(), playfield.m_nWidth);
-    const std::vector<int> ys = LatticeCentres(client.top, client.Height(), playfield.m_nHeight);
-    const CCellPainter painter(target, brushes, radius, antialias);
-    for (int i = 0; i < playfield.m_nHeight; ++i)
-    {
-        const CellState* now = playfield.m_current[std::size_t(i)];
-        const CellState* next = playfield.m_next[std::size_t(i)];
-        for (int k = 0; k < playfield.m_nWidth; ++k)
-        {
-            const CellState s = next[k];
-            if (s != kCellEmpty && s != now[k])
-                painter.PaintChange(s, xs[std::size_t(k)], ys[std::size_t(i)], true);
-        }
-    }
+    PaintChanges(playfield, LatticeGrid(playfield, client),
+                 CCellPainter(target, brushes, radius, antialias));
 }
 
 void DrawChangesAround(const CPlayfield& playfield, CRenderTarget& target, CRect client,
@@ -126,30 +210,8 @@ void DrawChangesAround(const CPlayfield& playfield, CRenderTarget& target, CRect
 {
     if (brushes == nullptr)
         return;
-    const std::vector<int> xs = LatticeCentres(client.left, client.Width(), playfield.m_nWidth);
-    const std::vector<int> ys = LatticeCentres(client.top, client.Height(), playfield.m_nHeight);
-    const CCellPainter painter(target, brushes, radius, antialias);
-    for (int i = 0; i < playfield.m_nHeight; ++i)
-    {
-        const CellState* now = playfield.m_current[std::size_t(i)];
-        const CellState* next = playfield.m_next[std::size_t(i)];
-        const int y = ys[std::size_t(i)];
-        for (int k = 0; k < playfield.m_nWidth; ++k)
-        {
-            const CellState s = next[k];
-            if (s == kCellEmpty)
-                continue;
-            const int x = xs[std::size_t(k)];
-            // Cells under the chart were covered by its white fill and are
-            // painted whole again, without the outline that would stand out
-            // through the translucent chart.
-            const bool underChart =
-                IntersectRect(CRect{x - radius, y - radius, x + radius + 1, y + radius + 1}, chart);
-            if (s == now[k] && !underChart)
-                continue;
-            painter.PaintChange(s, x, y, !underChart);
-        }
-    }
+    PaintChangesAround(playfield, LatticeGrid(playfield, client),
+                       CCellPainter(target, brushes, radius, antialias), radius, chart);
 }
 
 void DrawBitmap(CPlayfield& playfield, CRenderTarget& target, CRect client, bool antialias)
@@ -161,4 +223,135 @@ void DrawBitmap(CPlayfield& playfield, CRenderTarget& target, CRect client, bool
     // redraw.
     target.DrawBitmap(*playfield.m_hBitmap, BitmapRect(client), 1.0f,
                       BitmapInterpolation(antialias));
+}
+
+void DrawAll(const CPlayfield& playfield, CRenderTarget& target, const CViewTransform& view,
+             CD2DSolidColorBrush* const* brushes, int radius, bool antialias)
+{
+    if (view.IsFit())
+    {
+        DrawAll(playfield, target, view.Client(), brushes, radius, antialias);
+        return;
+    }
+    // Outside the field light grey, the field white with a grey edge. Most
+    // zoomed views show no outside at all, and a clear is the cheapest way to
+    // paint the whole surface, so such a view is cleared white only.
+    const CRect client = view.Client();
+    CRect field;
+    IntersectRect(view.FieldRect(), client, &field);
+    if (field == client)
+    {
+        target.Clear(255, 255, 255, 255);
+    }
+    else
+    {
+        target.Clear(kOutsideGrey, kOutsideGrey, kOutsideGrey, 255);
+        if (brushes != nullptr && brushes[kCellLastFading] != nullptr && !field.IsRectEmpty())
+            target.FillRectangle(CD2DRectF(field), *brushes[kCellLastFading]);
+    }
+    if (playfield.m_hBitmap != nullptr)
+    {
+        target.DrawBitmap(*playfield.m_hBitmap, MirrorRect(view), 1.0f,
+                          MirrorInterpolation(view, antialias));
+        return;
+    }
+    if (brushes == nullptr)
+        return;
+    if (brushes[1] != nullptr)
+    {
+        const CRect edge = view.FieldRect();
+        target.DrawRectangle(CD2DRectF(float(edge.left) - 0.5f, float(edge.top) - 0.5f,
+                                       float(edge.right) + 0.5f, float(edge.bottom) + 0.5f),
+                             *brushes[1], 1.0f);
+    }
+    const int r = view.Radius(radius);
+    PaintAll(playfield, ViewGrid(playfield, view, r), CCellPainter(target, brushes, r, antialias));
+}
+
+void DrawChanges(const CPlayfield& playfield, CRenderTarget& target, const CViewTransform& view,
+                 CD2DSolidColorBrush* const* brushes, int radius, bool antialias)
+{
+    if (brushes == nullptr)
+        return;
+    const int r = view.Radius(radius);
+    PaintChanges(playfield, ViewGrid(playfield, view, r),
+                 CCellPainter(target, brushes, r, antialias));
+}
+
+void DrawChangesAround(const CPlayfield& playfield, CRenderTarget& target,
+                       const CViewTransform& view, CD2DSolidColorBrush* const* brushes, int radius,
+                       bool antialias, CRect chart)
+{
+    if (brushes == nullptr)
+        return;
+    const int r = view.Radius(radius);
+    PaintChangesAround(playfield, ViewGrid(playfield, view, r),
+                       CCellPainter(target, brushes, r, antialias), r, chart);
+}
+
+void DrawBitmap(CPlayfield& playfield, CRenderTarget& target, const CViewTransform& view,
+                bool antialias)
+{
+    if (playfield.m_hBitmap == nullptr)
+        return;
+    playfield.UpdateBitmap();
+    target.DrawBitmap(*playfield.m_hBitmap, MirrorRect(view), 1.0f,
+                      MirrorInterpolation(view, antialias));
+}
+
+void DrawCells(const CPlayfield& playfield, CRenderTarget& target, const CViewTransform& view,
+               const std::vector<CPoint>& cells, CD2DSolidColorBrush* const* brushes, int radius,
+               bool antialias)
+{
+    if (playfield.m_hBitmap != nullptr)
+    {
+        target.DrawBitmap(*playfield.m_hBitmap, MirrorRect(view), 1.0f,
+                          MirrorInterpolation(view, antialias));
+        return;
+    }
+    if (brushes == nullptr || brushes[kCellLastFading] == nullptr)
+        return;
+    const int r = view.Radius(radius);
+    const CCellPainter painter(target, brushes, r, antialias);
+    const CRect visible = view.VisibleCells(r);
+    for (const CPoint& c : cells)
+    {
+        if (c.x < visible.left || c.x >= visible.right || c.y < visible.top ||
+            c.y >= visible.bottom)
+            continue;
+        const int x = view.CentreX(c.x);
+        const int y = view.CentreY(c.y);
+        // The square takes the old circle with its rim; the new one goes on
+        // white.
+        painter.PaintChange(kCellLastFading, x, y, false);
+        const CellState s = playfield.m_current[std::size_t(c.y)][c.x];
+        if (s < kCellLastFading)
+            painter.PaintWhole(s, x, y);
+    }
+}
+
+void DrawCellsUnder(const CPlayfield& playfield, CRenderTarget& target, const CViewTransform& view,
+                    CRect area, CD2DSolidColorBrush* const* brushes, int radius, bool antialias)
+{
+    if (playfield.m_hBitmap != nullptr || brushes == nullptr ||
+        brushes[kCellLastFading] == nullptr || area.IsRectEmpty())
+        return;
+    target.FillRectangle(CD2DRectF(area), *brushes[kCellLastFading]);
+    const int r = view.Radius(radius);
+    const CCellGrid grid = ViewGrid(playfield, view, r);
+    const CCellPainter painter(target, brushes, r, antialias);
+    for (int i = grid.cells.top; i < grid.cells.bottom; ++i)
+    {
+        const int y = grid.Y(i);
+        if (y + r + 1 <= area.top || y - r >= area.bottom)
+            continue;
+        const CellState* row = playfield.m_current[std::size_t(i)];
+        for (int k = grid.cells.left; k < grid.cells.right; ++k)
+        {
+            const int x = grid.X(k);
+            if (row[k] != kCellEmpty &&
+                IntersectRect(CRect{x - r, y - r, x + r + 1, y + r + 1}, area))
+                painter.PaintChange(row[k], x, y, false);
+        }
+    }
 }

@@ -11,7 +11,10 @@
 
 #include "platform/base/geometry.h"
 
+#include <vector>
+
 class CPlayfield;
+class CViewTransform;
 class CRenderTarget;
 class CD2DSolidColorBrush;
 
@@ -39,3 +42,32 @@ void DrawChangesAround(const CPlayfield& playfield, CRenderTarget& target, CRect
 // mirror (UpdateBitmap) and draws it inside a 2-pixel border, clearing
 // nothing. Does nothing without a mirror.
 void DrawBitmap(CPlayfield& playfield, CRenderTarget& target, CRect client, bool antialias);
+
+// The passes through the view transform (render/view_transform.h): at the
+// fit zoom exactly the passes above on view.Client(); zoomed, the cells that
+// reach into the client rectangle, at the transform's centres with the circle
+// radius view.Radius(radius). The zoomed full redraw paints the outside of
+// the field light grey and its edge as a grey line; the mirror is drawn over
+// the field's cells, by nearest neighbour from two pixels a cell on.
+void DrawAll(const CPlayfield& playfield, CRenderTarget& target, const CViewTransform& view,
+             CD2DSolidColorBrush* const* brushes, int radius, bool antialias);
+void DrawChanges(const CPlayfield& playfield, CRenderTarget& target, const CViewTransform& view,
+                 CD2DSolidColorBrush* const* brushes, int radius, bool antialias);
+void DrawChangesAround(const CPlayfield& playfield, CRenderTarget& target,
+                       const CViewTransform& view, CD2DSolidColorBrush* const* brushes, int radius,
+                       bool antialias, CRect chart);
+void DrawBitmap(CPlayfield& playfield, CRenderTarget& target, const CViewTransform& view,
+                bool antialias);
+
+// After an edit of m_current: repaints the listed cells (column x, row y)
+// that are in view, each square erased white and its circle drawn on it;
+// with a mirror, draws the mirror as it is (the edits are already in it).
+void DrawCells(const CPlayfield& playfield, CRenderTarget& target, const CViewTransform& view,
+               const std::vector<CPoint>& cells, CD2DSolidColorBrush* const* brushes, int radius,
+               bool antialias);
+
+// Fills `area` white and paints whole, without the outline, every non-empty
+// cell of m_current whose square meets it: the ground of a chart drawn again
+// over unchanged cells. Does nothing with a mirror, which is drawn whole.
+void DrawCellsUnder(const CPlayfield& playfield, CRenderTarget& target, const CViewTransform& view,
+                    CRect area, CD2DSolidColorBrush* const* brushes, int radius, bool antialias);

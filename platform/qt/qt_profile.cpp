@@ -131,3 +131,29 @@ bool CProfile::WriteProfileInt(const QString& section, const QString& entry, int
     settings->endGroup();
     return Written(*settings);
 }
+
+QString CProfile::GetProfileString(const QString& section, const QString& entry,
+                                   const QString& defaultValue) const
+{
+    if (!FilesAreRegular(m_strIniPath))
+        return defaultValue;
+    const auto settings = Settings();
+    settings->beginGroup(section);
+    const QVariant value = settings->value(entry);
+    // A value of another kind (a hand-edited list, a record) is not a name.
+    if (value.typeId() != QMetaType::QString)
+        return defaultValue;
+    return value.toString();
+}
+
+bool CProfile::WriteProfileString(const QString& section, const QString& entry,
+                                  const QString& value) const
+{
+    if (!FilesAreRegular(m_strIniPath))
+        return false;
+    const auto settings = Settings();
+    settings->beginGroup(section);
+    settings->setValue(entry, value);
+    settings->endGroup();
+    return Written(*settings);
+}

@@ -3,7 +3,8 @@
 // ~/.config/Vandrel/Brimora.conf, on Windows the registry key
 // HKEY_CURRENT_USER\Software\Vandrel\Brimora). Values live in sections
 // (QSettings groups); the program uses "Settings" with the binary value
-// "Useroptions" and the integer "View".
+// "Useroptions", the integer "View" and the string "LastFolder" (where the
+// file dialogs start).
 //
 // A CProfile names where the settings live: the program's own place, or an
 // INI file that a test hands to the view and the frame. Every access opens
@@ -58,6 +59,15 @@ public:
     // Writes `value` as the integer `entry` of `section`; false when the store
     // could not be written.
     bool WriteProfileInt(const QString& section, const QString& entry, int value) const;
+
+    // The string value `entry` of `section`, or `defaultValue` when it is
+    // missing or not a string.
+    [[nodiscard]] QString GetProfileString(const QString& section, const QString& entry,
+                                           const QString& defaultValue = QString()) const;
+    // Writes `value` as the string `entry` of `section`; false when the store
+    // could not be written.
+    bool WriteProfileString(const QString& section, const QString& entry,
+                            const QString& value) const;
 
 private:
     std::optional<QString> m_strIniPath;

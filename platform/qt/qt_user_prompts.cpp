@@ -39,12 +39,37 @@ public:
                 QtFilterFromFrameworkFilter(request.strFilter).split(QStringLiteral(";;")));
         if (!request.strDefaultExt.isEmpty())
             dialog.setDefaultSuffix(request.strDefaultExt);
+        // The type chosen in a save dialog names the extension a typed name
+        // gets, so that the file is written in that format.
+        if (!request.bOpen)
+        {
+            QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                             [&dialog, &request](const QString& filter)
+                             { FollowChosenFilter(dialog, filter, request.strDefaultExt); });
+        }
+        if (!request.strInitialFolder.isEmpty())
+            dialog.setDirectory(request.strInitialFolder);
         if (!request.strInitialName.isEmpty())
         {
             const QFileInfo initial(request.strInitialName);
             if (initial.isAbsolute())
                 dialog.setDirectory(initial.absolutePath());
             dialog.selectFile(initial.fileName());
+            // A save dialog shows the type of the name it proposes.
+            if (!request.bOpen)
+            {
+                for (const QString& filter : dialog.nameFilters())
+                {
+                    if (ExtensionOfFilter(filter).compare(initial.suffix(), Qt::CaseInsensitive) ==
+                            0 &&
+                        !initial.suffix().isEmpty())
+                    {
+                        dialog.selectNameFilter(filter);
+                        FollowChosenFilter(dialog, filter, request.strDefaultExt);
+                        break;
+                    }
+                }
+            }
         }
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
@@ -61,6 +86,21 @@ public:
     }
 };
 } // namespace
+
+QString ExtensionOfFilter(const QString& filter)
+{
+    // "RLE files (*.rle)": the first pattern of the list in parentheses.
+    static const QRegularExpression firstPattern(
+        QStringLiteral("\\(\\*\\.([^*?\\[\\] ();]+)[ );]"));
+    const QRegularExpressionMatch match = firstPattern.match(filter);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+void FollowChosenFilter(QFileDialog& dialog, const QString& filter, const QString& defaultExt)
+{
+    const QString extension = ExtensionOfFilter(filter);
+    dialog.setDefaultSuffix(extension.isEmpty() ? defaultExt : extension);
+}
 
 std::unique_ptr<QMessageBox> CreateWarningBox(QWidget* owner, const QString& text,
                                               const QString& informative)

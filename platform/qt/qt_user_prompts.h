@@ -6,6 +6,7 @@
 #include <memory>
 
 class CUserPrompts;
+class QFileDialog;
 class QMessageBox;
 class QWidget;
 
@@ -25,3 +26,12 @@ class QWidget;
 // a parenthesised list at the end of its description, several patterns are
 // separated by spaces, and "*.*" (every file) becomes "*".
 [[nodiscard]] QString QtFilterFromFrameworkFilter(const QString& filter);
+
+// The extension of a Qt filter entry's first pattern ("RLE files (*.rle)"
+// gives "rle"); empty when it has none ("All Files (*)").
+[[nodiscard]] QString ExtensionOfFilter(const QString& filter);
+
+// What a save dialog does when the user picks the filter entry `filter`: a
+// name typed without an extension gets the entry's (defaultExt when it has
+// none).
+void FollowChosenFilter(QFileDialog& dialog, const QString& filter, const QString& defaultExt);

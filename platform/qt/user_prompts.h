@@ -16,6 +16,7 @@ struct CFileDialogSpec
     bool bOpen = true;             // open dialog (else save)
     QString strDefaultExt;         // appended to a name typed without one, e.g. "gameoflife"
     QString strInitialName;        // initial file name or full path; may be empty
+    QString strInitialFolder;      // where the dialog starts unless strInitialName is a full path
     QString strFilter;             // the framework's form: "Text (*.t)|*.t|All Files (*.*)|*.*||"
     bool bFileMustExist = false;   // OFN_FILEMUSTEXIST
     bool bOverwritePrompt = false; // OFN_OVERWRITEPROMPT
@@ -32,6 +33,8 @@ public:
     virtual void ShowWarning(QWidget* owner, const QString& text,
                              const QString& informative = QString()) = 0;
     // A modal file dialog; the chosen full path, or nothing when cancelled.
+    // A save dialog appends the extension of the filter entry chosen (else
+    // strDefaultExt) to a name typed without one.
     virtual std::optional<QString> ChooseFile(QWidget* owner, const CFileDialogSpec& dialog) = 0;
     // The framework's standard report of an exception that left a handler,
     // with an informative line as for ShowWarning.

@@ -1,6 +1,6 @@
 // Every key of the accelerator table reaches its command through the real
 // key handling of a shown, active frame; the keys of unhandled commands do
-// nothing.
+// nothing, and the Edit keys follow their commands' state.
 #include "app/brimora_app.h"
 #include "app/idle_update.h"
 #include "app/main_frame.h"
@@ -134,13 +134,12 @@ TEST_F(KeysTest, Escape_EntersFullScreen)
     EXPECT_TRUE(m_frame->IsFullScreen());
 }
 
-TEST_F(KeysTest, KeysOfTheEditCommandsAndF6_DoNothing)
+// Undo and Redo with nothing to take back do nothing.
+TEST_F(KeysTest, KeysOfUndoAndF6_DoNothing)
 {
     const QKeyCombination keys[] = {
-        Qt::CTRL | Qt::Key_Z,       Qt::ALT | Qt::Key_Backspace, Qt::CTRL | Qt::Key_X,
-        Qt::SHIFT | Qt::Key_Delete, Qt::CTRL | Qt::Key_C,        Qt::CTRL | Qt::Key_Insert,
-        Qt::CTRL | Qt::Key_V,       Qt::SHIFT | Qt::Key_Insert,  QKeyCombination(Qt::Key_F6),
-        Qt::SHIFT | Qt::Key_F6,
+        Qt::CTRL | Qt::Key_Z,   Qt::ALT | Qt::Key_Backspace, QKeyCombination(Qt::Key_F6),
+        Qt::SHIFT | Qt::Key_F6, Qt::CTRL | Qt::Key_Y,
     };
     Stop();
     for (const QKeyCombination key : keys)
@@ -156,6 +155,34 @@ TEST_F(KeysTest, KeysOfTheEditCommandsAndF6_DoNothing)
         EXPECT_FALSE(m_frame->IsFullScreen()) << name.toStdString();
         EXPECT_TRUE(m_prompts.m_dialogs.empty()) << name.toStdString();
     }
+}
+
+TEST_F(KeysTest, CtrlC_Copies_CtrlX_Cuts_CtrlV_PastesBack)
+{
+    Stop();
+    const std::uint32_t population = View().m_pPlayfield->m_nPopulation;
+    ASSERT_GT(population, 0U);
+    // Nothing on the clipboard: Ctrl+V follows the disabled Paste.
+    const CPlayfield* before = View().m_pPlayfield.get();
+    Press(Qt::CTRL | Qt::Key_V);
+    EXPECT_EQ(View().m_pPlayfield.get(), before);
+    EXPECT_TRUE(m_prompts.m_warnings.empty());
+
+    Press(Qt::CTRL | Qt::Key_C);
+    EXPECT_TRUE(m_fakes.m_clipboard.m_strText.startsWith(QStringLiteral("x = ")));
+    EXPECT_EQ(View().m_pPlayfield.get(), before);
+
+    Press(Qt::CTRL | Qt::Key_X);
+    EXPECT_EQ(View().m_pPlayfield->m_nPopulation, 0U);
+    // An empty field has nothing to copy or cut.
+    m_fakes.m_clipboard.m_nSetCount = 0;
+    Press(Qt::CTRL | Qt::Key_C);
+    Press(Qt::CTRL | Qt::Key_X);
+    EXPECT_EQ(m_fakes.m_clipboard.m_nSetCount, 0);
+
+    Press(Qt::CTRL | Qt::Key_V);
+    EXPECT_EQ(View().m_pPlayfield->m_nPopulation, population);
+    EXPECT_TRUE(m_prompts.m_warnings.empty());
 }
 
 TEST_F(KeysTest, EveryTableKey_IsBoundToItsCommand)
@@ -184,6 +211,17 @@ TEST_F(KeysTest, EveryTableKey_IsBoundToItsCommand)
         {QKeyCombination(Qt::Key_C), ID_VIEW_POPULATIONCHART},
         {QKeyCombination(Qt::Key_Return), ID_GAME_RUNSTOP},
         {QKeyCombination(Qt::Key_Enter), ID_GAME_RUNSTOP},
+        {Qt::CTRL | Qt::Key_Y, ID_EDIT_REDO},
+        {Qt::CTRL | Qt::SHIFT | Qt::Key_Z, ID_EDIT_REDO},
+        {QKeyCombination(Qt::Key_BracketRight), ID_VIEW_ZOOMIN},
+        {Qt::CTRL | Qt::Key_Equal, ID_VIEW_ZOOMIN},
+        {Qt::CTRL | Qt::Key_Plus, ID_VIEW_ZOOMIN},
+        {QKeyCombination(Qt::Key_BracketLeft), ID_VIEW_ZOOMOUT},
+        {Qt::CTRL | Qt::Key_Minus, ID_VIEW_ZOOMOUT},
+        {QKeyCombination(Qt::Key_Home), ID_VIEW_FIT},
+        {Qt::CTRL | Qt::Key_R, ID_GAME_RESET},
+        {QKeyCombination(Qt::Key_Plus), ID_GAME_FASTER},
+        {QKeyCombination(Qt::Key_Minus), ID_GAME_SLOWER},
     };
     for (const Binding& b : table)
     {
@@ -192,5 +230,38 @@ TEST_F(KeysTest, EveryTableKey_IsBoundToItsCommand)
         EXPECT_TRUE(action->shortcuts().contains(QKeySequence(b.key)))
             << QKeySequence(b.key).toString().toStdString() << " -> " << b.nID;
     }
+}
+
+TEST_F(KeysTest, ZoomSpeedResetAndUndoKeys_ReachTheirCommands)
+{
+    Stop();
+    const auto zoomed = [this] { return !View().ViewTransform().IsFit(); };
+    Press(QKeyCombination(Qt::Key_BracketRight));
+    EXPECT_TRUE(zoomed());
+    Press(QKeyCombination(Qt::Key_BracketLeft));
+    EXPECT_FALSE(zoomed());
+    Press(Qt::CTRL | Qt::Key_Equal);
+    EXPECT_TRUE(zoomed());
+    Press(Qt::CTRL | Qt::Key_Minus);
+    EXPECT_FALSE(zoomed());
+    Press(QKeyCombination(Qt::Key_BracketRight));
+    Press(QKeyCombination(Qt::Key_Home));
+    EXPECT_FALSE(zoomed());
+
+    Press(QKeyCombination(Qt::Key_Plus));
+    EXPECT_EQ(View().m_nInterval, 200);
+    Press(QKeyCombination(Qt::Key_Minus));
+    EXPECT_EQ(View().m_nInterval, 400);
+
+    // Space steps; Ctrl+R goes back to generation 0, Ctrl+Z to generation 2.
+    Press(QKeyCombination(Qt::Key_Space));
+    Press(QKeyCombination(Qt::Key_Space));
+    ASSERT_EQ(View().m_pPlayfield->m_nGeneration, 2);
+    Press(Qt::CTRL | Qt::Key_R);
+    EXPECT_EQ(View().m_pPlayfield->m_nGeneration, 0);
+    Press(Qt::CTRL | Qt::Key_Z);
+    EXPECT_EQ(View().m_pPlayfield->m_nGeneration, 2);
+    Press(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+    EXPECT_EQ(View().m_pPlayfield->m_nGeneration, 0);
 }
 } // namespace

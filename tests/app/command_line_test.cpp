@@ -4,6 +4,11 @@
 // with no display at all.
 #include "app/command_line.h"
 
+#include "core/playfield.h"
+#include "patterns/plaintext.h"
+#include "patterns/rle.h"
+#include "patterns/text_pattern.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -13,6 +18,10 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -302,6 +311,48 @@ TEST_F(CommandLineRunTest, Output_WritesTheLastGenerationInTheExtensionsFormat)
     EXPECT_EQ(Run({"--run", "1", "--output", Path("no/such/folder/out.rle"), glider}),
               kExitRefused);
     EXPECT_THAT(m_err, HasSubstr("could not be saved"));
+}
+
+// A soup on a field whose box starts inside a word (10 cells of margin)
+// and whose width is no multiple of 64: the populations printed and the
+// last generation written are those of the playfield's own step.
+TEST_F(CommandLineRunTest, Soup_PopulationsAndOutputAreThoseOfThePlayfieldStep)
+{
+    std::mt19937 random(20261222);
+    std::string text = "!Name: soup\n";
+    for (int y = 0; y < 150; ++y)
+    {
+        for (int x = 0; x < 203; ++x)
+            text += random() % 3 == 0 ? 'O' : '.';
+        text += '\n';
+    }
+    const std::string soup = Write("soup.cells", text);
+    constexpr int kGenerations = 150;
+
+    const CTextPattern pattern = ReadTextPattern(CPatternFormat::Plaintext, text);
+    const std::unique_ptr<CPlayfield> field =
+        BuildTextPatternPlayfield(pattern, PlacePattern(pattern, 60, 40, false));
+    ASSERT_EQ(field->m_nWidth, 223);
+    std::string expected = "0 " + std::to_string(field->m_nPopulation) + "\n";
+    for (int generation = 1; generation <= kGenerations; ++generation)
+    {
+        field->Step();
+        field->SwapGenerations();
+        expected += std::to_string(generation) + " " + std::to_string(field->m_nPopulation) + "\n";
+    }
+
+    for (const char* name : {"last.rle", "last.cells"})
+    {
+        ASSERT_EQ(Run({"--run", std::to_string(kGenerations), "--output", Path(name), soup}),
+                  kExitSuccess)
+            << m_err;
+        EXPECT_EQ(m_out, expected) << name;
+        std::ifstream written(Path(name), std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(written), {}};
+        EXPECT_EQ(bytes, std::string(name) == "last.rle" ? FormatRle(*field, "last")
+                                                         : FormatPlaintext(*field, "last"))
+            << name;
+    }
 }
 
 // The real program, with no display of any kind in its environment.

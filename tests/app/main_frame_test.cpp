@@ -233,11 +233,12 @@ TEST_F(FrameTest, IdleUpdate_FollowsTheRunState_UnhandledCommandsDisabled)
     frame.OnIdleUpdateCmdUI();
     EXPECT_TRUE(Checked(ID_GAME_RUNSTOP));
     EXPECT_FALSE(Enabled(ID_GAME_SINGLESTEP));
-    for (const unsigned id :
-         {ID_EDIT_UNDO, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_NEXT_PANE, ID_PREV_PANE})
+    // Paste waits for text on the (empty) clipboard.
+    for (const unsigned id : {ID_EDIT_UNDO, ID_EDIT_PASTE, ID_NEXT_PANE, ID_PREV_PANE})
         EXPECT_FALSE(Enabled(id)) << "command " << id;
-    for (const unsigned id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE_AS, ID_APP_EXIT, ID_APP_ABOUT,
-                              ID_GAME_OPTIONS, ID_VIEW_FULLSCREEN, ID_GAME_RUNSTOP})
+    for (const unsigned id :
+         {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE_AS, ID_APP_EXIT, ID_APP_ABOUT, ID_GAME_OPTIONS,
+          ID_VIEW_FULLSCREEN, ID_GAME_RUNSTOP, ID_EDIT_CUT, ID_EDIT_COPY})
         EXPECT_TRUE(Enabled(id)) << "command " << id;
 
     frame.ExecuteCommand(ID_GAME_RUNSTOP);
@@ -277,13 +278,17 @@ TEST_F(FrameTest, Menus_HoldTheTableEntriesInOrderWithTheirSeparators)
         entries << items.join(QLatin1Char('|'));
     }
     EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&View", "&Game", "&Help"}));
-    EXPECT_EQ(entries, (QStringList{
-                           "&New|&Open...\tCtrl+O|Save &As...|-|E&xit",
-                           "&Undo\tCtrl+Z|-|Cu&t\tCtrl+X|&Copy\tCtrl+C|&Paste\tCtrl+V",
-                           "&Toolbar|&Status Bar|-|&Population Chart\tC|-|&Full Screen\tESC",
-                           "&Options...|&Run/Stop\tEnter|&SingleStep\tSPACE",
-                           "&Keys, Mouse and Files\tF1|&About Brimora...",
-                       }));
+    EXPECT_EQ(entries,
+              (QStringList{
+                  "&New|&Open...\tCtrl+O|Open &Sample|Save &As...|-|E&xit",
+                  "&Undo\tCtrl+Z|&Redo\tCtrl+Y|-|Cu&t\tCtrl+X|&Copy\tCtrl+C|&Paste\tCtrl+V|-|"
+                  "Cl&ear",
+                  "&Toolbar|&Status Bar|-|&Population Chart\tC|-|Zoom I&n\t]|Zoom &Out\t[|"
+                  "F&it\tHome|-|&Full Screen\tESC",
+                  "&Options...|&Run/Stop\tEnter|&SingleStep\tSPACE|R&eset\tCtrl+R|-|"
+                  "&Faster\t+|S&lower\t-",
+                  "&Keys, Mouse and Files\tF1|&About Brimora...",
+              }));
 }
 
 TEST_F(FrameTest, Toolbar_HoldsTheButtonsInOrderWithSeparators_EachWithItsImage)
@@ -302,7 +307,8 @@ TEST_F(FrameTest, Toolbar_HoldsTheButtonsInOrderWithSeparators_EachWithItsImage)
         }
     }
     EXPECT_EQ(buttons, (QStringList{"New", "Load", "Save As", "-", "Run/Stop", "Single Step", "-",
-                                    "Population Chart", "-", "Cut", "Copy", "Paste"}));
+                                    "Population Chart", "-", "Cut", "Copy", "Paste", "-", "Slower",
+                                    "Faster"}));
     EXPECT_FALSE(frame.m_wndToolBar.isMovable());
     EXPECT_FALSE(frame.m_wndToolBar.isFloatable());
     EXPECT_EQ(frame.toolBarArea(&frame.m_wndToolBar), Qt::TopToolBarArea);
@@ -313,6 +319,8 @@ TEST_F(FrameTest, EveryCommand_HasItsPromptAndTooltip)
     CMainFrame& frame = Load();
     for (const CCommandInfo& c : CommandTable())
     {
+        // A table of a fixed size once padded itself with empty entries.
+        EXPECT_NE(c.nID, ID_SEPARATOR) << "an empty entry in the command table";
         QAction* action = frame.GetAction(c.nID);
         ASSERT_NE(action, nullptr) << c.nID;
         EXPECT_EQ(action->statusTip(), QString::fromLatin1(c.pszPrompt ? c.pszPrompt : ""))

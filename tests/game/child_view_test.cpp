@@ -5,6 +5,7 @@
 #include "game/child_view.h"
 #include "game/resource.h"
 #include "platform/base/recording_render_target.h"
+#include "support/test_patterns.h"
 #include "support/test_services.h"
 
 #include <gmock/gmock.h>
@@ -579,22 +580,6 @@ TEST_F(ViewTest, NewGame_DrawsFromTheRandomSourceOfItsServices)
     EXPECT_EQ(draws, 2 * (240 / 8)) << "a row and a column for each of cells / 8 draws";
     EXPECT_EQ(view.m_pPlayfield->m_nPopulation, 1U) << "every draw hit (0, 0)";
     EXPECT_EQ(view.m_pPlayfield->m_current[0][0], kCellAlive);
-}
-
-// Writes `rows` as a pattern file and returns its path.
-QString WritePattern(const QTemporaryDir& dir, const QString& name,
-                     const std::vector<std::string>& rows)
-{
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    std::string text = "{\r\n\"version\":1,\r\n\"width\":" + std::to_string(rows.front().size()) +
-                       ",\r\n\"height\":" + std::to_string(rows.size()) + ",\r\n\"data\":[";
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        text += (i == 0 ? "\r\n\"" : ",\r\n\"") + rows[i] + "\"";
-    text += "\r\n]\r\n}\r\n";
-    file.write(text.data(), static_cast<qint64>(text.size()));
-    return path;
 }
 
 TEST_F(ViewTest, RestartOfAGameFromAFile_LoadsThatFileAgainAndRunsIt)

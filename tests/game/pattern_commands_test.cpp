@@ -32,8 +32,17 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-const QString kFilter =
-    QStringLiteral("Game of Life files (*.gameoflife)|*.gameoflife|All Files (*.*)|*.*||");
+// Open lists every pattern file first, then each format; Save As the formats
+// written. The .gameoflife entry keeps its text.
+const QString kOpenFilter =
+    QStringLiteral("All pattern files (*.gameoflife;*.rle;*.cells;*.lif;*.life)|"
+                   "*.gameoflife;*.rle;*.cells;*.lif;*.life|"
+                   "Game of Life files (*.gameoflife)|*.gameoflife|RLE files (*.rle)|*.rle|"
+                   "Plaintext files (*.cells)|*.cells|Life 1.06 files (*.lif;*.life)|*.lif;*.life|"
+                   "All Files (*.*)|*.*||");
+const QString kSaveFilter =
+    QStringLiteral("Game of Life files (*.gameoflife)|*.gameoflife|RLE files (*.rle)|*.rle|"
+                   "Plaintext files (*.cells)|*.cells|All Files (*.*)|*.*||");
 
 // The file of the 3 x 2 example: top row alive, dead, empty; bottom row
 // empty, alive, alive.
@@ -128,7 +137,7 @@ TEST_F(PatternCommandsTest, Open_AsksWithTheFilterAndLoadsTheChosenFile)
     EXPECT_TRUE(dialog.bOpen);
     EXPECT_EQ(dialog.strDefaultExt, QStringLiteral("gameoflife"));
     EXPECT_TRUE(dialog.strInitialName.isEmpty());
-    EXPECT_EQ(dialog.strFilter, kFilter);
+    EXPECT_EQ(dialog.strFilter, kOpenFilter);
     EXPECT_TRUE(dialog.bFileMustExist);
     EXPECT_THAT(m_prompts.m_owners, ElementsAre(m_view.get()));
 
@@ -355,7 +364,7 @@ TEST_F(PatternCommandsTest, SaveAs_AsksWithTheFilterAndWritesTheExactBytes)
     EXPECT_FALSE(dialog.bOpen);
     EXPECT_EQ(dialog.strDefaultExt, QStringLiteral("gameoflife"));
     EXPECT_EQ(dialog.strInitialName, m_files.filePath(QStringLiteral("example.gameoflife")));
-    EXPECT_EQ(dialog.strFilter, kFilter);
+    EXPECT_EQ(dialog.strFilter, kSaveFilter);
     EXPECT_TRUE(dialog.bOverwritePrompt);
     EXPECT_FALSE(dialog.bFileMustExist);
 

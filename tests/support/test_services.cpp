@@ -12,6 +12,7 @@ CServices CTestServices::Services(bool bWithMessageBar)
     services.idleUpdate = [this] { ++m_nIdleUpdates; };
     services.runModal = [this](QDialog& dialog)
     { return m_runModal ? m_runModal(dialog) : IDCANCEL; };
+    services.pClipboard = &m_clipboard;
     return services;
 }
 

@@ -1,9 +1,9 @@
 // Fakes of the services that the view and the frame are given, for their
 // tests: a clock that moves only when told, scripted prompts, a profile in a
 // temporary INI file, a message bar that records, a count of the idle-time
-// updates and a modal runner that the test sets (unset, it cancels at once;
-// no window ever opens). Services() hands them in; this object must outlive
-// the view or the frame that got them.
+// updates, a modal runner that the test sets (unset, it cancels at once;
+// no window ever opens) and a clipboard in memory. Services() hands them in; this object must
+// outlive the view or the frame that got them.
 //
 //     CTestServices fakes;
 //     CChildView view(nullptr, fakes.Services());
@@ -12,6 +12,7 @@
 #pragma once
 
 #include "game/services.h"
+#include "support/fake_clipboard.h"
 #include "support/game_message_bar.h"
 #include "support/scripted_prompts.h"
 
@@ -41,4 +42,5 @@ public:
     CTestMessageBar m_bar;
     int m_nIdleUpdates = 0;
     CModalRunner m_runModal;
+    CFakeClipboard m_clipboard;
 };

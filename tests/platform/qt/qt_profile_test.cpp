@@ -55,6 +55,21 @@ TEST_F(ProfileTest, ProfileBinary_ReadsBackTheBytes_MissingOrTextGivesNothing)
     EXPECT_EQ(data, nullptr);
 }
 
+TEST_F(ProfileTest, ProfileString_ReadsBackTheText_ABinaryValueGivesTheDefault)
+{
+    const CProfile profile(IniPath());
+    const QString section = QStringLiteral("Settings");
+    EXPECT_EQ(profile.GetProfileString(section, QStringLiteral("LastFolder"), QStringLiteral("-")),
+              QStringLiteral("-"));
+    // Commas, spaces and non-Latin letters survive the INI file.
+    const QString folder = QStringLiteral("/home/m\u00e4rta/Life, patterns");
+    ASSERT_TRUE(profile.WriteProfileString(section, QStringLiteral("LastFolder"), folder));
+    EXPECT_EQ(profile.GetProfileString(section, QStringLiteral("LastFolder")), folder);
+    const BYTE bytes[] = {1, 2};
+    ASSERT_TRUE(profile.WriteProfileBinary(section, QStringLiteral("Blob"), bytes, 2));
+    EXPECT_TRUE(profile.GetProfileString(section, QStringLiteral("Blob")).isEmpty());
+}
+
 TEST(ProfileLocation, WithoutOverride_IsVandrelBrimoraInTheSettingsHome)
 {
     const auto settings = CProfile().Settings();

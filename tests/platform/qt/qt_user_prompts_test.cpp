@@ -1,11 +1,13 @@
-// The Qt prompts' conversion of the framework's file filters, and their
-// message boxes: the informative line, one fixed size.
+// The Qt prompts' conversion of the framework's file filters, the save
+// dialog's extension that follows the filter chosen, and their message boxes:
+// the informative line, one fixed size.
 #include "platform/qt/qt_user_prompts.h"
 #include "platform/qt/user_prompts.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -32,6 +34,30 @@ TEST(QtFileFilter, FrameworkFilters_BecomeQtNameFilters)
     for (const Case& c : cases)
         EXPECT_EQ(QtFilterFromFrameworkFilter(QString::fromLatin1(c.framework)).toStdString(), c.qt)
             << c.framework;
+}
+
+TEST(QtFileFilter, ChosenFilter_GivesTheExtensionOfATypedName)
+{
+    struct Case
+    {
+        const char* filter;
+        const char* suffix; // the dialog's default suffix afterwards
+    };
+    const Case cases[] = {
+        {"RLE files (*.rle)", "rle"},
+        {"Plaintext files (*.cells)", "cells"},
+        {"Life 1.06 files (*.lif *.life)", "lif"},
+        {"Game of Life files (*.gameoflife)", "gameoflife"},
+        // No extension of its own: the dialog's default.
+        {"All Files (*)", "gameoflife"},
+    };
+    QFileDialog dialog;
+    for (const Case& c : cases)
+    {
+        dialog.setDefaultSuffix(QStringLiteral("x"));
+        FollowChosenFilter(dialog, QString::fromLatin1(c.filter), QStringLiteral("gameoflife"));
+        EXPECT_EQ(dialog.defaultSuffix().toStdString(), c.suffix) << c.filter;
+    }
 }
 
 // The box that `show` opens is read and closed by a timer inside its modal

@@ -1,0 +1,154 @@
+// Zoom, drawing and "as fast as possible", each set beside a benchmark of the
+// same run: BM_ZoomedFrameCircles and BM_EditStroke beside
+// BM_FullRedrawCircles500 (bench_render.cpp; the targets are at most 1/4
+// and 1/10 of it), BM_FlatOut2500's generations per second beside the 33 per
+// second of the fastest interval (30 ms).
+#include "bench_support.h"
+#include "core/playfield.h"
+#include "game/child_view.h"
+#include "game/resource.h"
+#include "game/undo_stack.h"
+#include "platform/qt/qt_image_render_target.h"
+#include "render/cell_renderer.h"
+#include "render/view_transform.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <array>
+#include <memory>
+
+namespace
+{
+
+const CRect kView{0, 0, 1916, 1076};
+
+// A 500 x 500 soup at the normal density, 50 generations in: every state.
+std::unique_ptr<CPlayfield> RunningSoup(int side, bool bitmap)
+{
+    auto field = std::make_unique<CPlayfield>(side, side, bitmap);
+    field->Seed(side * side / 8);
+    for (int g = 0; g < 50; ++g)
+    {
+        field->Step();
+        field->UpdateBitmap();
+        field->SwapGenerations();
+    }
+    return field;
+}
+
+struct CScene
+{
+    CImageRenderTarget target;
+    std::array<CD2DSolidColorBrush*, 25> brushes;
+    std::unique_ptr<CPlayfield> playfield = RunningSoup(500, false);
+    CViewTransform view;
+
+    CScene()
+    {
+        target.Resize(1920, 1080, 1.0);
+        target.SetUnitMode(D2DUnitMode::Pixels);
+        brushes = MakeCellBrushes(target);
+        view.SetLayout(kView, 500, 500);
+    }
+};
+
+// A full redraw zoomed in until about 60 x 40 cells fill the view (11 steps
+// from the fit: a pitch of 27 pixels, 70 x 39 cells), with the radius of the
+// reference, scaled with the pitch.
+void BM_ZoomedFrameCircles(benchmark::State& state)
+{
+    CScene scene;
+    scene.view.ZoomCentred(11);
+    const CRect cells = scene.view.VisibleCells(scene.view.Radius(1));
+    for (auto _ : state)
+    {
+        scene.target.BeginDraw();
+        DrawAll(*scene.playfield, scene.target, scene.view, scene.brushes.data(), 1, true);
+        benchmark::DoNotOptimize(scene.target.EndDraw());
+    }
+    state.counters["columns"] = cells.Width();
+    state.counters["rows"] = cells.Height();
+    state.counters["pitch"] = scene.view.Pitch();
+}
+BENCHMARK(BM_ZoomedFrameCircles)->Unit(benchmark::kMillisecond);
+
+// A 200-cell stroke across the running field at the fit zoom, drawn as the
+// mouse draws it (cell edits recorded for Undo), then the touched cells
+// repainted. Strokes alternate between drawing and erasing the same line.
+void BM_EditStroke(benchmark::State& state)
+{
+    CScene scene;
+    const int y = scene.view.CentreY(250);
+    const CPoint from{scene.view.CentreX(150), y};
+    const CPoint to{scene.view.CentreX(349), y};
+    bool draw = true;
+    std::size_t cells = 0;
+    for (auto _ : state)
+    {
+        CStrokeRecorder stroke;
+        std::vector<CPoint> touched;
+        for (const CPoint& c : scene.view.CellsBetween(from, to))
+            if (stroke.Paint(*scene.playfield, c.x, c.y, draw ? kCellAlive : kCellEmpty))
+                touched.push_back(c);
+        scene.target.BeginDraw();
+        DrawCells(*scene.playfield, scene.target, scene.view, touched, scene.brushes.data(), 1,
+                  true);
+        benchmark::DoNotOptimize(scene.target.EndDraw());
+        cells = scene.view.CellsBetween(from, to).size();
+        draw = !draw;
+    }
+    state.counters["cells"] = double(cells);
+}
+BENCHMARK(BM_EditStroke)->Unit(benchmark::kMillisecond);
+
+// The view's "as fast as possible" loop on a 2500 x 2500 soup in bitmap mode
+// at 1920 x 1080: each iteration is one timer tick (generations for about
+// 15 ms) and the full redraw that follows it. Reports generations per second,
+// with the single-threaded step (/1) and with one thread per processor (/0).
+void FlatOut(benchmark::State& state, unsigned threads)
+{
+    QTemporaryDir home;
+    CServices services = QtServices();
+    services.profile = CProfile(home.filePath(QStringLiteral("bench.ini")));
+    auto view = std::make_unique<CChildView>(nullptr, services);
+    view->m_nWidth = 2500;
+    view->m_nHeight = 2500;
+    view->m_bDrawAsBitmap = true;
+    view->SetStepThreads(threads);
+    view->resize(1920, 1080);
+    view->show();
+    view->NewGame();
+    view->repaint();
+    QCoreApplication::processEvents();
+    if (view->GetClientRect().Width() != 1920)
+    {
+        state.SkipWithError("the view did not get 1920 x 1080 pixels");
+        return;
+    }
+    view->ToggleRun();
+    while (!view->IsFlatOut())
+        view->OnCmdMsg(ID_GAME_FASTER);
+    const int start = view->m_pPlayfield->m_nGeneration;
+    for (auto _ : state)
+    {
+        view->OnTimer(0);
+        view->repaint();
+    }
+    state.counters["generations"] = benchmark::Counter(
+        double(view->m_pPlayfield->m_nGeneration - start), benchmark::Counter::kIsRate);
+    // One full redraw per tick: the window's frames per second.
+    state.counters["frames"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// Argument: the step's threads, 1 (single-threaded) or 0 (one per processor).
+void BM_FlatOut2500(benchmark::State& state)
+{
+    FlatOut(state, unsigned(state.range(0)));
+}
+BENCHMARK(BM_FlatOut2500)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,400 @@
+// The view transform: the fit zoom is the cell lattice, every centre maps
+// back to its cell at every zoom, the field's edge and the pan rule, the
+// visible cells of a zoomed frame, and the lines of a drag.
+#include "render/cell_lattice.h"
+#include "render/view_transform.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <ostream>
+#include <vector>
+
+namespace
+{
+
+struct Layout
+{
+    CRect client;
+    int columns;
+    int rows;
+};
+
+std::ostream& operator<<(std::ostream& out, const Layout& l)
+{
+    return out << l.columns << " x " << l.rows << " in (" << l.client.left << ", " << l.client.top
+               << ", " << l.client.right << ", " << l.client.bottom << ")";
+}
+
+// Fields and windows of every shape: the default game, wide and tall strips,
+// a single cell, fields with sub-pixel gaps, a client not at the origin.
+const Layout kLayouts[] = {
+    {{0, 0, 800, 600}, 60, 40}, {{0, 0, 1916, 1076}, 500, 500}, {{0, 0, 1916, 1076}, 2500, 2500},
+    {{0, 0, 300, 900}, 1, 50},  {{0, 0, 900, 300}, 50, 1},      {{0, 0, 1200, 200}, 1, 30},
+    {{0, 0, 640, 480}, 1, 1},   {{7, 11, 507, 311}, 33, 17},    {{0, 0, 123, 977}, 10, 10},
+};
+
+CViewTransform Make(const Layout& l)
+{
+    CViewTransform t;
+    t.SetLayout(l.client, l.columns, l.rows);
+    return t;
+}
+
+// Centres along an axis are at least a pixel apart, so each belongs to one cell.
+bool DistinctCentres(const CViewTransform& t)
+{
+    for (int k = 0; k + 1 < t.Columns(); ++k)
+        if (t.CentreX(k + 1) == t.CentreX(k))
+            return false;
+    for (int i = 0; i + 1 < t.Rows(); ++i)
+        if (t.CentreY(i + 1) == t.CentreY(i))
+            return false;
+    return true;
+}
+
+// Every cell centre inside the client maps back to its cell (or, where cells
+// share a pixel, to a cell with that centre); returns the number checked.
+// CellAt finds the column from x and the row from y alone, so a large field
+// is checked along every column of three rows and every row of three columns.
+int ExpectCentresMapBack(const CViewTransform& t, const Layout& l)
+{
+    const bool distinct = DistinctCentres(t);
+    const CRect visible = t.VisibleCells(0);
+    const bool whole = std::int64_t(visible.Width()) * visible.Height() <= 250000;
+    const auto some = [whole](int first, int end)
+    {
+        std::vector<int> picked;
+        if (whole)
+            for (int i = first; i < end; ++i)
+                picked.push_back(i);
+        else
+            picked = {first, (first + end) / 2, end - 1};
+        return picked;
+    };
+    std::vector<CPoint> cells;
+    for (const int i : some(visible.top, visible.bottom))
+        for (int k = visible.left; k < visible.right; ++k)
+            cells.push_back({k, i});
+    if (!whole)
+        for (const int k : some(visible.left, visible.right))
+            for (int i = visible.top; i < visible.bottom; ++i)
+                cells.push_back({k, i});
+    int checked = 0;
+    for (const CPoint& c : cells)
+    {
+        const int k = c.x;
+        const int i = c.y;
+        const CPoint centre{t.CentreX(k), t.CentreY(i)};
+        if (!l.client.PtInRect(centre))
+            continue;
+        const auto cell = t.CellAt(centre);
+        ++checked;
+        if (!cell)
+        {
+            ADD_FAILURE() << l << " pitch " << t.Pitch() << ": no cell at the centre of " << k
+                          << ", " << i;
+            return checked;
+        }
+        if (distinct ? (cell->x != k || cell->y != i)
+                     : (t.CentreX(cell->x) != centre.x || t.CentreY(cell->y) != centre.y))
+        {
+            ADD_FAILURE() << l << " pitch " << t.Pitch() << ": centre of " << k << ", " << i
+                          << " maps to " << cell->x << ", " << cell->y;
+            return checked;
+        }
+    }
+    return checked;
+}
+
+TEST(ViewTransformTest, FitZoomIsTheCellLattice)
+{
+    for (const Layout& l : kLayouts)
+    {
+        const CViewTransform t = Make(l);
+        ASSERT_TRUE(t.IsFit()) << l;
+        for (int k = 0; k < l.columns; ++k)
+            ASSERT_EQ(t.CentreX(k), LatticeCentre(l.client.left, l.client.Width(), l.columns, k))
+                << l << " column " << k;
+        for (int i = 0; i < l.rows; ++i)
+            ASSERT_EQ(t.CentreY(i), LatticeCentre(l.client.top, l.client.Height(), l.rows, i))
+                << l << " row " << i;
+        EXPECT_EQ(t.VisibleCells(6), (CRect{0, 0, l.columns, l.rows})) << l;
+        EXPECT_EQ(t.Radius(6), 6) << l;
+    }
+}
+
+TEST(ViewTransformTest, EveryCentreMapsBackToItsCell_AtFitAndZoomed)
+{
+    for (const Layout& l : kLayouts)
+    {
+        CViewTransform t = Make(l);
+        EXPECT_GT(ExpectCentresMapBack(t, l), 0) << l;
+        // Zoom in around a point off the centre, step by step, and pan.
+        const CPoint anchor{l.client.left + l.client.Width() / 3,
+                            l.client.top + l.client.Height() * 2 / 3};
+        for (int step = 1; step <= 24; ++step)
+        {
+            if (!t.ZoomAt(1, anchor))
+                break;
+            ExpectCentresMapBack(t, l);
+            if (step % 5 == 0)
+            {
+                t.PanBy(37, -53);
+                ExpectCentresMapBack(t, l);
+            }
+        }
+        EXPECT_FALSE(t.IsFit()) << l << ": no zoom step was possible";
+    }
+}
+
+TEST(ViewTransformTest, CellAtAnswersExactlyInsideTheFieldRect)
+{
+    for (const Layout& l : kLayouts)
+    {
+        CViewTransform t = Make(l);
+        for (int zoom = 0; zoom < 3; ++zoom)
+        {
+            const CRect field = t.FieldRect();
+            // A row and a column through the client's middle, beyond it too.
+            const int midX = (l.client.left + l.client.right) / 2;
+            const int midY = (l.client.top + l.client.bottom) / 2;
+            for (int x = l.client.left - 20; x < l.client.right + 20; ++x)
+                ASSERT_EQ(t.CellAt({x, midY}).has_value(), x >= field.left && x < field.right &&
+                                                               midY >= field.top &&
+                                                               midY < field.bottom)
+                    << l << " pitch " << t.Pitch() << " x " << x;
+            for (int y = l.client.top - 20; y < l.client.bottom + 20; ++y)
+                ASSERT_EQ(t.CellAt({midX, y}).has_value(), y >= field.top && y < field.bottom &&
+                                                               midX >= field.left &&
+                                                               midX < field.right)
+                    << l << " pitch " << t.Pitch() << " y " << y;
+            t.ZoomCentred(4);
+        }
+    }
+}
+
+TEST(ViewTransformTest, FitFieldRect_HalfAGapOfMarginEachSide)
+{
+    // 800 x 600, 60 x 40: gaps of 13.1 and 14.6 pixels; centres 13 ... 786
+    // and 14 ... 585.
+    const CViewTransform t = Make({{0, 0, 800, 600}, 60, 40});
+    EXPECT_EQ(t.FieldRect(), (CRect{7, 7, 793, 593}));
+    EXPECT_FALSE(t.CellAt({6, 300}));
+    EXPECT_EQ(t.CellAt({7, 7})->x, 0);
+    EXPECT_EQ(t.CellAt({792, 592})->x, 59);
+    EXPECT_EQ(t.CellAt({792, 592})->y, 39);
+    EXPECT_FALSE(t.CellAt({793, 300}));
+}
+
+TEST(ViewTransformTest, Zoomed_CellsAreSquareAndCirclesScale)
+{
+    CViewTransform t = Make({{0, 0, 800, 600}, 60, 40});
+    const double fit = t.FitPitch();
+    EXPECT_DOUBLE_EQ(fit, 800.0 / 61.0);
+    ASSERT_TRUE(t.ZoomCentred(3));
+    EXPECT_NEAR(t.Pitch(), 2 * fit, 1e-9);
+    for (int k = 10; k < 20; ++k)
+    {
+        EXPECT_LE(std::abs(t.CentreX(k + 1) - t.CentreX(k) - t.Pitch()), 1.0) << k;
+        EXPECT_LE(std::abs(t.CentreY(k + 1) - t.CentreY(k) - t.Pitch()), 1.0) << k;
+    }
+    EXPECT_EQ(t.Radius(6), 12);
+    EXPECT_EQ(t.Radius(1), 2);
+}
+
+TEST(ViewTransformTest, ZoomKeepsTheCellUnderTheAnchor)
+{
+    CViewTransform t = Make({{0, 0, 1916, 1076}, 500, 500});
+    const CPoint anchor{800, 500};
+    const auto before = t.CellAt(anchor);
+    ASSERT_TRUE(before);
+    for (int step = 0; step < 12; ++step)
+    {
+        ASSERT_TRUE(t.ZoomAt(1, anchor));
+        const auto after = t.CellAt(anchor);
+        ASSERT_TRUE(after);
+        EXPECT_LE(std::abs(after->x - before->x), 1) << "step " << step;
+        EXPECT_LE(std::abs(after->y - before->y), 1) << "step " << step;
+    }
+}
+
+TEST(ViewTransformTest, ZoomOutReturnsToTheFitExactly)
+{
+    for (const Layout& l : kLayouts)
+    {
+        CViewTransform t = Make(l);
+        int in = 0;
+        while (in < 10 && t.ZoomAt(1, {l.client.left + 5, l.client.top + 5}))
+            ++in;
+        t.PanBy(-40, 25);
+        for (int out = 0; out < in; ++out)
+            EXPECT_TRUE(t.ZoomCentred(-1)) << l;
+        EXPECT_TRUE(t.IsFit()) << l << " after " << in << " steps in and out";
+        EXPECT_FALSE(t.ZoomCentred(-1)) << l;
+        EXPECT_FALSE(t.PanBy(10, 10)) << l << ": the fit zoom does not pan";
+        EXPECT_EQ(t.CentreX(0), LatticeCentre(l.client.left, l.client.Width(), l.columns, 0)) << l;
+    }
+}
+
+TEST(ViewTransformTest, ZoomInStopsAtTheLargestPitch)
+{
+    CViewTransform t = Make({{0, 0, 800, 600}, 60, 40});
+    int steps = 0;
+    while (t.ZoomCentred(1))
+        ASSERT_LT(++steps, 100);
+    EXPECT_DOUBLE_EQ(t.Pitch(), CViewTransform::kMaxPitch);
+    // A single cell larger than that at the fit cannot be zoomed into.
+    CViewTransform single = Make({{0, 0, 1200, 900}, 1, 1});
+    EXPECT_FALSE(single.ZoomCentred(1));
+}
+
+TEST(ViewTransformTest, PanMovesThePictureAndHoldsTheFieldInView)
+{
+    CViewTransform t = Make({{0, 0, 1000, 800}, 500, 500});
+    t.ZoomCentred(12);
+    const int x = t.CentreX(250);
+    const int y = t.CentreY(250);
+    ASSERT_TRUE(t.PanBy(30, -20));
+    EXPECT_EQ(t.CentreX(250), x + 30);
+    EXPECT_EQ(t.CentreY(250), y - 20);
+    // Dragged far past every edge, at most a quarter of the view is outside.
+    for (const CPoint d :
+         {CPoint{100000, 0}, CPoint{-100000, 0}, CPoint{0, 100000}, CPoint{0, -100000}})
+    {
+        t.PanBy(d.x, d.y);
+        const CRect field = t.FieldRect();
+        EXPECT_LE(field.left, 250 + 1);
+        EXPECT_GE(field.right, 750 - 1);
+        EXPECT_LE(field.top, 200 + 1);
+        EXPECT_GE(field.bottom, 600 - 1);
+    }
+}
+
+TEST(ViewTransformTest, NarrowFieldIsCentredAcrossTheWindow)
+{
+    // One column in a wide window: zoomed, the column sits in the middle.
+    CViewTransform t = Make({{0, 0, 1200, 200}, 1, 30});
+    ASSERT_TRUE(t.ZoomCentred(2));
+    EXPECT_LE(std::abs(t.CentreX(0) - 600), 1);
+    EXPECT_FALSE(t.PanBy(300, 0));
+    ExpectCentresMapBack(t, {{0, 0, 1200, 200}, 1, 30});
+}
+
+TEST(ViewTransformTest, VisibleCellsAreExactlyThoseReachingIntoTheClient)
+{
+    CViewTransform t = Make({{0, 0, 1916, 1076}, 500, 500});
+    t.ZoomAt(14, {600, 400});
+    t.PanBy(-123, 77);
+    for (const int radius : {0, 3, 40})
+    {
+        const CRect v = t.VisibleCells(radius);
+        for (int k = 0; k < 500; ++k)
+        {
+            const bool reaches = t.CentreX(k) + radius >= 0 && t.CentreX(k) - radius < 1916;
+            ASSERT_EQ(reaches, k >= v.left && k < v.right) << "column " << k << " r " << radius;
+        }
+        for (int i = 0; i < 500; ++i)
+        {
+            const bool reaches = t.CentreY(i) + radius >= 0 && t.CentreY(i) - radius < 1076;
+            ASSERT_EQ(reaches, i >= v.top && i < v.bottom) << "row " << i << " r " << radius;
+        }
+    }
+}
+
+TEST(ViewTransformTest, ResizeKeepsPitchAndCentre_UntilTheFitCatchesUp)
+{
+    CViewTransform t = Make({{0, 0, 800, 600}, 60, 40});
+    t.ZoomCentred(6);
+    const double pitch = t.Pitch();
+    const auto middle = t.CellAt({400, 300});
+    t.SetLayout({0, 0, 1000, 700}, 60, 40);
+    EXPECT_DOUBLE_EQ(t.Pitch(), pitch);
+    const auto after = t.CellAt({500, 350});
+    ASSERT_TRUE(middle && after);
+    EXPECT_LE(std::abs(after->x - middle->x), 1);
+    EXPECT_LE(std::abs(after->y - middle->y), 1);
+    // A window so large that the whole field shows at this pitch: the fit.
+    t.SetLayout({0, 0, 4000, 3000}, 60, 40);
+    EXPECT_TRUE(t.IsFit());
+    // A minimised window (no client area) and back: the same picture.
+    t.SetLayout({0, 0, 1000, 700}, 60, 40);
+    t.ZoomCentred(6);
+    const int x = t.CentreX(20);
+    t.SetLayout({}, 60, 40);
+    t.SetLayout({0, 0, 1000, 700}, 60, 40);
+    EXPECT_FALSE(t.IsFit());
+    EXPECT_EQ(t.CentreX(20), x);
+    // Another field size: the fit as well.
+    t.SetLayout({0, 0, 800, 600}, 60, 40);
+    t.ZoomCentred(3);
+    t.SetLayout({0, 0, 800, 600}, 61, 40);
+    EXPECT_TRUE(t.IsFit());
+}
+
+struct LineCase
+{
+    CPoint from;
+    CPoint to;
+};
+
+TEST(CellLineTest, EightConnectedFromEndToEnd)
+{
+    const LineCase cases[] = {{{0, 0}, {0, 0}},   {{0, 0}, {9, 0}},  {{3, 7}, {3, -5}},
+                              {{0, 0}, {7, 7}},   {{5, 5}, {-4, 1}}, {{0, 0}, {1, 20}},
+                              {{-3, 2}, {40, 3}}, {{10, 0}, {0, 10}}};
+    for (const LineCase& c : cases)
+    {
+        const auto cells = CellLine(c.from, c.to);
+        const int length = std::max(std::abs(c.to.x - c.from.x), std::abs(c.to.y - c.from.y)) + 1;
+        ASSERT_EQ(int(cells.size()), length) << c.from.x << "," << c.from.y;
+        EXPECT_EQ(cells.front().x, c.from.x);
+        EXPECT_EQ(cells.front().y, c.from.y);
+        EXPECT_EQ(cells.back().x, c.to.x);
+        EXPECT_EQ(cells.back().y, c.to.y);
+        for (std::size_t i = 1; i < cells.size(); ++i)
+        {
+            EXPECT_LE(std::abs(cells[i].x - cells[i - 1].x), 1);
+            EXPECT_LE(std::abs(cells[i].y - cells[i - 1].y), 1);
+        }
+    }
+}
+
+TEST(ViewTransformTest, CellsBetween_FastDragAcrossTheFieldLeavesNoGap)
+{
+    for (const bool zoomed : {false, true})
+    {
+        CViewTransform t = Make({{0, 0, 800, 600}, 60, 40});
+        if (zoomed)
+            t.ZoomCentred(2);
+        // From left of the field to right of it, in one mouse move.
+        const int y = t.CentreY(20);
+        const auto cells = t.CellsBetween({-50, y}, {900, y});
+        const CRect visible = t.VisibleCells(0);
+        ASSERT_FALSE(cells.empty());
+        for (std::size_t i = 0; i < cells.size(); ++i)
+        {
+            EXPECT_EQ(cells[i].y, 20);
+            EXPECT_EQ(cells[i].x, cells.front().x + int(i));
+        }
+        if (zoomed)
+        {
+            EXPECT_LE(cells.front().x, visible.left);
+            EXPECT_GE(cells.back().x, visible.right - 1);
+        }
+        else
+        {
+            EXPECT_EQ(cells.front().x, 0);
+            EXPECT_EQ(cells.back().x, 59);
+        }
+        // A click is one cell; outside the field nothing.
+        EXPECT_EQ(t.CellsBetween({400, 300}, {400, 300}).size(), 1u);
+        const CRect field = t.FieldRect();
+        EXPECT_TRUE(
+            t.CellsBetween({field.left - 30, field.top - 1}, {field.left - 1, field.top - 30})
+                .empty());
+    }
+}
+
+} // namespace
