@@ -36,9 +36,9 @@ class CStepPool;
 
 // The size from which ReadRle reads a text on several threads: below it the
 // hand-over costs more than it saves.
-constexpr std::size_t kRleBandedBytes = 256 * 1024;
+constexpr std::size_t kRleBandedBytes = std::size_t{256} * 1024;
 // The fewest bytes of body a band is given, and the bands per thread.
-constexpr std::size_t kRleMinBandBytes = 32 * 1024;
+constexpr std::size_t kRleMinBandBytes = std::size_t{32} * 1024;
 constexpr int kRleBandsPerThread = 4;
 
 // The ways of reading the body's runs. Portable reads them byte by byte in

@@ -34,11 +34,11 @@ public:
     }
 
     // Reads from text[begin] on, at the start of row `firstRow`, until the
-    // pattern's '!' (true) or, when `bandEnd`, up to byte `end` (false),
-    // which must follow a row end. Live cells are taken in rows below
-    // rowsEnd (at most kMaxPatternSide) and refused below it. Throws as
-    // ReadRle does; without `bandEnd`, reaching `end` is the missing '!'.
-    bool Read(std::size_t begin, std::size_t end, bool bandEnd, std::int64_t firstRow,
+    // pattern's '!' (true) or, when `bandEnd`, up to byte `size` (false),
+    // which must follow a row end. Live cells are taken in rows above
+    // rowsEnd (at most kMaxPatternSide) and refused from it on. Throws as
+    // ReadRle does; without `bandEnd`, reaching `size` is the missing '!'.
+    bool Read(std::size_t begin, std::size_t size, bool bandEnd, std::int64_t firstRow,
               std::int64_t rowsEnd);
 
     // The row after the last row end read.

@@ -184,7 +184,7 @@ void StampPatternWith(CStampKernel kernel, const CTextPattern& pattern, CPlayfie
 // stamped by StampPattern in bands of rows on the shared pattern threads
 // (patterns/pattern_threads.h) when they are free, kStampBandsPerThread
 // bands a thread.
-constexpr std::int64_t kBandedStampCells = 256 * 1024;
+constexpr std::int64_t kBandedStampCells = std::int64_t{256} * 1024;
 constexpr int kStampBandsPerThread = 4;
 
 // StampPatternWith in `bands` bands of rows (capped to 1 ... kMaxStepBands
