@@ -27,9 +27,8 @@ const QString kViewEntry = QStringLiteral("View");
 
 // The toolbar images in button order (16 x 15, with a 32 x 30 copy for
 // high-density screens).
-constexpr const char* kToolBarImages[] = {"new",   "open",  "saveas", "runstop",
-                                          "singlestep", "chart", "cut", "copy",
-                                          "paste", "faster", "slower"};
+constexpr const char* kToolBarImages[] = {"new", "open", "saveas", "runstop", "singlestep", "chart",
+                                          "cut", "copy", "paste",  "faster",  "slower"};
 
 QIcon ToolBarIcon(int image)
 {

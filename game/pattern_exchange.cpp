@@ -103,7 +103,7 @@ bool IsResourcePath(const QString& path)
 
 QString PatternWindowTitle(const QString& filePath)
 {
-    const QString application = QStringLiteral("Brimora");
+    QString application = QStringLiteral("Brimora");
     if (filePath.isEmpty())
         return application;
     return QFileInfo(filePath).fileName() + QStringLiteral(" - ") + application;
