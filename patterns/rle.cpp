@@ -276,9 +276,9 @@ CTextPattern ReadRle(std::string_view text)
     CStepPool* pool = threads.GetPool();
     if (pool == nullptr)
         return CRleReader(text, FastestRleBodyKernel()).Read();
-    const auto bands = static_cast<int>(std::min<std::size_t>(
-        static_cast<std::size_t>(pool->GetThreadCount()) * kRleBandsPerThread,
-        text.size() / kRleMinBandBytes));
+    const auto bands = static_cast<int>(
+        std::min<std::size_t>(static_cast<std::size_t>(pool->GetThreadCount()) * kRleBandsPerThread,
+                              text.size() / kRleMinBandBytes));
     return CRleReader(text, FastestRleBodyKernel(), pool, bands).Read();
 }
 
