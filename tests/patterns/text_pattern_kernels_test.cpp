@@ -284,9 +284,9 @@ TEST(RleBands, RandomTexts_GiveWhatOneThreadGives)
         CStepPool& pool = *pools[static_cast<std::size_t>(i) % pools.size()];
         for (const int bands : {2, 3, 7, 16, 64})
         {
-            const CReadResult banded = ReadBy([&](std::string_view bytes)
-                                              { return ReadRleInBands(kernel, bytes, pool, bands); },
-                                              text);
+            const CReadResult banded = ReadBy(
+                [&](std::string_view bytes) { return ReadRleInBands(kernel, bytes, pool, bands); },
+                text);
             ASSERT_EQ(banded, expected)
                 << bands << " bands on " << pool.GetThreadCount() << " threads, kernel "
                 << static_cast<int>(kernel) << ", text " << i << ":\n"
