@@ -119,22 +119,6 @@ void PackRow(const CellState* cells, std::size_t width, std::uint64_t* bits)
         bits[x / 64] |= static_cast<std::uint64_t>(cells[x] == kCellAlive) << (x % 64);
 }
 
-// The first cell from x on whose state differs from `alive`, or width.
-std::int32_t RunEnd(const std::uint64_t* bits, std::int32_t x, bool alive, std::int32_t width)
-{
-    const std::uint64_t flip = alive ? ~std::uint64_t{0} : 0;
-    const auto words = static_cast<std::size_t>((width + 63) / 64);
-    auto w = static_cast<std::size_t>(x / 64);
-    std::uint64_t word = (bits[w] ^ flip) & (~std::uint64_t{0} << (x % 64));
-    while (word == 0)
-    {
-        if (++w == words)
-            return width;
-        word = bits[w] ^ flip;
-    }
-    return std::min(width, static_cast<std::int32_t>(w * 64) + std::countr_zero(word));
-}
-
 } // namespace
 
 std::string FormatRle(const CPlayfield& playfield, std::string_view name)
@@ -164,31 +148,56 @@ std::string FormatRle(const CPlayfield& playfield, std::string_view name)
     std::vector<std::uint64_t> bits((static_cast<std::size_t>(box.nWidth) + 63) / 64 + 1);
     std::int64_t rowEnds = 0; // '$' items owed before the next run
     const std::int32_t width = box.nWidth;
+    const auto words = static_cast<std::size_t>((width + 63) / 64);
+    // Bits at or past width in the last word: a live last cell followed by
+    // the 0 padding would read as a boundary there.
+    const std::uint64_t lastMask =
+        width % 64 == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << (width % 64)) - 1;
     for (std::int32_t y = 0; y < box.nHeight; ++y)
     {
         PackRow(
             playfield.m_current[static_cast<std::size_t>(box.nTop) + static_cast<std::size_t>(y)] +
                 box.nLeft,
             static_cast<std::size_t>(width), bits.data());
-        std::int32_t x = 0;
-        bool alive = (bits[0] & 1) != 0;
-        while (x < width)
+        std::uint64_t any = 0;
+        for (std::size_t w = 0; w < words; ++w)
+            any |= bits[w];
+        if (any == 0)
         {
-            const std::int32_t end = RunEnd(bits.data(), x, alive, width);
-            // A row's trailing dead cells are left out.
-            if (alive || end < width)
-            {
-                if (rowEnds != 0)
-                {
-                    items.Add(rowEnds, '$');
-                    rowEnds = 0;
-                }
-                items.Add(end - x, alive ? 'o' : 'b');
-            }
-            x = end;
-            alive = !alive;
+            ++rowEnds;
+            continue;
         }
-        ++rowEnds;
+        if (rowEnds != 0)
+            items.Add(rowEnds, '$');
+        rowEnds = 1;
+
+        // A run ends where a cell differs from the one before it: the set
+        // bits of word ^ (word << 1), walked lowest first, so that each run
+        // depends on the one before only through a bit clear.
+        const bool firstAlive = (bits[0] & 1) != 0;
+        char item = firstAlive ? 'o' : 'b';
+        std::uint64_t carry = firstAlive ? 1 : 0;
+        std::int32_t start = 0;
+        for (std::size_t w = 0; w < words; ++w)
+        {
+            const std::uint64_t word = bits[w];
+            std::uint64_t ends = word ^ (word << 1 | carry);
+            carry = word >> 63;
+            if (w + 1 == words)
+                ends &= lastMask;
+            const auto base = static_cast<std::int32_t>(w * 64);
+            while (ends != 0)
+            {
+                const std::int32_t end = base + std::countr_zero(ends);
+                ends &= ends - 1;
+                items.Add(end - start, item);
+                start = end;
+                item ^= 'o' ^ 'b';
+            }
+        }
+        // A row's trailing dead cells are left out.
+        if (item == 'o')
+            items.Add(width - start, 'o');
     }
     items.Add(1, '!');
     out = items.End();

@@ -462,4 +462,109 @@ TEST(TextPatternWrite, Soup_RoundTripsThroughEachReader)
     }
 }
 
+// The body written the plain way, one cell at a time: runs of 'b' and 'o',
+// '$' for row ends, a row's trailing dead cells left out, and a line broken
+// before an item that would make it longer than 70 characters.
+std::string PlainRleBody(const CPlayfield& playfield)
+{
+    const CLiveBox box = FindLiveBox(playfield);
+    std::string body;
+    std::size_t line = 0;
+    const auto add = [&](std::int64_t count, char item)
+    {
+        const std::string text = (count == 1 ? std::string() : std::to_string(count)) + item;
+        if (line + text.size() > 70)
+        {
+            body += '\n';
+            line = 0;
+        }
+        body += text;
+        line += text.size();
+    };
+    std::int64_t rowEnds = 0;
+    for (int y = 0; y < box.nHeight; ++y)
+    {
+        const CellState* row = playfield.m_current[box.nTop + y] + box.nLeft;
+        int x = 0;
+        while (x < box.nWidth)
+        {
+            const bool alive = row[x] == kCellAlive;
+            int end = x;
+            while (end < box.nWidth && (row[end] == kCellAlive) == alive)
+                ++end;
+            if (alive || end < box.nWidth)
+            {
+                if (rowEnds != 0)
+                    add(rowEnds, '$');
+                rowEnds = 0;
+                add(end - x, alive ? 'o' : 'b');
+            }
+            x = end;
+        }
+        ++rowEnds;
+    }
+    add(1, '!');
+    return body + '\n';
+}
+
+// Random fields around the 32- and 64-cell word edges, with empty, full,
+// sparse, dense and long-run rows and fading cells: the writer's body is
+// the plain writer's, byte for byte.
+TEST(TextPatternWrite, RandomFields_MatchThePlainWriter)
+{
+    std::uint32_t state = 2024;
+    const auto next = [&state]
+    {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    for (const int width : {1, 2, 31, 32, 33, 63, 64, 65, 95, 96, 127, 128, 129, 191, 257, 700})
+    {
+        for (int trial = 0; trial < 6; ++trial)
+        {
+            const int height = 1 + static_cast<int>(next() % 40);
+            auto playfield = std::make_unique<CPlayfield>(width, height, false);
+            for (int y = 0; y < height; ++y)
+            {
+                const std::uint32_t kind = next() % 6;
+                for (int x = 0; x < width; ++x)
+                {
+                    bool alive = false;
+                    switch (kind)
+                    {
+                    case 0:
+                        break; // empty
+                    case 1:
+                        alive = true;
+                        break;
+                    case 2:
+                        alive = next() % 16 == 0;
+                        break;
+                    case 3:
+                        alive = next() % 16 != 0;
+                        break;
+                    case 4:
+                        alive = (x / (1 + static_cast<int>(y % 150))) % 2 == 0;
+                        break;
+                    default:
+                        alive = next() % 2 == 0;
+                        break;
+                    }
+                    if (alive)
+                        playfield->m_current[y][x] = kCellAlive;
+                    else if (next() % 8 == 0)
+                        playfield->m_current[y][x] = 5; // fading: written as dead
+                }
+            }
+            const std::string rle = FormatRle(*playfield, "");
+            const std::size_t header = rle.find('\n') + 1;
+            const CLiveBox box = FindLiveBox(*playfield);
+            EXPECT_EQ(rle.substr(0, header), "x = " + std::to_string(box.nWidth) + ", y = " +
+                                                 std::to_string(box.nHeight) + ", rule = B3/S23\n");
+            EXPECT_EQ(rle.substr(header), PlainRleBody(*playfield))
+                << "width " << width << ", trial " << trial;
+        }
+    }
+}
+
 } // namespace
