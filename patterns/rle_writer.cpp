@@ -36,6 +36,31 @@ constexpr std::array<CCountText, 100> MakeCountTexts()
     return texts;
 }
 constexpr std::array<CCountText, 100> kCountTexts = MakeCountTexts();
+
+// A run of 1 ... 99 dead (index n) or live (index 100 + n) cells as written,
+// "b" to "99o", in the low bytes, and its length in the top byte.
+constexpr std::array<std::uint32_t, 200> MakeRunTokens()
+{
+    std::array<std::uint32_t, 200> tokens{};
+    for (std::size_t alive = 0; alive < 2; ++alive)
+    {
+        for (std::size_t n = 1; n < 100; ++n)
+        {
+            const std::uint32_t item = alive != 0 ? std::uint32_t{'o'} : std::uint32_t{'b'};
+            std::uint32_t token = 0;
+            if (n == 1)
+                token = item | 1u << 24;
+            else if (n < 10)
+                token = static_cast<std::uint32_t>('0' + n) | item << 8 | 2u << 24;
+            else
+                token = static_cast<std::uint32_t>('0' + n / 10) |
+                        static_cast<std::uint32_t>('0' + n % 10) << 8 | item << 16 | 3u << 24;
+            tokens[100 * alive + n] = token;
+        }
+    }
+    return tokens;
+}
+constexpr std::array<std::uint32_t, 200> kRunTokens = MakeRunTokens();
 static_assert(std::endian::native == std::endian::little, "CRleBody stores items little-endian");
 
 // Writes the body's items into a buffer sized for the worst case, breaking
@@ -75,6 +100,24 @@ public:
         if (m_nLine + length > kLineLength)
             Break();
         std::memcpy(m_pOut, &token, 8);
+        m_pOut += length;
+        m_nLine += length;
+    }
+    // A run of `count` cells, live if `alive` is 1, dead if 0: the common
+    // short run is one table entry, stored as 4 bytes (the top one is
+    // overwritten by what follows).
+    void AddRun(std::int32_t count, std::size_t alive)
+    {
+        if (count >= 100)
+        {
+            Add(count, alive != 0 ? 'o' : 'b');
+            return;
+        }
+        const std::uint32_t token = kRunTokens[100 * alive + static_cast<std::size_t>(count)];
+        const std::size_t length = token >> 24;
+        if (m_nLine + length > kLineLength)
+            Break();
+        std::memcpy(m_pOut, &token, 4);
         m_pOut += length;
         m_nLine += length;
     }
@@ -175,7 +218,7 @@ std::string FormatRle(const CPlayfield& playfield, std::string_view name)
         // bits of word ^ (word << 1), walked lowest first, so that each run
         // depends on the one before only through a bit clear.
         const bool firstAlive = (bits[0] & 1) != 0;
-        char item = firstAlive ? 'o' : 'b';
+        std::size_t alive = firstAlive ? 1 : 0;
         std::uint64_t carry = firstAlive ? 1 : 0;
         std::int32_t start = 0;
         for (std::size_t w = 0; w < words; ++w)
@@ -190,14 +233,14 @@ std::string FormatRle(const CPlayfield& playfield, std::string_view name)
             {
                 const std::int32_t end = base + std::countr_zero(ends);
                 ends &= ends - 1;
-                items.Add(end - start, item);
+                items.AddRun(end - start, alive);
                 start = end;
-                item ^= 'o' ^ 'b';
+                alive ^= 1;
             }
         }
         // A row's trailing dead cells are left out.
-        if (item == 'o')
-            items.Add(width - start, 'o');
+        if (alive != 0)
+            items.AddRun(width - start, 1);
     }
     items.Add(1, '!');
     out = items.End();
