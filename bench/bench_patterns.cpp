@@ -12,15 +12,14 @@
 #include "platform/base/archive.h"
 #include "platform/base/save_file.h"
 
+#include "bench_files.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -35,27 +34,12 @@ class CPatternFixture
 public:
     CPatternFixture()
     {
-        std::string folder =
-            (std::filesystem::temp_directory_path() / "brimora-bench-XXXXXX").string();
-        if (::mkdtemp(folder.data()) == nullptr)
-            std::abort();
-        m_folder = folder;
+        m_folder = MakeBenchFolder("brimora-bench");
         m_pattern = m_folder / "pattern2500.gameoflife";
         m_output = m_folder / "saved.gameoflife";
         m_floorOutput = m_folder / "floor.bin";
 
-        m_pPlayfield = std::make_unique<CPlayfield>(kSize, kSize, false);
-        std::uint32_t state = 12345;
-        for (int y = 0; y < kSize; ++y)
-        {
-            for (int x = 0; x < kSize; ++x)
-            {
-                state = state * 1664525u + 1013904223u;
-                if ((state >> 24) < 85)
-                    m_pPlayfield->m_current[y][x] = kCellAlive;
-            }
-        }
-        m_pPlayfield->CountPopulation();
+        m_pPlayfield = MakeBenchSoup(kSize);
 
         CSaveFile file(m_pattern);
         CArchive ar(&file, CArchive::store, 4096);
@@ -90,25 +74,8 @@ CPatternFixture& Fixture()
 
 void BM_ReadFileFloor(benchmark::State& state)
 {
-    CPatternFixture& f = Fixture();
-    for (auto _ : state)
-    {
-        const int fd = ::open(f.m_pattern.c_str(), O_RDONLY | O_CLOEXEC);
-        std::size_t done = 0;
-        while (done < f.m_nBytes)
-        {
-            const ssize_t n = ::read(fd, f.m_bytes.data() + done, f.m_nBytes - done);
-            if (n <= 0)
-                break;
-            done += static_cast<std::size_t>(n);
-        }
-        ::close(fd);
-        benchmark::DoNotOptimize(f.m_bytes.data());
-        benchmark::ClobberMemory();
-        if (done != f.m_nBytes)
-            state.SkipWithError("short read");
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.m_nBytes));
+    auto& f = Fixture();
+    MeasureReadFloor(state, f.m_pattern, f.m_bytes);
 }
 BENCHMARK(BM_ReadFileFloor)->Unit(benchmark::kMillisecond);
 
@@ -170,25 +137,8 @@ BENCHMARK(BM_NewPlayfield2500)->Unit(benchmark::kMillisecond);
 
 void BM_WriteFileFloor(benchmark::State& state)
 {
-    CPatternFixture& f = Fixture();
-    for (auto _ : state)
-    {
-        const int fd =
-            ::open(f.m_floorOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        std::size_t done = 0;
-        while (done < f.m_nBytes)
-        {
-            const ssize_t n = ::write(fd, f.m_bytes.data() + done, f.m_nBytes - done);
-            if (n <= 0)
-                break;
-            done += static_cast<std::size_t>(n);
-        }
-        ::fsync(fd);
-        ::close(fd);
-        if (done != f.m_nBytes)
-            state.SkipWithError("short write");
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.m_nBytes));
+    auto& f = Fixture();
+    MeasureWriteFloor(state, f.m_floorOutput, f.m_bytes);
 }
 BENCHMARK(BM_WriteFileFloor)->Unit(benchmark::kMillisecond);
 

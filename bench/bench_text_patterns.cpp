@@ -12,16 +12,15 @@
 #include "platform/base/archive.h"
 #include "platform/base/save_file.h"
 
+#include "bench_files.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -35,27 +34,12 @@ class CRleFixture
 public:
     CRleFixture()
     {
-        std::string folder =
-            (std::filesystem::temp_directory_path() / "brimora-bench-rle-XXXXXX").string();
-        if (::mkdtemp(folder.data()) == nullptr)
-            std::abort();
-        m_folder = folder;
+        m_folder = MakeBenchFolder("brimora-bench-rle");
         m_pattern = m_folder / "soup2500.rle";
         m_output = m_folder / "saved.rle";
         m_floorOutput = m_folder / "floor.bin";
 
-        m_pPlayfield = std::make_unique<CPlayfield>(kSize, kSize, false);
-        std::uint32_t state = 12345;
-        for (int y = 0; y < kSize; ++y)
-        {
-            for (int x = 0; x < kSize; ++x)
-            {
-                state = state * 1664525u + 1013904223u;
-                if ((state >> 24) < 85)
-                    m_pPlayfield->m_current[y][x] = kCellAlive;
-            }
-        }
-        m_pPlayfield->CountPopulation();
+        m_pPlayfield = MakeBenchSoup(kSize);
 
         const std::string text = FormatRle(*m_pPlayfield, "soup");
         CSaveFile file(m_pattern);
@@ -91,25 +75,8 @@ CRleFixture& Fixture()
 
 void BM_ReadRleFloor(benchmark::State& state)
 {
-    CRleFixture& f = Fixture();
-    for (auto _ : state)
-    {
-        const int fd = ::open(f.m_pattern.c_str(), O_RDONLY | O_CLOEXEC);
-        std::size_t done = 0;
-        while (done < f.m_nBytes)
-        {
-            const ssize_t n = ::read(fd, f.m_bytes.data() + done, f.m_nBytes - done);
-            if (n <= 0)
-                break;
-            done += static_cast<std::size_t>(n);
-        }
-        ::close(fd);
-        benchmark::DoNotOptimize(f.m_bytes.data());
-        benchmark::ClobberMemory();
-        if (done != f.m_nBytes)
-            state.SkipWithError("short read");
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.m_nBytes));
+    auto& f = Fixture();
+    MeasureReadFloor(state, f.m_pattern, f.m_bytes);
 }
 BENCHMARK(BM_ReadRleFloor)->Unit(benchmark::kMillisecond);
 
@@ -225,25 +192,8 @@ BENCHMARK(BM_OpenRle2500)->Unit(benchmark::kMillisecond);
 
 void BM_WriteRleFloor(benchmark::State& state)
 {
-    CRleFixture& f = Fixture();
-    for (auto _ : state)
-    {
-        const int fd =
-            ::open(f.m_floorOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        std::size_t done = 0;
-        while (done < f.m_nBytes)
-        {
-            const ssize_t n = ::write(fd, f.m_bytes.data() + done, f.m_nBytes - done);
-            if (n <= 0)
-                break;
-            done += static_cast<std::size_t>(n);
-        }
-        ::fsync(fd);
-        ::close(fd);
-        if (done != f.m_nBytes)
-            state.SkipWithError("short write");
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.m_nBytes));
+    auto& f = Fixture();
+    MeasureWriteFloor(state, f.m_floorOutput, f.m_bytes);
 }
 BENCHMARK(BM_WriteRleFloor)->Unit(benchmark::kMillisecond);
 
