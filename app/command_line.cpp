@@ -482,10 +482,33 @@ std::string VersionText()
 
 int RunCommandLine(const CCommandLine& command, std::ostream& out, std::ostream& err)
 {
-    std::optional<CBitLife> life;
     try
     {
-        life = LoadField(command);
+        CBitLife life = LoadField(command);
+        // The run needs live and dead only: the packed step, with threads for
+        // the bands the field has, at most one per idle core.
+        const int cores = IdleCoreCount();
+        const std::unique_ptr<CStepPool> pool = MakeStepPool(
+            command.nGenerations == 0 ? 1 : std::min(cores, BitStepBandCount(life, cores)));
+        CLineBuffer lines(out);
+        lines.Add(0, life.GetPopulation());
+        for (std::int32_t generation = 1; generation <= command.nGenerations; ++generation)
+            lines.Add(generation, life.Step(*pool));
+        lines.Flush();
+        out.flush();
+        if (!command.strOutput.empty())
+        {
+            try
+            {
+                WriteOutput(life, command.strOutput, OutputFormatOf(command.strOutput));
+            }
+            catch (const CFileException& e)
+            {
+                CFileException named = e;
+                named.m_strFileName = command.strOutput;
+                throw CRunRefusal{PatternFileErrorText(named, true).toStdString()};
+            }
+        }
     }
     catch (const CRunRefusal& refusal)
     {
@@ -496,40 +519,6 @@ int RunCommandLine(const CCommandLine& command, std::ostream& out, std::ostream&
         else
             err << refusal.strText << '\n';
         return refusal.nStatus;
-    }
-    catch (const std::bad_alloc&)
-    {
-        err << PatternMemoryErrorText().toStdString() << '\n';
-        return kExitRefused;
-    }
-    catch (const CMemoryException&)
-    {
-        err << PatternMemoryErrorText().toStdString() << '\n';
-        return kExitRefused;
-    }
-
-    try
-    {
-        // The run needs live and dead only: the packed step, with threads for
-        // the bands the field has, at most one per idle core.
-        const int cores = IdleCoreCount();
-        const std::unique_ptr<CStepPool> pool = MakeStepPool(
-            command.nGenerations == 0 ? 1 : std::min(cores, BitStepBandCount(*life, cores)));
-        CLineBuffer lines(out);
-        lines.Add(0, life->GetPopulation());
-        for (std::int32_t generation = 1; generation <= command.nGenerations; ++generation)
-            lines.Add(generation, life->Step(*pool));
-        lines.Flush();
-        out.flush();
-        if (!command.strOutput.empty())
-            WriteOutput(*life, command.strOutput, OutputFormatOf(command.strOutput));
-    }
-    catch (const CFileException& e)
-    {
-        CFileException named = e;
-        named.m_strFileName = command.strOutput;
-        err << PatternFileErrorText(named, true).toStdString() << '\n';
-        return kExitRefused;
     }
     catch (const std::bad_alloc&)
     {
