@@ -70,16 +70,32 @@ QString CProfile::Location() const
     return Settings()->fileName();
 }
 
+QVariant CProfile::ReadValue(const QString& section, const QString& entry) const
+{
+    if (!FilesAreRegular(m_strIniPath))
+        return {};
+    const auto settings = Settings();
+    settings->beginGroup(section);
+    return settings->value(entry);
+}
+
+bool CProfile::WriteValue(const QString& section, const QString& entry, const QVariant& value) const
+{
+    if (!FilesAreRegular(m_strIniPath))
+        return false;
+    const auto settings = Settings();
+    settings->beginGroup(section);
+    settings->setValue(entry, value);
+    settings->endGroup();
+    return Written(*settings);
+}
+
 bool CProfile::GetProfileBinary(const QString& section, const QString& entry,
                                 std::unique_ptr<BYTE[]>& data, UINT& bytes) const
 {
     data.reset();
     bytes = 0;
-    if (!FilesAreRegular(m_strIniPath))
-        return false;
-    const auto settings = Settings();
-    settings->beginGroup(section);
-    const QVariant value = settings->value(entry);
+    const QVariant value = ReadValue(section, entry);
     // A hand-edited text value is not a record: treat it like a missing one.
     if (value.typeId() != QMetaType::QByteArray)
         return false;
@@ -94,23 +110,14 @@ bool CProfile::GetProfileBinary(const QString& section, const QString& entry,
 bool CProfile::WriteProfileBinary(const QString& section, const QString& entry, const BYTE* data,
                                   UINT bytes) const
 {
-    if (!FilesAreRegular(m_strIniPath))
-        return false;
-    const auto settings = Settings();
-    settings->beginGroup(section);
-    settings->setValue(
-        entry, QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(bytes)));
-    settings->endGroup();
-    return Written(*settings);
+    return WriteValue(
+        section, entry,
+        QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(bytes)));
 }
 
 int CProfile::GetProfileInt(const QString& section, const QString& entry, int defaultValue) const
 {
-    if (!FilesAreRegular(m_strIniPath))
-        return defaultValue;
-    const auto settings = Settings();
-    settings->beginGroup(section);
-    const QVariant value = settings->value(entry);
+    const QVariant value = ReadValue(section, entry);
     if (!value.isValid())
         return defaultValue;
     // Converted wide: toInt would wrap a value beyond the int range.
@@ -123,23 +130,13 @@ int CProfile::GetProfileInt(const QString& section, const QString& entry, int de
 
 bool CProfile::WriteProfileInt(const QString& section, const QString& entry, int value) const
 {
-    if (!FilesAreRegular(m_strIniPath))
-        return false;
-    const auto settings = Settings();
-    settings->beginGroup(section);
-    settings->setValue(entry, value);
-    settings->endGroup();
-    return Written(*settings);
+    return WriteValue(section, entry, value);
 }
 
 QString CProfile::GetProfileString(const QString& section, const QString& entry,
                                    const QString& defaultValue) const
 {
-    if (!FilesAreRegular(m_strIniPath))
-        return defaultValue;
-    const auto settings = Settings();
-    settings->beginGroup(section);
-    const QVariant value = settings->value(entry);
+    const QVariant value = ReadValue(section, entry);
     // A value of another kind (a hand-edited list, a record) is not a name.
     if (value.typeId() != QMetaType::QString)
         return defaultValue;
@@ -149,11 +146,5 @@ QString CProfile::GetProfileString(const QString& section, const QString& entry,
 bool CProfile::WriteProfileString(const QString& section, const QString& entry,
                                   const QString& value) const
 {
-    if (!FilesAreRegular(m_strIniPath))
-        return false;
-    const auto settings = Settings();
-    settings->beginGroup(section);
-    settings->setValue(entry, value);
-    settings->endGroup();
-    return Written(*settings);
+    return WriteValue(section, entry, value);
 }

@@ -17,6 +17,7 @@
 #include "platform/base/archive.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <memory>
 #include <optional>
@@ -70,5 +71,12 @@ public:
                             const QString& value) const;
 
 private:
+    // The value `entry` of `section`, invalid when it is missing or when a
+    // settings file is not a regular file (see the .cpp).
+    [[nodiscard]] QVariant ReadValue(const QString& section, const QString& entry) const;
+    // Writes `value` as `entry` of `section`; false when a settings file is
+    // not a regular file or the store could not be written.
+    bool WriteValue(const QString& section, const QString& entry, const QVariant& value) const;
+
     std::optional<QString> m_strIniPath;
 };
