@@ -18,17 +18,6 @@ using namespace core_test;
 namespace
 {
 
-struct Shape
-{
-    int width;
-    int height;
-};
-
-std::ostream& operator<<(std::ostream& out, const Shape& shape)
-{
-    return out << shape.width << " x " << shape.height;
-}
-
 // The first cell where the packed field and the playfield's current
 // generation disagree on being alive, as text; empty when none does.
 std::string FirstDifference(const CBitLife& life, const CPlayfield& field)

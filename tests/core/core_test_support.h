@@ -218,4 +218,16 @@ inline std::vector<std::string> PadRight(std::vector<std::string> rows, int widt
     return rows;
 }
 
+// A field's width and height, for tables of field shapes.
+struct Shape
+{
+    int width;
+    int height;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Shape& shape)
+{
+    return out << shape.width << " x " << shape.height;
+}
+
 } // namespace core_test

@@ -17,17 +17,6 @@ using namespace core_test;
 namespace
 {
 
-struct Shape
-{
-    int width;
-    int height;
-};
-
-std::ostream& operator<<(std::ostream& out, const Shape& shape)
-{
-    return out << shape.width << " x " << shape.height;
-}
-
 // Two fields in the same random state, one stepped by Step(), the other by
 // `step`, compared after each of `generations` generations.
 template <typename StepFunction>
