@@ -125,11 +125,16 @@ void COptions::LoadStoredRecord(const BYTE* data, UINT length)
 void COptions::KeepInLimits(const COptions& earlier)
 {
     const COptionLimits& limits = kOptionLimits;
+    // The size and the drawing mode are one set: a refused width or height
+    // takes the drawing mode back with it, so that a field of the earlier size
+    // is not drawn as a bitmap it was never meant for.
     const COptionRange side = limits.Side(m_bDrawAsBitmap);
-    if (!side.Contains(m_nWidth))
+    if (!side.Contains(m_nWidth) || !side.Contains(m_nHeight))
+    {
         m_nWidth = earlier.m_nWidth;
-    if (!side.Contains(m_nHeight))
         m_nHeight = earlier.m_nHeight;
+        m_bDrawAsBitmap = earlier.m_bDrawAsBitmap;
+    }
     if (!limits.cellRadius.Contains(m_nCellRadius))
         m_nCellRadius = earlier.m_nCellRadius;
     if (!limits.interval.Contains(m_nInterval))

@@ -258,7 +258,7 @@ TEST(OptionsRecordTest, EnumerationByteOfThreeOrMore_KeepsThatDefault)
     }
 }
 
-TEST(OptionsRecordTest, OutOfRangeNumber_KeepsThatFieldsDefault_OthersLoad)
+TEST(OptionsRecordTest, OutOfRangeNumber_KeepsThatFieldsDefault_ASizeWithTheDrawingMode_OthersLoad)
 {
     struct Case
     {
@@ -302,10 +302,11 @@ TEST(OptionsRecordTest, OutOfRangeNumber_KeepsThatFieldsDefault_OthersLoad)
         switch (c.offset)
         {
         case kOffWidth:
-            expected.m_nWidth = kDefaults.m_nWidth;
-            break;
         case kOffHeight:
+            // The size and the drawing mode fall back as one set.
+            expected.m_nWidth = kDefaults.m_nWidth;
             expected.m_nHeight = kDefaults.m_nHeight;
+            expected.m_bDrawAsBitmap = kDefaults.m_bDrawAsBitmap;
             break;
         case kOffRadius:
             expected.m_nCellRadius = kDefaults.m_nCellRadius;
