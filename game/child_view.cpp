@@ -494,7 +494,7 @@ bool CChildView::OnCmdMsg(unsigned id)
             OnEditCopy();
             break;
         case ID_EDIT_CUT:
-            RunFieldCommand([this] { OnEditCut(); });
+            OnEditCut();
             break;
         case ID_EDIT_PASTE:
             RunFieldCommand([this] { OnEditPaste(); });

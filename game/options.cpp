@@ -26,26 +26,32 @@ struct NumericOptions
 {
     std::int32_t width, height, cellRadius, interval, restartDelay;
     std::uint8_t xZoom;
+    bool bDrawAsBitmap;
 };
 
 NumericOptions NumericOptionsOf(const CChildView& view)
 {
-    return {view.m_nWidth,    view.m_nHeight,       view.m_nCellRadius,
-            view.m_nInterval, view.m_nRestartDelay, view.m_nXZoom};
+    return {view.m_nWidth,        view.m_nHeight, view.m_nCellRadius,  view.m_nInterval,
+            view.m_nRestartDelay, view.m_nXZoom,  view.m_bDrawAsBitmap};
 }
 
 // A damaged or hand-edited record must not hand the game sizes, periods or
 // radii that the options dialog would never allow: such a field keeps the
 // value it had before loading (its default, as loading runs once, at window
-// creation), just as the reader does for the two enumerations.
+// creation), just as the reader does for the two enumerations. The size and
+// the drawing mode are one set: a refused width or height takes the drawing
+// mode back with it, so that a field of the earlier size is not drawn as a
+// bitmap it was never meant for.
 void KeepEarlierValuesOfOutOfRangeFields(CChildView& view, const NumericOptions& earlier)
 {
     const COptionLimits& limits = kOptionLimits;
     const COptionRange side = limits.Side(view.m_bDrawAsBitmap);
-    if (!side.Contains(view.m_nWidth))
+    if (!side.Contains(view.m_nWidth) || !side.Contains(view.m_nHeight))
+    {
         view.m_nWidth = earlier.width;
-    if (!side.Contains(view.m_nHeight))
         view.m_nHeight = earlier.height;
+        view.m_bDrawAsBitmap = earlier.bDrawAsBitmap;
+    }
     if (!limits.cellRadius.Contains(view.m_nCellRadius))
         view.m_nCellRadius = earlier.cellRadius;
     if (!limits.interval.Contains(view.m_nInterval))

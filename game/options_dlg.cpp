@@ -231,8 +231,22 @@ void COptionsDlg::BuildControls()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(DluX(fm, 7), DluY(fm, 7), DluX(fm, 7), DluY(fm, 7));
     layout->setSpacing(DluY(fm, 4));
-    for (QGroupBox* box : {sizeBox, densityBox, updateBox, stagnationBox, graphicsBox, chartBox})
-        layout->addWidget(box);
+    // Two columns, so that the dialog fits a small or highly scaled screen.
+    auto* columns = new QHBoxLayout;
+    columns->setSpacing(DluX(fm, 7));
+    auto* left = new QVBoxLayout;
+    auto* right = new QVBoxLayout;
+    left->setSpacing(DluY(fm, 4));
+    right->setSpacing(DluY(fm, 4));
+    for (QGroupBox* box : {sizeBox, densityBox, updateBox})
+        left->addWidget(box);
+    for (QGroupBox* box : {stagnationBox, graphicsBox, chartBox})
+        right->addWidget(box);
+    left->addStretch(1);
+    right->addStretch(1);
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 1);
+    layout->addLayout(columns);
     layout->addSpacing(DluY(fm, 4));
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);

@@ -14,6 +14,7 @@
 #include "platform/qt/clipboard.h"
 #include "platform/qt/user_prompts.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -101,6 +102,18 @@ bool IsResourcePath(const QString& path)
     return path.startsWith(QLatin1String(":/"));
 }
 
+QString FolderToStartIn(const QString& stored)
+{
+    if (stored.isEmpty())
+        return {};
+    const QFileInfo info(stored);
+    if (info.isDir())
+        return info.absoluteFilePath();
+    if (info.isFile())
+        return info.absolutePath();
+    return QDir::homePath();
+}
+
 QString PatternWindowTitle(const QString& filePath)
 {
     QString application = QStringLiteral("Brimora");
@@ -170,7 +183,7 @@ void CChildView::UpdateWindowTitle()
 
 QString CChildView::GetLastFolder() const
 {
-    return m_services.profile.GetProfileString(kSection, kLastFolderEntry);
+    return FolderToStartIn(m_services.profile.GetProfileString(kSection, kLastFolderEntry));
 }
 
 void CChildView::RememberFolder(const QString& chosenPath)
@@ -241,14 +254,9 @@ void CChildView::OnEditCut()
 {
     if (m_services.pClipboard == nullptr)
         return;
+    // Copy, then Clear: the same field and generation, one undo step.
     OnEditCopy();
-    // An empty field of the same size and drawing mode: a pattern of no cells
-    // placed on it, so that its history starts as a loaded one's does.
-    CPatternPlacement placement;
-    placement.nWidth = m_pPlayfield->m_nWidth;
-    placement.nHeight = m_pPlayfield->m_nHeight;
-    placement.bDrawAsBitmap = m_bDrawAsBitmap;
-    ReplacePlayfield(BuildTextPatternPlayfield(CTextPattern(), placement), m_bDrawAsBitmap, {});
+    OnEditClear();
 }
 
 void CChildView::OnEditPaste()

@@ -333,7 +333,7 @@ TEST_F(OptionsTest, EnumerationByteOfThreeOrMore_KeepsThatDefault)
     }
 }
 
-TEST_F(OptionsTest, OutOfRangeNumber_KeepsThatFieldsDefault_OthersLoad)
+TEST_F(OptionsTest, OutOfRangeNumber_KeepsThatFieldsDefault_ASizeWithTheDrawingMode_OthersLoad)
 {
     struct Case
     {
@@ -378,10 +378,11 @@ TEST_F(OptionsTest, OutOfRangeNumber_KeepsThatFieldsDefault_OthersLoad)
         switch (c.offset)
         {
         case kOffWidth:
-            expected.width = kDefaults.width;
-            break;
         case kOffHeight:
+            // The size and the drawing mode fall back as one set.
+            expected.width = kDefaults.width;
             expected.height = kDefaults.height;
+            expected.bitmap = kDefaults.bitmap;
             break;
         case kOffRadius:
             expected.radius = kDefaults.radius;
