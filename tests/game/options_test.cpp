@@ -112,11 +112,11 @@ TEST_F(OptionsTest, StoredRecordOutOfRange_LoadsTheRestAndKeepsThatDefault)
 {
     Bytes r = kDefaultRecord;
     r[1] = 9;  // width 9
-    r[5] = 77; // height 77
+    r[20] = 3; // x zoom 3
     Store(r);
     const COptions loaded = Loaded();
     EXPECT_EQ(loaded.m_nWidth, 60);
-    EXPECT_EQ(loaded.m_nHeight, 77);
+    EXPECT_EQ(loaded.m_nXZoom, 3);
 }
 
 TEST_F(OptionsTest, StoredTextInsteadOfBinary_KeepsTheDefaults)
