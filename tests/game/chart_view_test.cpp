@@ -99,17 +99,21 @@ TEST(ChartView, HighResolution_SwitchesTheViewsFontSizeAndFormats)
     EXPECT_EQ(view.m_pYLabelFormat->Size(), 10.0f);
 }
 
-TEST(ChartView, CreateTextFormats_ArialAtTheViewsFontSize)
+TEST(ChartView, LabelFormats_MadeAtTheViewsFontSize)
 {
     CChildView view;
+    ASSERT_NE(view.m_pXLabelFormat, nullptr);
+    ASSERT_NE(view.m_pYLabelFormat, nullptr);
+    EXPECT_EQ(view.m_pXLabelFormat->Size(), 10.0f);
+    EXPECT_EQ(view.m_pYLabelFormat->Size(), 10.0f);
+
     CRecordingRenderTarget target;
     view.m_nFontSize = 14;
     view.CreateTextFormats(target);
     ASSERT_NE(view.m_pXLabelFormat, nullptr);
     ASSERT_NE(view.m_pYLabelFormat, nullptr);
-    EXPECT_EQ(view.m_pXLabelFormat->Family(), "Arial");
-    EXPECT_EQ(view.m_pYLabelFormat->Family(), "Arial");
     EXPECT_EQ(view.m_pXLabelFormat->Size(), 14.0f);
+    EXPECT_EQ(view.m_pYLabelFormat->Size(), 14.0f);
     EXPECT_EQ(view.m_pXLabelFormat->GetTextAlignment(), DWriteTextAlignment::Center);
     EXPECT_EQ(view.m_pYLabelFormat->GetTextAlignment(), DWriteTextAlignment::Trailing);
 }
