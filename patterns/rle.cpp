@@ -2,6 +2,7 @@
 // runs by the kernels of patterns/rle_body.h.
 #include "patterns/rle.h"
 
+#include "core/rule.h"
 #include "core/step_pool.h"
 #include "patterns/pattern_threads.h"
 #include "patterns/rle_body.h"
@@ -158,48 +159,29 @@ private:
             Fail(m_p, "unexpected text after the header");
     }
 
-    // Conway's Life in one of its spellings, and the bounded plane if any.
+    // The rule and its field, if any: Conway's Life on a bounded field only.
     void ReadRule(std::string_view rule)
     {
-        const std::size_t colon = rule.find(':');
-        std::string base(rule.substr(0, colon));
-        for (char& c : base)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (base != "b3/s23" && base != "23/3")
+        const CRuleText parsed = ParseRule(rule);
+        if (!parsed.IsValid())
+            Fail(m_ruleAt, parsed.strError);
+        if (!parsed.rule.IsConway())
             Fail(m_ruleAt,
                  "rule " + Quoted(rule) + " refused: only Conway's Life (B3/S23) is played here");
-        if (colon == std::string_view::npos)
-            return;
-
-        const std::string_view suffix = rule.substr(colon + 1);
-        const std::size_t comma = suffix.find(',');
-        auto parse = [](std::string_view digits, std::int64_t& value)
-        {
-            if (digits.empty() || digits.size() > 9)
-                return false;
-            const auto result =
-                std::from_chars(digits.data(), digits.data() + digits.size(), value);
-            return result.ec == std::errc() && result.ptr == digits.data() + digits.size();
-        };
-        std::int64_t width = 0;
-        std::int64_t height = 0;
-        if (suffix.empty() || (suffix[0] != 'P' && suffix[0] != 'p') ||
-            comma == std::string_view::npos || !parse(suffix.substr(1, comma - 1), width) ||
-            !parse(suffix.substr(comma + 1), height) || (width == 0) != (height == 0))
-        {
+        if (parsed.topology != CTopology::Bounded)
             Fail(m_ruleAt, "rule " + Quoted(rule) +
                                " refused: of the bounded grids only a plane (:Pwidth,height) "
                                "is played here");
-        }
-        if (width > kMaxPatternSide || height > kMaxPatternSide)
+        if (parsed.nFieldWidth > kMaxPatternSide || parsed.nFieldHeight > kMaxPatternSide)
         {
             Fail(m_ruleAt, "rule " + Quoted(rule) + " refused: its field of " +
-                               std::to_string(width) + " x " + std::to_string(height) +
+                               std::to_string(parsed.nFieldWidth) + " x " +
+                               std::to_string(parsed.nFieldHeight) +
                                " cells exceeds the limit of " + LimitText());
         }
-        // ":P0,0" is Golly's unbounded plane: no field of its own.
-        m_pattern.m_nFieldWidth = static_cast<std::int32_t>(width);
-        m_pattern.m_nFieldHeight = static_cast<std::int32_t>(height);
+        // ":P0,0" is the unbounded plane: no field of its own.
+        m_pattern.m_nFieldWidth = static_cast<std::int32_t>(parsed.nFieldWidth);
+        m_pattern.m_nFieldHeight = static_cast<std::int32_t>(parsed.nFieldHeight);
     }
 
     void ReadBody()

@@ -7,7 +7,7 @@
 
 #include "core/playfield.h"
 
-#include "common/test_files.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
