@@ -8,13 +8,11 @@
 #include <cstddef>
 #include <string_view>
 
-// Reads `rule` (blanks trimmed), which stands in `text` at byte `ruleAt`:
-// Conway's Life as "B3/S23" or "23/3" (survival, then birth), in either case,
-// optionally followed by the bounded field ":Pw,h" (P in either case; w and h
-// from 1 to kMaxPatternSide, or ":P0,0" for the unbounded plane, which names
-// no field). Sets the pattern's m_nFieldWidth and m_nFieldHeight from the
-// suffix. Refuses (text_pattern.h's form, at ruleAt) another rule, another
-// suffix, a side written with anything but digits, a side of 0 beside one
-// that is not (a direction without bounds), and a side past the limit.
+// Reads `rule` (blanks trimmed), which stands in `text` at byte `ruleAt`, with
+// ParseRule (core/rule.h): Conway's Life, optionally on the bounded field of a
+// ":Pw,h" suffix (w and h at most kMaxPatternSide; ":P0,0", the unbounded
+// plane, names no field), which becomes the pattern's m_nFieldWidth x
+// m_nFieldHeight. Refuses (text_pattern.h's form, at ruleAt) what ParseRule
+// refuses, another rule, a torus and a field past the limit, naming it.
 void ReadPatternRule(std::string_view text, std::size_t ruleAt, std::string_view rule,
                      CTextPattern& pattern);

@@ -4,8 +4,8 @@
 #include "app/brimora_app.h"
 #include "app/idle_update.h"
 #include "app/main_frame.h"
-#include "app_fixture.h"
 #include "game/resource.h"
+#include "support/app_fixture.h"
 
 #include <QAction>
 #include <QApplication>

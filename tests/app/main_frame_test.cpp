@@ -2,8 +2,8 @@
 // the command routing and the idle-time update of actions and panes.
 #include "app/command_table.h"
 #include "app/main_frame.h"
-#include "app_fixture.h"
 #include "game/resource.h"
+#include "support/app_fixture.h"
 
 #include <gmock/gmock.h>
 

@@ -2,9 +2,9 @@
 // formats), and on the real image target: the direct lines give QPainter's
 // pixels, and a few pixels of the picture.
 #include "game/child_view.h"
-#include "platform/base/recording_render_target.h"
 #include "platform/qt/qt_image_render_target.h"
 #include "render/chart.h"
+#include "support/recording_render_target.h"
 #include "support/renderer_test_support.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // OnTimer; nothing sleeps.
 #include "game/child_view.h"
 #include "game/resource.h"
-#include "platform/base/recording_render_target.h"
+#include "support/recording_render_target.h"
 #include "support/test_patterns.h"
 #include "support/test_services.h"
 

@@ -3,8 +3,8 @@
 // Reset, and the speed commands with their stored record.
 #include "game/child_view.h"
 #include "game/resource.h"
-#include "platform/base/recording_render_target.h"
 #include "platform/qt/qt_image_render_target.h"
+#include "support/recording_render_target.h"
 #include "support/test_patterns.h"
 #include "support/test_services.h"
 

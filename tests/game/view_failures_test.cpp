@@ -7,8 +7,8 @@
 #include "game/pattern_commands.h"
 #include "game/resource.h"
 #include "platform/base/dib.h"
-#include "platform/base/recording_render_target.h"
 #include "support/allocation_failure.h"
+#include "support/recording_render_target.h"
 #include "support/test_services.h"
 
 #include <gmock/gmock.h>

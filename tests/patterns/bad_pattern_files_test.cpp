@@ -8,7 +8,7 @@
 #include "patterns/pattern_file.h"
 #include "platform/base/archive.h"
 
-#include "common/test_files.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 

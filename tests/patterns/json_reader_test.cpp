@@ -2,7 +2,7 @@
 // positions, lookups and kinds, nesting depth.
 #include "patterns/json_document.h"
 
-#include "common/test_files.h"
+#include "support/test_files.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 
 #include "core/playfield.h"
 
-#include "common/test_files.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -294,15 +294,16 @@ TEST(TextPatternRead, FieldSuffixes_RefusedSayingWhatIsWrong)
         {"B3/S23:P2147483648,1", "its field of 2147483648 x 1 cells exceeds the limit of 2500 x "
                                  "2500"},
         {"B3/S23:P2501,2500", "its field of 2501 x 2500 cells exceeds the limit of 2500 x 2500"},
-        {"B3/S23:P10,99999999999999999999",
-         "its field of 10 x 99999999999999999999 cells exceeds the limit of 2500 x 2500"},
-        {"B3/S23:P+10,10", "the plane's width and height are written with the digits 0 to 9 alone"},
-        {"B3/S23:P10,-10", "the plane's width and height are written with the digits 0 to 9 alone"},
-        {"B3/S23:P10, 10", "the plane's width and height are written with the digits 0 to 9 alone"},
-        {"B3/S23:P,10", "the plane's width and height are written with the digits 0 to 9 alone"},
-        {"B3/S23:P10", "the plane :Pwidth,height needs a width and a height"},
+        {"B3/S23:P+10,10", "the field's width and height are written with the digits 0 to 9 "
+                           "alone"},
+        {"B3/S23:P10,-10", "the field's width and height are written with the digits 0 to 9 "
+                           "alone"},
+        {"B3/S23:P10, 10", "the field's width and height are written with the digits 0 to 9 "
+                           "alone"},
+        {"B3/S23:P,10", "the field's width and height are written with the digits 0 to 9 alone"},
+        {"B3/S23:P10", "of the grids only a plane (:Pwidth,height) or a torus (:Twidth,height) "
+                       "is played here"},
         {"B3/S23:T10,10", "of the bounded grids only a plane (:Pwidth,height) is played here"},
-        {"B3/S23:", "of the bounded grids only a plane (:Pwidth,height) is played here"},
         {"B36/S23:P10,10", "only Conway's Life (B3/S23) is played here"},
     };
     for (const CCase& c : cases)

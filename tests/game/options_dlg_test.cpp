@@ -2,10 +2,10 @@
 // range checks, the radius field's state, and the three groups of
 // consequences of OK. The dialog never runs modally here: the modal runner of
 // the view's services fills and accepts it.
-#include "app_fixture.h"
 #include "game/child_view.h"
 #include "game/options_dlg.h"
 #include "platform/base/render_target.h"
+#include "support/app_fixture.h"
 
 #include <gmock/gmock.h>
 
