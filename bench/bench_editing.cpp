@@ -114,9 +114,9 @@ void FlatOut(benchmark::State& state, unsigned threads)
     CServices services = QtServices();
     services.profile = CProfile(home.filePath(QStringLiteral("bench.ini")));
     auto view = std::make_unique<CChildView>(nullptr, services);
-    view->m_nWidth = 2500;
-    view->m_nHeight = 2500;
-    view->m_bDrawAsBitmap = true;
+    view->Options().m_nWidth = 2500;
+    view->Options().m_nHeight = 2500;
+    view->Options().m_bDrawAsBitmap = true;
     view->SetStepThreads(threads);
     view->resize(1920, 1080);
     view->show();

@@ -177,7 +177,7 @@ void CChildView::LoadPattern(const QString& path)
     std::unique_ptr<CPlayfield> playfield;
     try
     {
-        playfield = BuildPatternPlayfield(document, m_bDrawAsBitmap);
+        playfield = BuildPatternPlayfield(document, m_options.m_bDrawAsBitmap);
     }
     catch (const std::exception& e)
     {
@@ -192,7 +192,7 @@ void CChildView::LoadPattern(const QString& path)
     }
     if (!document.CheckFileUnchanged())
         ThrowUnreadable(document, path);
-    ReplacePlayfield(std::move(playfield), m_bDrawAsBitmap, path);
+    ReplacePlayfield(std::move(playfield), m_options.m_bDrawAsBitmap, path);
 }
 
 void CChildView::OnFileOpen()

@@ -159,9 +159,9 @@ void CChildView::ReplacePlayfield(std::unique_ptr<CPlayfield> playfield, bool bD
     m_pPlayfield.swap(playfield);
     // The previous playfield goes only once the new one is in place.
     playfield.reset();
-    m_nWidth = m_pPlayfield->m_nWidth;
-    m_nHeight = m_pPlayfield->m_nHeight;
-    m_bDrawAsBitmap = bDrawAsBitmap;
+    m_options.m_nWidth = m_pPlayfield->m_nWidth;
+    m_options.m_nHeight = m_pPlayfield->m_nHeight;
+    m_options.m_bDrawAsBitmap = bDrawAsBitmap;
     SetFilePath(filePath);
     OnFieldReplaced();
     OnRepaintRequest();
@@ -203,7 +203,8 @@ bool CChildView::StartTextPattern(CPatternFormat format, std::string_view text,
     {
         const CTextPattern pattern = ReadTextPattern(format, text);
         checkUnchanged();
-        placement = PlacePattern(pattern, m_nWidth, m_nHeight, m_bDrawAsBitmap);
+        placement = PlacePattern(pattern, m_options.m_nWidth, m_options.m_nHeight,
+                                 m_options.m_bDrawAsBitmap);
         playfield = BuildTextPatternPlayfield(pattern, placement);
     }
     catch (const CFileException&)
@@ -296,14 +297,14 @@ void CChildView::PasteJson(const std::string& text)
     std::unique_ptr<CPlayfield> playfield;
     try
     {
-        playfield = BuildPatternPlayfield(document, m_bDrawAsBitmap);
+        playfield = BuildPatternPlayfield(document, m_options.m_bDrawAsBitmap);
     }
     catch (const std::exception& e)
     {
         m_services.pPrompts->ShowWarning(this, QString::fromLocal8Bit(e.what()));
         return;
     }
-    ReplacePlayfield(std::move(playfield), m_bDrawAsBitmap, {});
+    ReplacePlayfield(std::move(playfield), m_options.m_bDrawAsBitmap, {});
 }
 
 void CChildView::OnUpdateEditCopy(CCmdUI* pCmdUI)

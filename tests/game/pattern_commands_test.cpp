@@ -107,14 +107,14 @@ protected:
     };
     [[nodiscard]] CViewState State() const
     {
-        return {m_view->m_pPlayfield.get(), m_view->m_nWidth, m_view->m_nHeight,
+        return {m_view->m_pPlayfield.get(), m_view->Options().m_nWidth, m_view->Options().m_nHeight,
                 m_view->m_strFilePath, m_view->m_bRunning};
     }
     void ExpectUnchanged(const CViewState& before, const std::string& context) const
     {
         EXPECT_EQ(m_view->m_pPlayfield.get(), before.pPlayfield) << context;
-        EXPECT_EQ(m_view->m_nWidth, before.nWidth) << context;
-        EXPECT_EQ(m_view->m_nHeight, before.nHeight) << context;
+        EXPECT_EQ(m_view->Options().m_nWidth, before.nWidth) << context;
+        EXPECT_EQ(m_view->Options().m_nHeight, before.nHeight) << context;
         EXPECT_EQ(m_view->m_strFilePath, before.strFilePath) << context;
         EXPECT_EQ(m_view->m_bRunning, before.bRunning) << context;
     }
@@ -147,8 +147,8 @@ TEST_F(PatternCommandsTest, Open_AsksWithTheFilterAndLoadsTheChosenFile)
     EXPECT_THAT(Picture(p), ElementsAre("x..", ".xx"));
     EXPECT_EQ(p.m_nGeneration, 0);
     EXPECT_THAT(p.m_history, ElementsAre(3u));
-    EXPECT_EQ(m_view->m_nWidth, 3);
-    EXPECT_EQ(m_view->m_nHeight, 2);
+    EXPECT_EQ(m_view->Options().m_nWidth, 3);
+    EXPECT_EQ(m_view->Options().m_nHeight, 2);
     EXPECT_EQ(m_view->m_strFilePath, path);
 }
 
@@ -305,7 +305,7 @@ TEST_F(PatternCommandsTest, LoadPattern_ContentRefused_ShowsTheBareTextAndKeepsT
 
 TEST_F(PatternCommandsTest, LoadPattern_WithBitmapOption_BuildsTheMirror)
 {
-    m_view->m_bDrawAsBitmap = true;
+    m_view->Options().m_bDrawAsBitmap = true;
     m_view->LoadPattern(Write(QStringLiteral("a.gameoflife"), kExampleFile));
     const CPlayfield& p = *m_view->m_pPlayfield;
     ASSERT_NE(p.m_hBitmap, nullptr);
@@ -318,8 +318,8 @@ TEST_F(PatternCommandsTest, LoadPattern_EmptyPattern_LoadsAZeroByZeroPlayfield)
     m_view->LoadPattern(
         Write(QStringLiteral("e.gameoflife"), R"({"version":1,"width":0,"height":0,"data":[]})"));
     EXPECT_THAT(m_prompts.m_warnings, IsEmpty());
-    EXPECT_EQ(m_view->m_nWidth, 0);
-    EXPECT_EQ(m_view->m_nHeight, 0);
+    EXPECT_EQ(m_view->Options().m_nWidth, 0);
+    EXPECT_EQ(m_view->Options().m_nHeight, 0);
     EXPECT_EQ(m_view->m_pPlayfield->m_nCellCount, 0);
 }
 
@@ -404,8 +404,8 @@ TEST_F(PatternCommandsTest, SaveAs_AfterANewGame_ProposesNoName)
 
 TEST_F(PatternCommandsTest, SaveThenOpen_RestoresTheLivingCellsAndTheSize)
 {
-    m_view->m_nWidth = 17;
-    m_view->m_nHeight = 9;
+    m_view->Options().m_nWidth = 17;
+    m_view->Options().m_nHeight = 9;
     m_view->NewGame();
     for (int i = 0; i < 3; ++i)
         m_view->OnTimer(0);
@@ -422,8 +422,8 @@ TEST_F(PatternCommandsTest, SaveThenOpen_RestoresTheLivingCellsAndTheSize)
         for (char& c : row)
             c = c == 'x' ? 'x' : '.';
     EXPECT_EQ(Picture(*m_view->m_pPlayfield), aliveOnly);
-    EXPECT_EQ(m_view->m_nWidth, 17);
-    EXPECT_EQ(m_view->m_nHeight, 9);
+    EXPECT_EQ(m_view->Options().m_nWidth, 17);
+    EXPECT_EQ(m_view->Options().m_nHeight, 9);
     EXPECT_THAT(m_prompts.m_errors, IsEmpty());
 }
 
@@ -439,8 +439,8 @@ TEST_F(PatternCommandsTest, SaveAs_CantCreate_ReportsNamingTheFile)
 
 TEST_F(PatternCommandsTest, SaveAs_WriteFails_ExistingFileIsLeftAsItWas)
 {
-    m_view->m_nWidth = 300;
-    m_view->m_nHeight = 300;
+    m_view->Options().m_nWidth = 300;
+    m_view->Options().m_nHeight = 300;
     m_view->NewGame();
     const std::string original = kExampleFile;
     const QString target = Write(QStringLiteral("keep.gameoflife"), original);
