@@ -199,8 +199,8 @@ TEST_F(ViewScaleTest, LiveCells_OneDiscShapeAtEveryRatio_NoneTouching)
     // pitch in this small window (6.5 x 7.2 DIPs) leaves no room for the
     // default radius: every live cell the same capped disc, in the full
     // redraw, after edits drawn with the mouse and zoomed in.
-    m_view->m_nCellRadius = 6;
-    m_view->m_bAntialias = true;
+    m_view->Options().m_nCellRadius = 6;
+    m_view->Options().m_bAntialias = true;
     m_view->m_pPlayfield = std::make_unique<CPlayfield>(30, 20, false);
     CPlayfield& field = *m_view->m_pPlayfield;
     const CPoint cells[] = {{3, 3},  {4, 3},   {3, 4},   {4, 4},   {10, 5},  {11, 5},
