@@ -38,9 +38,9 @@ void CChildView::CreateTextFormats(CRenderTarget& target)
 void CChildView::DrawChart(CRenderTarget& target, CRect chart)
 {
     CChartStyle style;
-    style.nXZoom = m_nXZoom;
-    style.bDrawGrid = m_bDrawGrid;
-    style.bDrawAxisValues = m_bDrawAxisValues;
+    style.nXZoom = m_options.m_nXZoom;
+    style.bDrawGrid = m_options.m_bDrawGrid;
+    style.bDrawAxisValues = m_options.m_bDrawAxisValues;
     style.pFrameBrush = m_pChartFrameBrush;
     style.pBackBrush = m_pChartBackBrush;
     style.pAxisBrush = m_pChartAxisBrush;
@@ -75,8 +75,8 @@ int CChildView::CellRadiusPixels(const CRenderTarget& target) const
     // size against the window on a screen of 2 device pixels per DIP.
     const float scale = DrawingScale(target);
     if (scale == 1.0f)
-        return m_nCellRadius;
-    return std::max(1, static_cast<int>(std::lround(float(m_nCellRadius) * scale)));
+        return m_options.m_nCellRadius;
+    return std::max(1, static_cast<int>(std::lround(float(m_options.m_nCellRadius) * scale)));
 }
 
 CRect CChildView::ChartRectPixels(const CRenderTarget& target, const CRect& client)
@@ -113,7 +113,7 @@ void CChildView::OnDraw2D()
     target.SetUnitMode(D2DUnitMode::Pixels);
     const CRect client = GetClientRect();
     DrawAll(*m_pPlayfield, target, ViewTransform(), m_pCellBrushes, CellRadiusPixels(target),
-            m_bAntialias);
+            m_options.m_bAntialias);
     if ((m_nViewFlags & kViewFlagChart) != 0)
         DrawChartOver(target, client);
 }

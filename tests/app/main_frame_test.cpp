@@ -90,8 +90,8 @@ TEST_F(FrameTest, ViewCreation_LoadsTheStoredOptionsBeforeTheFirstGame)
 {
     {
         CChildView stored(nullptr, m_fakes.Services());
-        stored.m_nWidth = 100;
-        stored.m_nHeight = 20;
+        stored.Options().m_nWidth = 100;
+        stored.Options().m_nHeight = 20;
         stored.SaveOptions();
     }
     CMainFrame& frame = Load();

@@ -39,9 +39,9 @@ TEST(ChartView, DrawChart_UsesTheViewsOptionsBrushesAndPlayfield)
 {
     CChildView view;
     view.m_pPlayfield = PlayfieldWithHistory(500, 500, {0, 200, 100});
-    view.m_nXZoom = 3;
-    view.m_bDrawGrid = true;
-    view.m_bDrawAxisValues = true;
+    view.Options().m_nXZoom = 3;
+    view.Options().m_bDrawGrid = true;
+    view.Options().m_bDrawAxisValues = true;
     CRecordingRenderTarget target;
     view.DrawChart(target, kChart800x600);
 
@@ -80,7 +80,7 @@ TEST(ChartView, HighResolution_SwitchesTheViewsFontSizeAndFormats)
 {
     CChildView view;
     view.m_pPlayfield = PlayfieldWithHistory(60, 40, {5});
-    view.m_bDrawAxisValues = true;
+    view.Options().m_bDrawAxisValues = true;
     ASSERT_EQ(view.m_nFontSize, 10);
     CRecordingRenderTarget target;
     target.SetDpi(120, 120);
