@@ -200,7 +200,9 @@ TEST_F(ViewSelectionTest, FillRandom_FillsOnlyTheSelection)
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 60; ++x)
             if (!Editor().Selection().PtInRect(CPoint{x, y}))
+            {
                 ASSERT_EQ(Cell(x, y), kCellEmpty) << x << "," << y;
+            }
     Command(ID_EDIT_UNDO);
     EXPECT_EQ(m_view->m_pPlayfield->m_nPopulation, 0U);
 }

@@ -253,8 +253,15 @@ TEST(FieldEditorTest, CellsToPixels_CoversWhatCellAtAnswers)
         };
         EXPECT_TRUE(inside(CPoint{pixels.left, pixels.top}));
         EXPECT_TRUE(inside(CPoint{pixels.right - 1, pixels.bottom - 1}));
-        EXPECT_FALSE(inside(CPoint{pixels.left - 1, pixels.top}));
-        EXPECT_FALSE(inside(CPoint{pixels.right, pixels.bottom - 1}));
+        // Beyond the field's edge the nearest cell answers, which is inside.
+        if (cells.left > 0)
+        {
+            EXPECT_FALSE(inside(CPoint{pixels.left - 1, pixels.top}));
+        }
+        if (cells.right < 60)
+        {
+            EXPECT_FALSE(inside(CPoint{pixels.right, pixels.bottom - 1}));
+        }
     }
 }
 
