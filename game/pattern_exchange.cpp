@@ -4,6 +4,7 @@
 // one place where a whole new field takes the old one's place.
 #include "game/child_view.h"
 #include "game/pattern_commands.h"
+#include "game/stored_options.h"
 #include "patterns/json_document.h"
 #include "patterns/mapped_file.h"
 #include "patterns/pattern_file.h"
@@ -203,8 +204,11 @@ bool CChildView::StartTextPattern(CPatternFormat format, std::string_view text,
     {
         const CTextPattern pattern = ReadTextPattern(format, text);
         checkUnchanged();
-        placement = PlacePattern(pattern, m_options.m_nWidth, m_options.m_nHeight,
-                                 m_options.m_bDrawAsBitmap);
+        // A pattern without a size of its own goes on the user's size, not
+        // on whatever field the previous file left.
+        const COptions confirmed = StoredOptions(m_services.profile);
+        placement = PlacePattern(pattern, confirmed.m_nWidth, confirmed.m_nHeight,
+                                 confirmed.m_bDrawAsBitmap);
         playfield = BuildTextPatternPlayfield(pattern, placement);
     }
     catch (const CFileException&)

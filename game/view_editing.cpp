@@ -4,6 +4,7 @@
 
 #include "core/step_pool.h"
 #include "game/resource.h"
+#include "game/stored_options.h"
 #include "platform/base/render_target.h"
 #include "platform/qt/message_bar.h"
 #include "platform/qt/qt_image_render_target.h"
@@ -91,6 +92,10 @@ void CChildView::RunFieldCommand(const std::function<void()>& command)
         CRecording& operator=(const CRecording&) = delete;
     } recording(m_bRecordFieldChange);
     command();
+    // However the command came (a menu, a key, a drop, the command line),
+    // the panes show the field it left at once.
+    WritePane(1, QString::number(m_pPlayfield->m_nGeneration));
+    WritePane(2, QString::number(m_pPlayfield->m_nPopulation));
 }
 
 void CChildView::BeforeFieldReplaced()
@@ -431,7 +436,14 @@ void CChildView::SetSpeed(int interval)
         SetTimer(0, m_bFlatOut ? 0 : m_options.m_nInterval);
     if (m_bFlatOut && !wasFlatOut)
         m_flatOutMeter.Restart(m_services.tickCount());
-    SaveOptions();
+    // The new interval with the size and drawing mode the user last
+    // confirmed, not those a loaded pattern brought.
+    COptions stored = m_options;
+    const COptions confirmed = StoredOptions(m_services.profile);
+    stored.m_nWidth = confirmed.m_nWidth;
+    stored.m_nHeight = confirmed.m_nHeight;
+    stored.m_bDrawAsBitmap = confirmed.m_bDrawAsBitmap;
+    WriteStoredOptions(m_services.profile, stored);
     ShowStatusMessage(QString::fromStdString(SpeedText(interval)));
 }
 

@@ -204,23 +204,38 @@ bool CViewTransform::PanBy(int dx, int dy)
 
 int CViewTransform::Radius(int radius) const
 {
-    if (IsFit())
-        return radius;
     const double fit = FitPitch();
     if (fit <= 0.0)
         return radius;
-    return std::max(1, int(std::lround(double(radius) * m_fPitch / fit)));
+    if (IsFit())
+        return std::min(radius, LargestRadius(fit));
+    const int scaled = std::max(1, int(std::lround(double(radius) * m_fPitch / fit)));
+    return std::min(scaled, LargestRadius(m_fPitch));
+}
+
+CRect CViewTransform::HitRect() const
+{
+    if (m_x.count <= 0 || m_y.count <= 0 || m_client.IsRectEmpty())
+        return {};
+    if (IsFit())
+        return m_client;
+    const CRect field = FieldRect();
+    return {field.left - 1, field.top - 1, field.right + 1, field.bottom + 1};
+}
+
+CPoint CViewTransform::NearestCell(CPoint point) const
+{
+    const CPoint cell{m_x.Nearest(point.x), m_y.Nearest(point.y)};
+    if (!HitRect().PtInRect(point))
+        return cell;
+    return {std::clamp(cell.x, 0, m_x.count - 1), std::clamp(cell.y, 0, m_y.count - 1)};
 }
 
 std::optional<CPoint> CViewTransform::CellAt(CPoint point) const
 {
-    if (m_x.count <= 0 || m_y.count <= 0 || m_client.IsRectEmpty())
+    if (!HitRect().PtInRect(point))
         return std::nullopt;
-    const int x = m_x.Nearest(point.x);
-    const int y = m_y.Nearest(point.y);
-    if (x < 0 || x >= m_x.count || y < 0 || y >= m_y.count)
-        return std::nullopt;
-    return CPoint{x, y};
+    return NearestCell(point);
 }
 
 std::vector<CPoint> CViewTransform::CellsBetween(CPoint from, CPoint to) const
@@ -228,9 +243,7 @@ std::vector<CPoint> CViewTransform::CellsBetween(CPoint from, CPoint to) const
     std::vector<CPoint> cells;
     if (m_x.count <= 0 || m_y.count <= 0 || m_client.IsRectEmpty())
         return cells;
-    const CPoint a{m_x.Nearest(from.x), m_y.Nearest(from.y)};
-    const CPoint b{m_x.Nearest(to.x), m_y.Nearest(to.y)};
-    for (const CPoint& c : CellLine(a, b))
+    for (const CPoint& c : CellLine(NearestCell(from), NearestCell(to)))
         if (c.x >= 0 && c.x < m_x.count && c.y >= 0 && c.y < m_y.count)
             cells.push_back(c);
     return cells;

@@ -428,7 +428,6 @@ TEST_F(PatternExchangeTest, Copy_PutsTheLiveCellsAsRle_TrimmedToTheirBox)
 
 TEST_F(PatternExchangeTest, Cut_CopiesThenClearsTheField_KeepingItsGenerationAndFile)
 {
-    m_view->Options().m_bDrawAsBitmap = true;
     Open(Write(QStringLiteral("glider.lif"), kGliders[3].text));
     m_view->OnTimer(0);
     const CPlayfield* before = m_view->m_pPlayfield.get();
@@ -438,7 +437,6 @@ TEST_F(PatternExchangeTest, Cut_CopiesThenClearsTheField_KeepingItsGenerationAnd
     const CPlayfield& p = *m_view->m_pPlayfield;
     EXPECT_EQ(&p, before) << "Cut clears the field as Clear does";
     EXPECT_EQ(p.m_nGeneration, 1);
-    EXPECT_TRUE(p.m_bHasBitmap);
     EXPECT_THAT(LiveCells(p), IsEmpty());
     EXPECT_EQ(p.m_nPopulation, 0U);
     EXPECT_EQ(m_view->m_strFilePath, file);
