@@ -136,15 +136,15 @@ CPatternFormat SaveFormatOfPath(const QString& path)
 void WritePatternAs(CArchive& ar, const CPlayfield& playfield, const QString& path)
 {
     // The name inside the file is the file's own, without the extension.
-    const std::string name = QFileInfo(path).completeBaseName().toStdString();
+    const CPatternNotes notes = NamedNotes(QFileInfo(path).completeBaseName().toStdString());
     std::string text;
     switch (SaveFormatOfPath(path))
     {
     case CPatternFormat::Rle:
-        text = FormatRle(playfield, name);
+        text = FormatRle(playfield, notes, CRleExtent::Field);
         break;
     case CPatternFormat::Plaintext:
-        text = FormatPlaintext(playfield, name);
+        text = FormatPlaintext(playfield, notes);
         break;
     default:
         WritePatternFile(ar, playfield);
@@ -271,7 +271,8 @@ void CChildView::OnEditCopy()
         return;
     if (!m_editor.HasSelection())
     {
-        m_services.pClipboard->SetText(QString::fromStdString(FormatRle(*m_pPlayfield, {})));
+        m_services.pClipboard->SetText(
+            QString::fromStdString(FormatRle(*m_pPlayfield, {}, CRleExtent::LiveBox)));
         return;
     }
     // The selection's live cells, on a field of the selection's size.
@@ -279,7 +280,8 @@ void CChildView::OnEditCopy()
     CPlayfield selected(block.Width(), block.Height(), false);
     selected.m_history.push_back(0);
     (void)StampBlock(selected, block, CPoint{0, 0}, CStampMode::Copy);
-    m_services.pClipboard->SetText(QString::fromStdString(FormatRle(selected, {})));
+    m_services.pClipboard->SetText(
+        QString::fromStdString(FormatRle(selected, {}, CRleExtent::LiveBox)));
 }
 
 void CChildView::OnEditCut()

@@ -183,6 +183,42 @@ bool CViewTransform::ZoomAt(int steps, CPoint anchor)
     return true;
 }
 
+bool CViewTransform::Frame(const CRect& cells)
+{
+    const double fit = FitPitch();
+    const bool wasFit = IsFit();
+    const double oldPitch = m_fPitch;
+    const double oldX = m_x.offset;
+    const double oldY = m_y.offset;
+    if (cells.IsRectEmpty() || fit <= 0.0)
+    {
+        Fit();
+        return !wasFit;
+    }
+    const double columns = double(cells.Width() + 2 * kFrameMargin);
+    const double rows = double(cells.Height() + 2 * kFrameMargin);
+    const double pitch = std::min(
+        {double(m_x.extent) / columns, double(m_y.extent) / rows, kMaxFramePitch, kMaxPitch});
+    if (pitch <= fit * (1.0 + kPitchTolerance))
+    {
+        Fit();
+        return !wasFit;
+    }
+    m_fPitch = pitch;
+    m_x.pitch = m_y.pitch = pitch;
+    // The box covers field positions [left + 1/2, right + 1/2): its middle
+    // goes to the client's.
+    const auto centre = [pitch](CAxis& a, int first, int end)
+    {
+        const double middle = (double(first) + double(end)) / 2.0 + 0.5;
+        a.offset = double(a.extent) / 2.0 - middle * pitch;
+        a.Hold();
+    };
+    centre(m_x, cells.left, cells.right);
+    centre(m_y, cells.top, cells.bottom);
+    return wasFit || m_fPitch != oldPitch || m_x.offset != oldX || m_y.offset != oldY;
+}
+
 bool CViewTransform::ZoomCentred(int steps)
 {
     return ZoomAt(

@@ -54,6 +54,18 @@ public:
     [[nodiscard]] int Columns() const { return m_x.count; }
     [[nodiscard]] int Rows() const { return m_y.count; }
 
+    // Framing a pattern: the margin of cells kept around its live cells, and
+    // the largest pitch a framing zooms to.
+    static constexpr int kFrameMargin = 3;
+    static constexpr double kMaxFramePitch = 32.0;
+    // Zooms so that the cells [cells.left, cells.right) x [cells.top,
+    // cells.bottom), with kFrameMargin cells around them, fill the client
+    // with square cells, centred there (as the pan rule allows), at a pitch
+    // of at most kMaxFramePitch; where that pitch is no more than the fit
+    // gap, and for an empty box, the fit zoom. Returns whether the picture
+    // changed.
+    bool Frame(const CRect& cells);
+
     // Zooms by `steps` (positive in, negative out) keeping the field point
     // under `anchor` (device pixels) where it is. Returns whether the zoom
     // changed; at the fit zoom zooming out and at kMaxPitch zooming in do

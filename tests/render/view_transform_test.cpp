@@ -457,6 +457,84 @@ TEST(ViewTransformTest, ResizeKeepsPitchAndCentre_UntilTheFitCatchesUp)
     EXPECT_TRUE(t.IsFit());
 }
 
+struct FrameCase
+{
+    Layout layout;
+    CRect box;
+    double pitch; // 0: the fit zoom
+};
+
+std::ostream& operator<<(std::ostream& out, const FrameCase& c)
+{
+    return out << c.layout << " box (" << c.box.left << ", " << c.box.top << ", " << c.box.right
+               << ", " << c.box.bottom << ")";
+}
+
+TEST(ViewTransformTest, Frame_FillsTheViewWithTheBoxAndItsMargin_Between32PixelsAndTheFit)
+{
+    const FrameCase cases[] = {
+        // A glider on a large field: 32 pixels a cell, no more.
+        {{{0, 0, 1916, 1076}, 500, 500}, {200, 300, 203, 303}, 32.0},
+        // A 40 x 20 pattern there: 32 as well; 100 x 80: its height and
+        // margin fill 1076 pixels.
+        {{{0, 0, 1916, 1076}, 500, 500}, {10, 470, 50, 490}, 32.0},
+        {{{0, 0, 1916, 1076}, 500, 500}, {10, 400, 110, 480}, 1076.0 / 86.0},
+        // Most of a 60 x 40 field: its height and margin fill 600 pixels.
+        {{{0, 0, 800, 600}, 60, 40}, {10, 5, 50, 35}, 600.0 / 36.0},
+        // The whole field, or nothing alive: the fit.
+        {{{0, 0, 800, 600}, 60, 40}, {0, 0, 60, 40}, 0.0},
+        {{{0, 0, 800, 600}, 60, 40}, {}, 0.0},
+        // A client not at the origin.
+        {{{7, 11, 507, 311}, 33, 17}, {30, 14, 33, 17}, 32.0},
+    };
+    for (const FrameCase& c : cases)
+    {
+        CViewTransform t = Make(c.layout);
+        t.ZoomCentred(2); // whatever the zoom was before
+        t.Frame(c.box);
+        if (c.pitch == 0.0)
+        {
+            EXPECT_TRUE(t.IsFit()) << c;
+            continue;
+        }
+        ASSERT_FALSE(t.IsFit()) << c;
+        EXPECT_NEAR(t.Pitch(), c.pitch, 1e-9) << c;
+        // Every cell of the box in view, with the margin where the field
+        // has it.
+        const CRect visible = t.VisibleCells(0);
+        const int m = CViewTransform::kFrameMargin;
+        EXPECT_LE(visible.left, std::max(0, c.box.left - m)) << c;
+        EXPECT_LE(visible.top, std::max(0, c.box.top - m)) << c;
+        EXPECT_GE(visible.right, std::min(c.layout.columns, c.box.right + m)) << c;
+        EXPECT_GE(visible.bottom, std::min(c.layout.rows, c.box.bottom + m)) << c;
+        for (int k = c.box.left; k < c.box.right; ++k)
+        {
+            ASSERT_GE(t.CentreX(k) - int(t.Pitch() / 2), c.layout.client.left) << c << " " << k;
+            ASSERT_LT(t.CentreX(k) + int(t.Pitch() / 2), c.layout.client.right) << c << " " << k;
+        }
+        for (int i = c.box.top; i < c.box.bottom; ++i)
+        {
+            ASSERT_GE(t.CentreY(i) - int(t.Pitch() / 2), c.layout.client.top) << c << " " << i;
+            ASSERT_LT(t.CentreY(i) + int(t.Pitch() / 2), c.layout.client.bottom) << c << " " << i;
+        }
+    }
+}
+
+TEST(ViewTransformTest, Frame_CentresASmallBox_AFitZoomAfterwardsIsTheFit)
+{
+    CViewTransform t = Make({{0, 0, 1916, 1076}, 500, 500});
+    EXPECT_TRUE(t.Frame({240, 240, 250, 250}));
+    // The box's middle, between cells 244 and 245, at the client's middle.
+    EXPECT_NEAR((t.CentreX(244) + t.CentreX(245)) / 2.0, 958.0, 1.0);
+    EXPECT_NEAR((t.CentreY(244) + t.CentreY(245)) / 2.0, 538.0, 1.0);
+    EXPECT_FALSE(t.Frame({240, 240, 250, 250})) << "framed already";
+    t.Fit();
+    EXPECT_TRUE(t.IsFit());
+    EXPECT_TRUE(t.Frame({240, 240, 250, 250}));
+    EXPECT_TRUE(t.Frame({}));
+    EXPECT_TRUE(t.IsFit());
+}
+
 struct LineCase
 {
     CPoint from;
