@@ -6,7 +6,8 @@
 // on x86-64 one with AVX2 instructions, chosen at run time when the processor
 // has them. Both give the same bytes, population and fading flag as the rule.
 // The packed step of core/bit_life.h follows the same choice between its own
-// portable and AVX2 kernels.
+// portable, AVX2 and AVX-512 kernels; at the AVX-512 level the byte step runs
+// its AVX2 kernel.
 #pragma once
 
 #include <optional>
@@ -15,12 +16,13 @@ enum class CStepKernel
 {
     Portable,
     Avx2,
+    Avx512,
 };
 
 // Whether this build and this processor can run `kernel`.
 [[nodiscard]] bool IsStepKernelAvailable(CStepKernel kernel);
 
-// The kernel Step uses now.
+// The kernel Step uses now: the highest available unless one is forced.
 [[nodiscard]] CStepKernel ActiveStepKernel();
 
 // Tests and benchmarks: make Step use `kernel`, which must be available

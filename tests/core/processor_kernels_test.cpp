@@ -21,8 +21,14 @@ TEST(ProcessorFeatures, Avx2IsReportedExactlyWhenTheBuildHasAvx2CodeAndTheProces
 #if BRIMORA_HAVE_AVX2_TARGET
     __builtin_cpu_init();
     EXPECT_EQ(CpuHasAvx2(), __builtin_cpu_supports("avx2") != 0);
+    EXPECT_EQ(CpuHasAvx512(), __builtin_cpu_supports("avx512f") != 0 &&
+                                  __builtin_cpu_supports("avx512bw") != 0 &&
+                                  __builtin_cpu_supports("avx512vl") != 0 &&
+                                  __builtin_cpu_supports("avx512vbmi2") != 0 &&
+                                  __builtin_cpu_supports("avx512vpopcntdq") != 0);
 #else
     EXPECT_FALSE(CpuHasAvx2());
+    EXPECT_FALSE(CpuHasAvx512());
 #endif
     // The libraries were compiled with the same choice as this test.
     EXPECT_EQ(IsStepKernelAvailable(CStepKernel::Avx2), CpuHasAvx2());
@@ -36,6 +42,7 @@ TEST(ProcessorFeatures, PortableBuild_UsesNoSse2AndHasNoAvx2Kernels)
     EXPECT_EQ(BRIMORA_SSE2, 0);
     EXPECT_EQ(BRIMORA_HAVE_AVX2_TARGET, 0);
     EXPECT_FALSE(IsStepKernelAvailable(CStepKernel::Avx2));
+    EXPECT_FALSE(IsStepKernelAvailable(CStepKernel::Avx512));
     EXPECT_FALSE(IsCellCountKernelAvailable(CCellCountKernel::Avx2));
 }
 #endif

@@ -28,21 +28,6 @@ std::ostream& operator<<(std::ostream& out, const Shape& shape)
     return out << shape.width << " x " << shape.height;
 }
 
-// Where two generations first differ, or an empty text.
-std::string FirstDifference(const std::vector<CellState>& actual,
-                            const std::vector<CellState>& expected, int width)
-{
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        if (actual[i] != expected[i])
-        {
-            std::ostringstream text;
-            text << "cell (" << i % width << ", " << i / width << ") is " << int(actual[i])
-                 << ", expected " << int(expected[i]);
-            return text.str();
-        }
-    return {};
-}
-
 // Steps `field` for the shape's generations and checks each one against the
 // reference: every byte of m_next, the population, the history, the maximum,
 // the flag, and the bitmap mirror after UpdateBitmap.
@@ -154,15 +139,17 @@ TEST_P(StepReferenceTest, SettledField_ReturnsFalseLikeTheReference)
 INSTANTIATE_TEST_SUITE_P(Kernels, StepReferenceTest, ::testing::ValuesIn(AvailableKernels()),
                          KernelName);
 
-TEST(StepKernelTest, Avx2IsAvailableExactlyWhenTheBuildAndTheProcessorHaveIt)
+TEST(StepKernelTest, EachKernelIsAvailableExactlyWhenTheBuildAndTheProcessorHaveIt)
 {
-    // CpuHasAvx2 is false in a build without AVX2 functions (see
-    // processor_kernels_test.cpp), and the automatic choice takes AVX2 when it can.
+    // CpuHasAvx2 and CpuHasAvx512 are false in a build without such functions
+    // (see processor_kernels_test.cpp), and the automatic choice takes the
+    // highest level it can.
     EXPECT_EQ(IsStepKernelAvailable(CStepKernel::Avx2), CpuHasAvx2());
-    if (IsStepKernelAvailable(CStepKernel::Avx2))
-    {
-        EXPECT_EQ(ActiveStepKernel(), CStepKernel::Avx2);
-    }
+    EXPECT_EQ(IsStepKernelAvailable(CStepKernel::Avx512), CpuHasAvx512());
+    const CStepKernel expected = CpuHasAvx512() ? CStepKernel::Avx512
+                                 : CpuHasAvx2() ? CStepKernel::Avx2
+                                                : CStepKernel::Portable;
+    EXPECT_EQ(ActiveStepKernel(), expected);
     EXPECT_TRUE(IsStepKernelAvailable(CStepKernel::Portable));
 }
 
