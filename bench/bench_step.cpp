@@ -4,10 +4,13 @@
 // copying one generation's bytes (it reads one buffer and writes the other);
 // and the step on several threads (in real time: the caller waits for them).
 // The packed step of the run without a window (core/bit_life.h) on the same
-// field's live cells, on one thread and on several. Both steps also with
+// field's live cells, on one thread and on several; the packed game (live
+// cells and bit-sliced ages) of the fastest animation speed, and the byte
+// states of one of its generations rebuilt for drawing. Both steps also with
 // another rule (HighLife, B36/S23) and on a wrapped field, from the same
 // field; the packed step with its AVX2 kernel forced, against the automatic
 // choice (AVX-512 where the processor has it).
+#include "core/bit_game.h"
 #include "core/bit_life.h"
 #include "core/playfield.h"
 #include "core/rule.h"
@@ -229,6 +232,47 @@ BENCHMARK(BM_BitStepThreads2500)
     ->Arg(-1)
     ->Arg(2)
     ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
+// The packed game from the same warm field, ages and fading flag included,
+// on a pool as BM_StepThreads2500 (1: on the calling thread alone). Beside
+// BM_BitStepThreads2500 it gives the cost of the ages.
+void BM_BitGameStep2500(benchmark::State& state)
+{
+    CStepPool pool(state.range(0) < 0 ? IdleCoreCount() : static_cast<int>(state.range(0)));
+    CBitGame game(*MakeWarmField());
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(game.Step(pool));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t{kSide} * kSide);
+    state.counters["threads"] = pool.GetThreadCount();
+}
+BENCHMARK(BM_BitGameStep2500)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The byte states of one generation of the packed game rebuilt into a
+// playfield, as for every drawn frame of the fastest speed, on a pool as
+// above; compare with BM_MemcpyFloor, which writes as many bytes.
+void BM_FlatOutFrame2500(benchmark::State& state)
+{
+    CStepPool pool(state.range(0) < 0 ? IdleCoreCount() : static_cast<int>(state.range(0)));
+    auto field = MakeWarmField();
+    CBitGame game(*field);
+    for (auto _ : state)
+    {
+        game.WriteCells(*field, &pool);
+        benchmark::DoNotOptimize(field->m_current[0]);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t{kSide} * kSide);
+    state.counters["threads"] = pool.GetThreadCount();
+}
+BENCHMARK(BM_FlatOutFrame2500)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 void BM_StepReference(benchmark::State& state)

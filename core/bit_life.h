@@ -95,6 +95,12 @@ public:
         return m_current.data() + RowOffset(y);
     }
     [[nodiscard]] std::uint64_t* GetRow(std::int32_t y) { return m_current.data() + RowOffset(y); }
+    // The cell words of row y of the generation StepRows computes, before
+    // SwapGenerations makes it current; the same layout as GetRow.
+    [[nodiscard]] const std::uint64_t* GetNextRow(std::int32_t y) const
+    {
+        return m_next.data() + RowOffset(y);
+    }
 
     // Whether cell (x, y) of the current generation is alive; false outside.
     [[nodiscard]] bool IsAlive(std::int32_t x, std::int32_t y) const;
@@ -119,12 +125,8 @@ public:
     // Computes rows first ... last - 1 of the next generation and returns
     // their live cells; calls for disjoint bands may run at the same time.
     std::uint32_t StepRows(std::int32_t first, std::int32_t last);
-    // Row y of the next generation as StepRows computed it (bits past the
-    // width zero), until SwapGenerations.
-    [[nodiscard]] const std::uint64_t* GetNextRow(std::int32_t y) const
-    {
-        return m_next.data() + RowOffset(y);
-    }
+    // GetNextRow(y) is then row y of the next generation (bits past the width
+    // zero), until SwapGenerations.
     // Makes the next generation current with `population` live cells and
     // adds 1 to the generation number.
     void SwapGenerations(std::uint32_t population);

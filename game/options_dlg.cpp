@@ -262,6 +262,48 @@ void COptionsDlg::BuildControls()
         setTabOrder(GetDlgItem(tabOrder[i - 1]), GetDlgItem(tabOrder[i]));
 }
 
+namespace
+{
+std::int32_t ChoiceOf(std::int32_t value)
+{
+    return value == 0 || value == 1 ? value : 2;
+}
+} // namespace
+
+void COptionsDlg::Edit(const COptions& options)
+{
+    m_nWidth = options.m_nWidth;
+    m_nHeight = options.m_nHeight;
+    m_nDensity = options.m_nDensity;
+    m_nInterval = options.m_nInterval;
+    m_nCellRadius = options.m_nCellRadius;
+    m_bAntialias = options.m_bAntialias ? 1 : 0;
+    m_nStagnationMode = options.m_nStagnationMode;
+    m_nXZoom = options.m_nXZoom;
+    m_bDrawGrid = options.m_bDrawGrid ? 1 : 0;
+    m_bDrawAxisValues = options.m_bDrawAxisValues ? 1 : 0;
+    m_nRestartDelay = options.m_nRestartDelay;
+    m_bDrawAsBitmap = options.m_bDrawAsBitmap ? 1 : 0;
+}
+
+COptions COptionsDlg::Result() const
+{
+    COptions options;
+    options.m_nWidth = m_nWidth;
+    options.m_nHeight = m_nHeight;
+    options.m_nDensity = ChoiceOf(m_nDensity);
+    options.m_nStagnationMode = ChoiceOf(m_nStagnationMode);
+    options.m_bAntialias = m_bAntialias != 0;
+    options.m_nXZoom = m_nXZoom;
+    options.m_bDrawGrid = m_bDrawGrid != 0;
+    options.m_bDrawAxisValues = m_bDrawAxisValues != 0;
+    options.m_nRestartDelay = m_nRestartDelay;
+    options.m_nCellRadius = m_nCellRadius;
+    options.m_nInterval = m_nInterval;
+    options.m_bDrawAsBitmap = m_bDrawAsBitmap != 0;
+    return options;
+}
+
 int COptionsDlg::DoModal()
 {
     OnInitDialog();

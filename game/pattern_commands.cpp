@@ -149,7 +149,7 @@ QString PatternFormatErrorText(const CJsonDocument& document)
     const std::string text = document.GetErrorPosition(line, pos, kShownErrorLineBytes + 1);
     const CShownErrorLine shown = ShowErrorLine(text);
     QString message =
-        QString::fromLatin1(FormatErrorHead(line, pos) + "\r\n") +
+        QString::fromLatin1(FormatErrorHead(line, pos) + document.GetErrorReason() + "\r\n") +
         QString::fromLocal8Bit(shown.text.data(), static_cast<qsizetype>(shown.text.size()));
     if (shown.bCut)
         message += QString::fromLatin1(kErrorLineCutMark);
@@ -177,7 +177,7 @@ void CChildView::LoadPattern(const QString& path)
     std::unique_ptr<CPlayfield> playfield;
     try
     {
-        playfield = BuildPatternPlayfield(document, m_bDrawAsBitmap);
+        playfield = BuildPatternPlayfield(document, m_options.m_bDrawAsBitmap);
     }
     catch (const std::exception& e)
     {
@@ -192,7 +192,7 @@ void CChildView::LoadPattern(const QString& path)
     }
     if (!document.CheckFileUnchanged())
         ThrowUnreadable(document, path);
-    ReplacePlayfield(std::move(playfield), m_bDrawAsBitmap, path);
+    ReplacePlayfield(std::move(playfield), m_options.m_bDrawAsBitmap, path);
 }
 
 void CChildView::OnFileOpen()

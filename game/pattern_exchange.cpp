@@ -4,6 +4,7 @@
 // one place where a whole new field takes the old one's place.
 #include "game/child_view.h"
 #include "game/pattern_commands.h"
+#include "game/stored_options.h"
 #include "patterns/json_document.h"
 #include "patterns/mapped_file.h"
 #include "patterns/pattern_file.h"
@@ -159,9 +160,9 @@ void CChildView::ReplacePlayfield(std::unique_ptr<CPlayfield> playfield, bool bD
     m_pPlayfield.swap(playfield);
     // The previous playfield goes only once the new one is in place.
     playfield.reset();
-    m_nWidth = m_pPlayfield->m_nWidth;
-    m_nHeight = m_pPlayfield->m_nHeight;
-    m_bDrawAsBitmap = bDrawAsBitmap;
+    m_options.m_nWidth = m_pPlayfield->m_nWidth;
+    m_options.m_nHeight = m_pPlayfield->m_nHeight;
+    m_options.m_bDrawAsBitmap = bDrawAsBitmap;
     SetFilePath(filePath);
     OnFieldReplaced();
     OnRepaintRequest();
@@ -203,7 +204,11 @@ bool CChildView::StartTextPattern(CPatternFormat format, std::string_view text,
     {
         const CTextPattern pattern = ReadTextPattern(format, text);
         checkUnchanged();
-        placement = PlacePattern(pattern, m_nWidth, m_nHeight, m_bDrawAsBitmap);
+        // A pattern without a size of its own goes on the user's size, not
+        // on whatever field the previous file left.
+        const COptions confirmed = StoredOptions(m_services.profile);
+        placement = PlacePattern(pattern, confirmed.m_nWidth, confirmed.m_nHeight,
+                                 confirmed.m_bDrawAsBitmap);
         playfield = BuildTextPatternPlayfield(pattern, placement);
     }
     catch (const CFileException&)
@@ -296,14 +301,14 @@ void CChildView::PasteJson(const std::string& text)
     std::unique_ptr<CPlayfield> playfield;
     try
     {
-        playfield = BuildPatternPlayfield(document, m_bDrawAsBitmap);
+        playfield = BuildPatternPlayfield(document, m_options.m_bDrawAsBitmap);
     }
     catch (const std::exception& e)
     {
         m_services.pPrompts->ShowWarning(this, QString::fromLocal8Bit(e.what()));
         return;
     }
-    ReplacePlayfield(std::move(playfield), m_bDrawAsBitmap, {});
+    ReplacePlayfield(std::move(playfield), m_options.m_bDrawAsBitmap, {});
 }
 
 void CChildView::OnUpdateEditCopy(CCmdUI* pCmdUI)

@@ -2,34 +2,19 @@
 // runs by the kernels of patterns/rle_body.h.
 #include "patterns/rle.h"
 
-#include "core/rule.h"
 #include "core/step_pool.h"
+#include "patterns/pattern_rule.h"
 #include "patterns/pattern_threads.h"
 #include "patterns/rle_body.h"
 #include "patterns/rle_rows.h"
 #include "platform/base/cpu_features.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cctype>
-#include <charconv>
-#include <cstdio>
-#include <cstring>
-#include <vector>
+#include <string>
 
 namespace
 {
-
-std::string Quoted(std::string_view text)
-{
-    return "\"" + std::string(text) + "\"";
-}
-
-std::string LimitText()
-{
-    return std::to_string(kMaxPatternSide) + " x " + std::to_string(kMaxPatternSide);
-}
 
 class CRleReader
 {
@@ -149,7 +134,7 @@ private:
             if (lineEnd == std::string_view::npos)
                 lineEnd = m_text.size();
             m_ruleAt = m_p;
-            ReadRule(TrimBlanks(m_text.substr(m_p, lineEnd - m_p)));
+            ReadPatternRule(m_text, m_ruleAt, m_text.substr(m_p, lineEnd - m_p), m_pattern);
             m_p = lineEnd;
         }
         SkipSpaces();
@@ -157,31 +142,6 @@ private:
             ++m_p;
         if (!AtEnd() && Peek() != '\n')
             Fail(m_p, "unexpected text after the header");
-    }
-
-    // The rule and its field, if any: Conway's Life on a bounded field only.
-    void ReadRule(std::string_view rule)
-    {
-        const CRuleText parsed = ParseRule(rule);
-        if (!parsed.IsValid())
-            Fail(m_ruleAt, parsed.strError);
-        if (!parsed.rule.IsConway())
-            Fail(m_ruleAt,
-                 "rule " + Quoted(rule) + " refused: only Conway's Life (B3/S23) is played here");
-        if (parsed.topology != CTopology::Bounded)
-            Fail(m_ruleAt, "rule " + Quoted(rule) +
-                               " refused: of the bounded grids only a plane (:Pwidth,height) "
-                               "is played here");
-        if (parsed.nFieldWidth > kMaxPatternSide || parsed.nFieldHeight > kMaxPatternSide)
-        {
-            Fail(m_ruleAt, "rule " + Quoted(rule) + " refused: its field of " +
-                               std::to_string(parsed.nFieldWidth) + " x " +
-                               std::to_string(parsed.nFieldHeight) +
-                               " cells exceeds the limit of " + LimitText());
-        }
-        // ":P0,0" is the unbounded plane: no field of its own.
-        m_pattern.m_nFieldWidth = static_cast<std::int32_t>(parsed.nFieldWidth);
-        m_pattern.m_nFieldHeight = static_cast<std::int32_t>(parsed.nFieldHeight);
     }
 
     void ReadBody()

@@ -1,9 +1,9 @@
 // The About box and its command.
 #include "app/about_dlg.h"
 #include "app/main_frame.h"
-#include "app_fixture.h"
 #include "game/options_dlg.h"
 #include "game/resource.h"
+#include "support/app_fixture.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -4,8 +4,8 @@
 #include "app/brimora_app.h"
 #include "app/idle_update.h"
 #include "app/main_frame.h"
-#include "app_fixture.h"
 #include "game/resource.h"
+#include "support/app_fixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -252,13 +252,13 @@ TEST_F(KeysTest, ZoomSpeedResetAndUndoKeys_ReachTheirCommands)
     EXPECT_FALSE(zoomed());
 
     Press(QKeyCombination(Qt::Key_Plus));
-    EXPECT_EQ(View().m_nInterval, 200);
+    EXPECT_EQ(View().Options().m_nInterval, 200);
     Press(QKeyCombination(Qt::Key_Minus));
-    EXPECT_EQ(View().m_nInterval, 400);
+    EXPECT_EQ(View().Options().m_nInterval, 400);
     Press(QKeyCombination(Qt::Key_Equal));
-    EXPECT_EQ(View().m_nInterval, 200);
+    EXPECT_EQ(View().Options().m_nInterval, 200);
     Press(Qt::KeypadModifier | Qt::Key_Minus);
-    EXPECT_EQ(View().m_nInterval, 400);
+    EXPECT_EQ(View().Options().m_nInterval, 400);
 
     // Space steps; Ctrl+R goes back to generation 0, Ctrl+Z to generation 2.
     Press(QKeyCombination(Qt::Key_Space));

@@ -6,8 +6,8 @@
 #include "app/help_wnd.h"
 #include "app/idle_update.h"
 #include "app/main_frame.h"
-#include "app_fixture.h"
 #include "game/resource.h"
+#include "support/app_fixture.h"
 
 #include <QAction>
 #include <QApplication>

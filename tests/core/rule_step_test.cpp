@@ -5,6 +5,7 @@
 // that it checks EffectiveRule as well.
 #include "core_test_support.h"
 
+#include "core/bit_game.h"
 #include "core/bit_life.h"
 #include "core/rule.h"
 #include "core/step_pool.h"
@@ -110,8 +111,9 @@ TEST_P(RuleStepTest, ByteStep_MatchesTheReference)
                 }
 }
 
-// The threaded byte step and the packed step, on one thread and in bands,
-// against the single-threaded byte step on larger fields.
+// The threaded byte step, the packed step on one thread and in bands, and the
+// packed game with its ages, against the single-threaded byte step on larger
+// fields.
 TEST_P(RuleStepTest, ThreadedAndPackedSteps_MatchTheByteStep)
 {
     CStepPool pool(3);
@@ -133,6 +135,8 @@ TEST_P(RuleStepTest, ThreadedAndPackedSteps_MatchTheByteStep)
                 }
                 CBitLife packed = PackPlayfield(*single);
                 CBitLife packedBands = PackPlayfield(*single);
+                CBitGame game(*single);
+                auto written = std::make_unique<CPlayfield>(w, h, false);
                 for (int g = 0; g < 2 * kGenerations; ++g)
                 {
                     const std::string where = Describe(text, topology, shape, g);
@@ -150,6 +154,16 @@ TEST_P(RuleStepTest, ThreadedAndPackedSteps_MatchTheByteStep)
                     ASSERT_EQ(FirstDifference(LiveCells(packed), live, w), "") << where;
                     ASSERT_EQ(FirstDifference(LiveCells(packedBands), live, w), "") << where;
                     ASSERT_EQ(packed.GetGeneration(), single->m_nGeneration) << where;
+
+                    // The packed game keeps the ages and the fading flag too.
+                    const CBitGeneration step = game.StepInBands(pool, 3);
+                    ASSERT_EQ(step.nPopulation, single->m_nPopulation) << where;
+                    ASSERT_EQ(step.bFading, fading) << where;
+                    game.WriteCells(*written);
+                    ASSERT_EQ(FirstDifference(Snapshot(written->m_current, w, h),
+                                              Snapshot(single->m_current, w, h), w),
+                              "")
+                        << where;
                 }
             }
 }

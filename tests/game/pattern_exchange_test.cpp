@@ -147,9 +147,9 @@ TEST_F(PatternExchangeTest, OpenAPatternLargerThanTheOptions_TakesItsFieldAndBit
     // beyond 500).
     Open(Write(QStringLiteral("wide.rle"), "x = 600, y = 3\n$o598bo!\n"));
     EXPECT_THAT(m_prompts.m_warnings, IsEmpty());
-    EXPECT_EQ(m_view->m_nWidth, 620);
-    EXPECT_EQ(m_view->m_nHeight, 23);
-    EXPECT_TRUE(m_view->m_bDrawAsBitmap);
+    EXPECT_EQ(m_view->Options().m_nWidth, 620);
+    EXPECT_EQ(m_view->Options().m_nHeight, 23);
+    EXPECT_TRUE(m_view->Options().m_bDrawAsBitmap);
     EXPECT_TRUE(m_view->m_pPlayfield->m_bHasBitmap);
     EXPECT_THAT(LiveCells(*m_view->m_pPlayfield),
                 ElementsAre(std::pair{10, 11}, std::pair{609, 11}));
@@ -160,8 +160,8 @@ TEST_F(PatternExchangeTest, OpenAPatternLargerThanTheOptions_TakesItsFieldAndBit
 
     // A bounded rule names the field itself.
     Open(Write(QStringLiteral("bounded.rle"), "x = 3, y = 1, rule = B3/S23:P7,5\n3o!\n"));
-    EXPECT_EQ(m_view->m_nWidth, 7);
-    EXPECT_EQ(m_view->m_nHeight, 5);
+    EXPECT_EQ(m_view->Options().m_nWidth, 7);
+    EXPECT_EQ(m_view->Options().m_nHeight, 5);
     EXPECT_THAT(LiveCells(*m_view->m_pPlayfield),
                 ElementsAre(std::pair{2, 2}, std::pair{3, 2}, std::pair{4, 2}));
 }
@@ -196,7 +196,7 @@ TEST_F(PatternExchangeTest, OpenARefusedText_ShowsTheReadersMessage_AndKeepsTheG
         EXPECT_THAT(m_prompts.m_warningDetails[0].toStdString(), HasSubstr(c.pszFileName));
         EXPECT_EQ(m_view->m_pPlayfield.get(), before) << c.pszFileName;
         EXPECT_EQ(m_view->m_strFilePath, path) << c.pszFileName;
-        EXPECT_EQ(m_view->m_nWidth, 60) << c.pszFileName;
+        EXPECT_EQ(m_view->Options().m_nWidth, 60) << c.pszFileName;
     }
 }
 
@@ -236,7 +236,7 @@ TEST_F(PatternExchangeTest, SaveAsEachFormat_ThenOpen_RoundTrips)
         Open(target);
         EXPECT_THAT(m_prompts.m_warnings, IsEmpty()) << c.pszFileName;
         EXPECT_THAT(LiveCells(*m_view->m_pPlayfield), ElementsAreArray(cells)) << c.pszFileName;
-        EXPECT_EQ(m_view->m_nWidth, 60) << c.pszFileName;
+        EXPECT_EQ(m_view->Options().m_nWidth, 60) << c.pszFileName;
     }
 }
 
@@ -378,8 +378,8 @@ TEST_F(PatternExchangeTest, PasteEachFormat_StartsTheGameAsOpeningAFile)
         "\".xx\"\r\n]\r\n}");
     m_view->OnEditPaste();
     EXPECT_THAT(m_prompts.m_warnings, IsEmpty());
-    EXPECT_EQ(m_view->m_nWidth, 3);
-    EXPECT_EQ(m_view->m_nHeight, 2);
+    EXPECT_EQ(m_view->Options().m_nWidth, 3);
+    EXPECT_EQ(m_view->Options().m_nHeight, 2);
     EXPECT_THAT(LiveCells(*m_view->m_pPlayfield),
                 ElementsAre(std::pair{0, 0}, std::pair{1, 1}, std::pair{2, 1}));
 }
@@ -410,7 +410,7 @@ TEST_F(PatternExchangeTest, PasteOfTextInNoFormat_SaysSo_AndLeavesTheGame)
         EXPECT_THAT(m_prompts.m_warnings[0].toStdString(), HasSubstr(c.expected)) << c.pszText;
         EXPECT_TRUE(m_prompts.m_warningDetails[0].isEmpty()) << c.pszText; // no file
         EXPECT_EQ(m_view->m_pPlayfield.get(), before) << c.pszText;
-        EXPECT_EQ(m_view->m_nWidth, 60) << c.pszText;
+        EXPECT_EQ(m_view->Options().m_nWidth, 60) << c.pszText;
     }
 }
 
@@ -427,7 +427,6 @@ TEST_F(PatternExchangeTest, Copy_PutsTheLiveCellsAsRle_TrimmedToTheirBox)
 
 TEST_F(PatternExchangeTest, Cut_CopiesThenClearsTheField_KeepingItsGenerationAndFile)
 {
-    m_view->m_bDrawAsBitmap = true;
     Open(Write(QStringLiteral("glider.lif"), kGliders[3].text));
     m_view->OnTimer(0);
     const CPlayfield* before = m_view->m_pPlayfield.get();
@@ -437,7 +436,6 @@ TEST_F(PatternExchangeTest, Cut_CopiesThenClearsTheField_KeepingItsGenerationAnd
     const CPlayfield& p = *m_view->m_pPlayfield;
     EXPECT_EQ(&p, before) << "Cut clears the field as Clear does";
     EXPECT_EQ(p.m_nGeneration, 1);
-    EXPECT_TRUE(p.m_bHasBitmap);
     EXPECT_THAT(LiveCells(p), IsEmpty());
     EXPECT_EQ(p.m_nPopulation, 0U);
     EXPECT_EQ(m_view->m_strFilePath, file);
