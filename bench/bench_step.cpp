@@ -14,8 +14,8 @@
 #include "core/bit_life.h"
 #include "core/playfield.h"
 #include "core/rule.h"
-#include "core/step_kernel.h"
 #include "core/step_pool.h"
+#include "platform/base/cpu_features.h"
 
 #include <benchmark/benchmark.h>
 
@@ -144,9 +144,9 @@ BENCHMARK(BM_StepWrapped)->Unit(benchmark::kMillisecond);
 // The same step with the portable kernel, for machines without AVX2.
 void BM_StepPortable(benchmark::State& state)
 {
-    SetStepKernelForTesting(CStepKernel::Portable);
+    SetCpuLevelForTesting(CCpuLevel::Portable);
     RunSteps(state, [](CPlayfield& field) { benchmark::DoNotOptimize(field.Step()); });
-    SetStepKernelForTesting(std::nullopt);
+    SetCpuLevelForTesting(std::nullopt);
 }
 BENCHMARK(BM_StepPortable)->Unit(benchmark::kMillisecond);
 
@@ -188,13 +188,13 @@ BENCHMARK(BM_BitStep2500)->Unit(benchmark::kMicrosecond);
 
 void BM_BitStep2500Avx2(benchmark::State& state)
 {
-    if (!SetStepKernelForTesting(CStepKernel::Avx2))
+    if (!SetCpuLevelForTesting(CCpuLevel::Avx2))
     {
         state.SkipWithError("no AVX2 here");
         return;
     }
     RunBitSteps(state, [](CBitLife& life) { return life.Step(); });
-    SetStepKernelForTesting(std::nullopt);
+    SetCpuLevelForTesting(std::nullopt);
 }
 BENCHMARK(BM_BitStep2500Avx2)->Unit(benchmark::kMicrosecond);
 
@@ -214,9 +214,9 @@ BENCHMARK(BM_BitStepWrapped)->Unit(benchmark::kMicrosecond);
 
 void BM_BitStep2500Portable(benchmark::State& state)
 {
-    SetStepKernelForTesting(CStepKernel::Portable);
+    SetCpuLevelForTesting(CCpuLevel::Portable);
     RunBitSteps(state, [](CBitLife& life) { return life.Step(); });
-    SetStepKernelForTesting(std::nullopt);
+    SetCpuLevelForTesting(std::nullopt);
 }
 BENCHMARK(BM_BitStep2500Portable)->Unit(benchmark::kMicrosecond);
 

@@ -17,7 +17,6 @@
 // acc = 2 acc + bit.
 #include "core/bit_ages.h"
 
-#include "core/step_kernel.h"
 #include "platform/base/cpu_features.h"
 
 #include <algorithm>
@@ -179,7 +178,7 @@ BRIMORA_AVX2_TARGET void Avx2WriteWord(const std::array<std::uint64_t, kPlanes>&
 AdvanceKernel ActiveAdvanceKernel()
 {
 #if BRIMORA_HAVE_AVX2_TARGET
-    if (ActiveStepKernel() == CStepKernel::Avx2)
+    if (CpuRuns(CCpuLevel::Avx2))
         return Avx2Advance;
 #endif
     return PortableAdvance;
@@ -188,7 +187,7 @@ AdvanceKernel ActiveAdvanceKernel()
 WriteWordKernel ActiveWriteWordKernel()
 {
 #if BRIMORA_HAVE_AVX2_TARGET
-    if (ActiveStepKernel() == CStepKernel::Avx2)
+    if (CpuRuns(CCpuLevel::Avx2))
         return Avx2WriteWord;
 #endif
     return PortableWriteWord;

@@ -45,7 +45,6 @@
 
 #include "core/playfield.h"
 #include "core/rule.h"
-#include "core/step_kernel.h"
 #include "core/step_pool.h"
 #include "platform/base/cpu_features.h"
 
@@ -328,8 +327,8 @@ constexpr int kAnd3 = 0x80;
     BRIMORA_TERNARY_16(i)                                                                          \
     BRIMORA_TERNARY_16((i) + 16) BRIMORA_TERNARY_16((i) + 32) BRIMORA_TERNARY_16((i) + 48)
 
-[[gnu::always_inline]] BRIMORA_AVX512_TARGET inline __m512i Ternary(int table, __m512i a, __m512i b,
-                                                                    __m512i c)
+[[gnu::always_inline]] BRIMORA_AVX512_VBMI2_TARGET inline __m512i Ternary(int table, __m512i a,
+                                                                          __m512i b, __m512i c)
 {
     switch (table & 0xFF)
     {
@@ -354,7 +353,7 @@ struct CAvx512Pair
     __m512i high;
 };
 
-BRIMORA_AVX512_TARGET inline CAvx512Pair
+BRIMORA_AVX512_VBMI2_TARGET inline CAvx512Pair
 Avx512RowCount(const std::uint64_t* p, int i, __mmask8 lanes, bool withCentre, __m512i& centre)
 {
     centre = _mm512_maskz_loadu_epi64(lanes, p + i);
@@ -369,7 +368,7 @@ Avx512RowCount(const std::uint64_t* p, int i, __mmask8 lanes, bool withCentre, _
 }
 
 template <bool kConway>
-BRIMORA_AVX512_TARGET std::uint32_t
+BRIMORA_AVX512_VBMI2_TARGET std::uint32_t
 Avx512BitRow(const std::uint64_t* up, const std::uint64_t* mid, const std::uint64_t* down,
              std::uint64_t* out, int words, std::uint64_t lastWordMask, const CBitStepRule& rule)
 {
@@ -432,15 +431,16 @@ Avx512BitRow(const std::uint64_t* up, const std::uint64_t* mid, const std::uint6
 
 #endif
 
-BitRowKernel BitRowKernelFor(CStepKernel kernel, bool conway)
+// The row kernel of the highest level the processor runs.
+BitRowKernel ActiveBitRowKernel(bool conway)
 {
 #if BRIMORA_HAVE_AVX2_TARGET
-    if (kernel == CStepKernel::Avx512)
+#if BRIMORA_HAVE_AVX512_TARGET
+    if (CpuRuns(CCpuLevel::Avx512Vbmi2))
         return conway ? Avx512BitRow<true> : Avx512BitRow<false>;
-    if (kernel == CStepKernel::Avx2)
+#endif
+    if (CpuRuns(CCpuLevel::Avx2))
         return conway ? Avx2BitRow<true> : Avx2BitRow<false>;
-#else
-    (void)kernel;
 #endif
     return conway ? PortableBitRow<true> : PortableBitRow<false>;
 }
@@ -554,7 +554,6 @@ void CBitLife::SetGeneration(std::int64_t generation)
 void CBitLife::PrepareStep()
 {
     m_stepRule = MakeBitStepRule(EffectiveRule(m_rule, m_nGeneration));
-    m_nStepKernel = ActiveStepKernel();
     if (m_topology != CTopology::Wrapped)
         return;
     const std::int32_t last = m_nWidth - 1;
@@ -572,7 +571,7 @@ void CBitLife::PrepareStep()
 
 std::uint32_t CBitLife::StepRows(std::int32_t first, std::int32_t last)
 {
-    const BitRowKernel kernel = BitRowKernelFor(m_nStepKernel, m_stepRule.bConway);
+    const BitRowKernel kernel = ActiveBitRowKernel(m_stepRule.bConway);
     const bool wrapped = m_topology == CTopology::Wrapped;
     std::uint32_t population = 0;
     for (std::int32_t y = first; y < last; ++y)

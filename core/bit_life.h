@@ -28,7 +28,6 @@
 #pragma once
 
 #include "core/rule.h"
-#include "core/step_kernel.h"
 
 #include <array>
 #include <cstddef>
@@ -118,7 +117,7 @@ public:
     std::uint32_t StepInBands(CStepPool& pool, int bands);
 
     // The parts of a step, which Step and StepInBands run in this order.
-    // PrepareStep fixes the rule of the step and the kernel, and on a wrapped
+    // PrepareStep fixes the rule of the step, and on a wrapped
     // field fills the frame from the cells across the edges; the current
     // generation must not be written until SwapGenerations.
     void PrepareStep();
@@ -148,7 +147,6 @@ private:
     std::int64_t m_nGeneration = 0;
     // What PrepareStep fixed for the step under way.
     CBitStepRule m_stepRule;
-    CStepKernel m_nStepKernel = CStepKernel::Portable;
     std::vector<std::uint64_t> m_current;
     std::vector<std::uint64_t> m_next;
 };

@@ -19,7 +19,6 @@
 // the first, and the border columns count their neighbours across the edge.
 #include "core/playfield.h"
 #include "core/rule.h"
-#include "core/step_kernel.h"
 #include "core/step_rows.h"
 #include "platform/base/cpu_features.h"
 
@@ -366,21 +365,14 @@ BRIMORA_AVX2_TARGET void Avx2Row(const CellState* up, const CellState* mid, cons
 
 #endif
 
-std::optional<CStepKernel>& ForcedKernel()
-{
-    static std::optional<CStepKernel> kernel;
-    return kernel;
-}
-
-// The 512-bit level runs the AVX2 kernel here: the byte step's speed is bound
-// by its memory, not its instructions.
-RowKernel KernelFunction(CStepKernel kernel, bool conway)
+// The interior row kernel of the highest level the processor runs (the
+// 512-bit level runs the AVX2 kernel: the byte step's speed is bound by its
+// memory, not its instructions).
+RowKernel ActiveRowKernel(bool conway)
 {
 #if BRIMORA_HAVE_AVX2_TARGET
-    if (kernel != CStepKernel::Portable)
+    if (CpuRuns(CCpuLevel::Avx2))
         return conway ? Avx2Row<true> : Avx2Row<false>;
-#else
-    (void)kernel;
 #endif
     return conway ? PortableRow<true> : PortableRow<false>;
 }
@@ -402,39 +394,6 @@ int WrappedNeighbours(const CPlayfield& field, int x, int y)
 }
 
 } // namespace
-
-bool IsStepKernelAvailable(CStepKernel kernel)
-{
-    switch (kernel)
-    {
-    case CStepKernel::Portable:
-        return true;
-    case CStepKernel::Avx2:
-        // False in a build without the AVX2 kernel.
-        return CpuHasAvx2();
-    case CStepKernel::Avx512:
-        return CpuHasAvx512();
-    }
-    return false;
-}
-
-CStepKernel ActiveStepKernel()
-{
-    if (ForcedKernel())
-        return *ForcedKernel();
-    for (const CStepKernel kernel : {CStepKernel::Avx512, CStepKernel::Avx2})
-        if (IsStepKernelAvailable(kernel))
-            return kernel;
-    return CStepKernel::Portable;
-}
-
-bool SetStepKernelForTesting(std::optional<CStepKernel> kernel)
-{
-    if (kernel && !IsStepKernelAvailable(*kernel))
-        return false;
-    ForcedKernel() = kernel;
-    return true;
-}
 
 bool CPlayfield::IsAliveAt(int x, int y) const
 {
@@ -478,7 +437,7 @@ BRIMORA_FLATTEN void StepRows(CPlayfield& field, int first, int last, std::uint3
         field.m_next[y][x] = RuleWithNeighbours(rule, field.m_current[y][x],
                                                 field.CountNeighbours(x, y), pop, borderFading);
     };
-    const RowKernel kernel = KernelFunction(ActiveStepKernel(), rule.IsConway());
+    const RowKernel kernel = ActiveRowKernel(rule.IsConway());
     std::uint32_t interiorFading = 0;
     for (int y = first; y < last; ++y)
     {

@@ -139,31 +139,4 @@ TEST_P(StepReferenceTest, SettledField_ReturnsFalseLikeTheReference)
 INSTANTIATE_TEST_SUITE_P(Kernels, StepReferenceTest, ::testing::ValuesIn(AvailableKernels()),
                          KernelName);
 
-TEST(StepKernelTest, EachKernelIsAvailableExactlyWhenTheBuildAndTheProcessorHaveIt)
-{
-    // CpuHasAvx2 and CpuHasAvx512 are false in a build without such functions
-    // (see processor_kernels_test.cpp), and the automatic choice takes the
-    // highest level it can.
-    EXPECT_EQ(IsStepKernelAvailable(CStepKernel::Avx2), CpuHasAvx2());
-    EXPECT_EQ(IsStepKernelAvailable(CStepKernel::Avx512), CpuHasAvx512());
-    const CStepKernel expected = CpuHasAvx512() ? CStepKernel::Avx512
-                                 : CpuHasAvx2() ? CStepKernel::Avx2
-                                                : CStepKernel::Portable;
-    EXPECT_EQ(ActiveStepKernel(), expected);
-    EXPECT_TRUE(IsStepKernelAvailable(CStepKernel::Portable));
-}
-
-TEST(StepKernelTest, ForcingAKernel_ChangesTheActiveOne_AndResetRestoresTheChoice)
-{
-    const CStepKernel automatic = ActiveStepKernel();
-    ASSERT_TRUE(SetStepKernelForTesting(CStepKernel::Portable));
-    EXPECT_EQ(ActiveStepKernel(), CStepKernel::Portable);
-    ASSERT_TRUE(SetStepKernelForTesting(std::nullopt));
-    EXPECT_EQ(ActiveStepKernel(), automatic);
-    if (!IsStepKernelAvailable(CStepKernel::Avx2))
-    {
-        EXPECT_FALSE(SetStepKernelForTesting(CStepKernel::Avx2));
-    }
-}
-
 } // namespace
