@@ -35,7 +35,7 @@
 #include <vector>
 
 class CPlayfield;
-class CStepPool;
+class CParallelExecutor;
 
 // The fewest words a band of rows of a threaded step is given: about ten
 // microseconds of work, well above the cost of handing a band to a thread.
@@ -111,10 +111,10 @@ public:
     // Makes the next generation the current one and returns its population.
     std::uint32_t Step();
     // The same generation computed in bands of rows on the pool's threads.
-    std::uint32_t Step(CStepPool& pool);
+    std::uint32_t Step(CParallelExecutor& pool);
     // Step with `bands` bands whatever the field's size (capped to 1 ...
     // kMaxStepBands and to the height), for the tests of small fields.
-    std::uint32_t StepInBands(CStepPool& pool, int bands);
+    std::uint32_t StepInBands(CParallelExecutor& pool, int bands);
 
     // The parts of a step, which Step and StepInBands run in this order.
     // PrepareStep fixes the rule of the step, and on a wrapped
