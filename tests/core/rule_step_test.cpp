@@ -9,6 +9,7 @@
 #include "core/bit_life.h"
 #include "core/rule.h"
 #include "core/step_pool.h"
+#include "platform/base/parallel_executor.h"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +117,7 @@ TEST_P(RuleStepTest, ByteStep_MatchesTheReference)
 // fields.
 TEST_P(RuleStepTest, ThreadedAndPackedSteps_MatchTheByteStep)
 {
-    CStepPool pool(3);
+    CParallelExecutor pool(3);
     const Shape shapes[] = {{65, 37}, {130, 24}, {64, 9}, {300, 17}};
     for (const char* text : kRules)
         for (const CTopology topology : {CTopology::Bounded, CTopology::Wrapped})
