@@ -10,8 +10,8 @@
 #include "core/bit_game.h"
 #include "core/bit_life.h"
 #include "core/playfield.h"
-#include "core/step_kernel.h"
 #include "core/step_pool.h"
+#include "platform/base/cpu_features.h"
 
 #include <benchmark/benchmark.h>
 
@@ -119,9 +119,9 @@ BENCHMARK(BM_Step)->Unit(benchmark::kMillisecond);
 // The same step with the portable kernel, for machines without AVX2.
 void BM_StepPortable(benchmark::State& state)
 {
-    SetStepKernelForTesting(CStepKernel::Portable);
+    SetCpuLevelForTesting(CCpuLevel::Portable);
     RunSteps(state, [](CPlayfield& field) { benchmark::DoNotOptimize(field.Step()); });
-    SetStepKernelForTesting(std::nullopt);
+    SetCpuLevelForTesting(std::nullopt);
 }
 BENCHMARK(BM_StepPortable)->Unit(benchmark::kMillisecond);
 
@@ -162,9 +162,9 @@ BENCHMARK(BM_BitStep2500)->Unit(benchmark::kMicrosecond);
 
 void BM_BitStep2500Portable(benchmark::State& state)
 {
-    SetStepKernelForTesting(CStepKernel::Portable);
+    SetCpuLevelForTesting(CCpuLevel::Portable);
     RunBitSteps(state, [](CBitLife& life) { return life.Step(); });
-    SetStepKernelForTesting(std::nullopt);
+    SetCpuLevelForTesting(std::nullopt);
 }
 BENCHMARK(BM_BitStep2500Portable)->Unit(benchmark::kMicrosecond);
 

@@ -17,7 +17,6 @@
 // acc = 2 acc + bit.
 #include "core/bit_ages.h"
 
-#include "core/step_kernel.h"
 #include "platform/base/cpu_features.h"
 
 #include <algorithm>
@@ -179,7 +178,7 @@ BRIMORA_AVX2_TARGET void Avx2WriteWord(const std::array<std::uint64_t, kPlanes>&
 AdvanceKernel ActiveAdvanceKernel()
 {
 #if BRIMORA_HAVE_AVX2_TARGET
-    if (ActiveStepKernel() != CStepKernel::Portable)
+    if (CpuRuns(CCpuLevel::Avx2))
         return Avx2Advance;
 #endif
     return PortableAdvance;
@@ -188,7 +187,7 @@ AdvanceKernel ActiveAdvanceKernel()
 WriteWordKernel ActiveWriteWordKernel()
 {
 #if BRIMORA_HAVE_AVX2_TARGET
-    if (ActiveStepKernel() != CStepKernel::Portable)
+    if (CpuRuns(CCpuLevel::Avx2))
         return Avx2WriteWord;
 #endif
     return PortableWriteWord;
@@ -214,47 +213,21 @@ void CBitAges::LoadRow(std::int32_t y, const CellState* cells)
 {
     for (std::int32_t i = 0; i < m_nRowWords; ++i)
     {
-        const CellState* word = cells + static_cast<std::ptrdiff_t>(64) * i;
+        std::array<std::uint64_t, kPlanes> planes = kEmptyPlanes;
         const std::int32_t cellsInWord = std::min<std::int32_t>(64, m_nWidth - 64 * i);
-        std::array<std::uint64_t, kPlanes> planes{};
-        std::int32_t b = 0;
-#if BRIMORA_SSE2
-        // Bit p of 16 states at once: shifted to the top of each byte (a
-        // 16-bit shift moves no bit across a byte's top), then gathered.
-        for (; b + 16 <= cellsInWord; b += 16)
+        const std::uint64_t inside =
+            cellsInWord == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << cellsInWord) - 1;
+        for (int p = 0; p < kPlanes; ++p)
+            planes[static_cast<std::size_t>(p)] &= ~inside;
+        for (std::int32_t b = 0; b < cellsInWord; ++b)
         {
-            const __m128i v =
-                _mm_min_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(word + b)),
-                             _mm_set1_epi8(static_cast<char>(kCellEmpty)));
-            planes[0] |=
-                std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_slli_epi16(v, 7)))}
-                << b;
-            planes[1] |=
-                std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_slli_epi16(v, 6)))}
-                << b;
-            planes[2] |=
-                std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_slli_epi16(v, 5)))}
-                << b;
-            planes[3] |=
-                std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_slli_epi16(v, 4)))}
-                << b;
-            planes[4] |=
-                std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_slli_epi16(v, 3)))}
-                << b;
-        }
-#endif
-        for (; b < cellsInWord; ++b)
-        {
-            const unsigned age = std::min<unsigned>(word[b], kCellEmpty);
+            const unsigned age = std::min<unsigned>(cells[64 * i + b], kCellEmpty);
             for (int p = 0; p < kPlanes; ++p)
                 planes[static_cast<std::size_t>(p)] |= std::uint64_t{(age >> p) & 1u} << b;
         }
-        // The cells past the width are empty.
-        const std::uint64_t outside = cellsInWord == 64 ? 0 : ~std::uint64_t{0} << cellsInWord;
         for (int p = 0; p < kPlanes; ++p)
             m_words[WordIndex(y, p) + static_cast<std::size_t>(i)] =
-                planes[static_cast<std::size_t>(p)] |
-                (kEmptyPlanes[static_cast<std::size_t>(p)] & outside);
+                planes[static_cast<std::size_t>(p)];
     }
 }
 
