@@ -256,9 +256,10 @@ void WriteOutput(const CBitLife& life, const std::string& path, COutputFormat fo
     }
     else
     {
-        const std::string name = std::filesystem::path(path).stem().string();
-        const std::string text = format == COutputFormat::Rle ? FormatRle(playfield, name)
-                                                              : FormatPlaintext(playfield, name);
+        const CPatternNotes notes = NamedNotes(std::filesystem::path(path).stem().string());
+        const std::string text = format == COutputFormat::Rle
+                                     ? FormatRle(playfield, notes, CRleExtent::Field)
+                                     : FormatPlaintext(playfield, notes);
         ar.Write(text.data(), text.size());
     }
     ar.Close();

@@ -89,11 +89,11 @@ private:
                 line.size() > 2 ? TrimBlanks(line.substr(2)) : std::string_view();
             const char tag = line.size() > 1 ? line[1] : '\0';
             if (tag == 'N')
-                m_pattern.m_strName = rest;
+                m_pattern.m_notes.strName = rest;
             else if (tag == 'C' || tag == 'c')
-                m_pattern.m_comments.emplace_back(rest);
+                m_pattern.m_notes.comments.emplace_back(rest);
             else if (tag == 'O')
-                m_pattern.m_strAuthor = rest;
+                m_pattern.m_notes.strAuthor = rest;
             m_p = lineEnd;
         }
     }
@@ -161,15 +161,7 @@ private:
         m_pattern.m_nWidth = std::max(m_pattern.m_nWidth, static_cast<std::int32_t>(m_nLiveWidth));
         m_pattern.m_nHeight =
             std::max(m_pattern.m_nHeight, static_cast<std::int32_t>(m_nLiveHeight));
-        if (m_pattern.m_nFieldWidth != 0 && (m_pattern.m_nWidth > m_pattern.m_nFieldWidth ||
-                                             m_pattern.m_nHeight > m_pattern.m_nFieldHeight))
-        {
-            Fail(m_ruleAt, "the pattern's box of " + std::to_string(m_pattern.m_nWidth) + " x " +
-                               std::to_string(m_pattern.m_nHeight) +
-                               " cells does not fit the field of its rule, " +
-                               std::to_string(m_pattern.m_nFieldWidth) + " x " +
-                               std::to_string(m_pattern.m_nFieldHeight));
-        }
+        CheckPatternFitsField(m_text, m_ruleAt, m_pattern);
         m_pattern.m_nPopulation = static_cast<std::uint32_t>(population);
     }
 

@@ -329,7 +329,7 @@ TEST(RleBands, LargeText_ReadRleGivesWhatOneThreadGives)
                 playfield->m_current[static_cast<std::size_t>(y)][x] = kCellAlive;
         }
     }
-    std::string text = FormatRle(*playfield, "soup");
+    std::string text = FormatRle(*playfield, NamedNotes("soup"), CRleExtent::LiveBox);
     ASSERT_GE(text.size(), kRleBandedBytes);
     auto read = [](std::string_view bytes) { return ReadRle(bytes); };
     EXPECT_EQ(ReadBy(read, text), ReadWith(CCpuLevel::Portable, text));
