@@ -130,7 +130,7 @@ BENCHMARK(BM_StepPortable)->Unit(benchmark::kMillisecond);
 // how many ran.
 void BM_StepThreads2500(benchmark::State& state)
 {
-    CStepPool pool(state.range(0) < 0 ? IdleCoreCount() : static_cast<int>(state.range(0)));
+    CParallelExecutor pool(state.range(0) < 0 ? IdleCoreCount() : static_cast<int>(state.range(0)));
     RunSteps(state, [&pool](CPlayfield& field) { benchmark::DoNotOptimize(Step(field, pool)); });
     state.counters["threads"] = pool.GetThreadCount();
 }
@@ -171,7 +171,7 @@ BENCHMARK(BM_BitStep2500Portable)->Unit(benchmark::kMicrosecond);
 // On a pool as BM_StepThreads2500.
 void BM_BitStepThreads2500(benchmark::State& state)
 {
-    CStepPool pool(state.range(0) < 0 ? IdleCoreCount() : static_cast<int>(state.range(0)));
+    CParallelExecutor pool(state.range(0) < 0 ? IdleCoreCount() : static_cast<int>(state.range(0)));
     RunBitSteps(state, [&pool](CBitLife& life) { return life.Step(pool); });
     state.counters["threads"] = pool.GetThreadCount();
 }
@@ -187,7 +187,7 @@ BENCHMARK(BM_BitStepThreads2500)
 // BM_BitStepThreads2500 it gives the cost of the ages.
 void BM_BitGameStep2500(benchmark::State& state)
 {
-    CStepPool pool(state.range(0) < 0 ? IdleCoreCount() : static_cast<int>(state.range(0)));
+    CParallelExecutor pool(state.range(0) < 0 ? IdleCoreCount() : static_cast<int>(state.range(0)));
     CBitGame game(*MakeWarmField());
     for (auto _ : state)
     {
@@ -204,7 +204,7 @@ BENCHMARK(BM_BitGameStep2500)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMicrosec
 // above; compare with BM_MemcpyFloor, which writes as many bytes.
 void BM_FlatOutFrame2500(benchmark::State& state)
 {
-    CStepPool pool(state.range(0) < 0 ? IdleCoreCount() : static_cast<int>(state.range(0)));
+    CParallelExecutor pool(state.range(0) < 0 ? IdleCoreCount() : static_cast<int>(state.range(0)));
     auto field = MakeWarmField();
     CBitGame game(*field);
     for (auto _ : state)

@@ -120,12 +120,12 @@ CBitGeneration CBitGame::Step()
     return generation;
 }
 
-CBitGeneration CBitGame::Step(CStepPool& pool)
+CBitGeneration CBitGame::Step(CParallelExecutor& pool)
 {
     return StepInBands(pool, BitStepBandCount(m_life, pool.GetThreadCount()));
 }
 
-CBitGeneration CBitGame::StepInBands(CStepPool& pool, int bands)
+CBitGeneration CBitGame::StepInBands(CParallelExecutor& pool, int bands)
 {
     bands = std::clamp(bands, 1, std::max(1, std::min(kMaxStepBands, GetHeight())));
     if (bands == 1)
@@ -145,7 +145,7 @@ CBitGeneration CBitGame::StepInBands(CStepPool& pool, int bands)
     return generation;
 }
 
-void CBitGame::WriteCells(CPlayfield& playfield, CStepPool* pool) const
+void CBitGame::WriteCells(CPlayfield& playfield, CParallelExecutor* pool) const
 {
     const int bands = pool == nullptr ? 1 : BitStepBandCount(m_life, pool->GetThreadCount());
     if (bands <= 1)
@@ -170,7 +170,7 @@ void CBitGameRun::Adopt(const CPlayfield& field)
     m_pField = &field;
 }
 
-void CBitGameRun::WriteBack(CPlayfield& field, CStepPool* pool)
+void CBitGameRun::WriteBack(CPlayfield& field, CParallelExecutor* pool)
 {
     m_pGame->WriteCells(field, pool);
     field.SyncBitmap();

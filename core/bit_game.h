@@ -26,7 +26,7 @@
 #include <cstdint>
 #include <memory>
 
-class CStepPool;
+class CParallelExecutor;
 
 struct CBitGeneration
 {
@@ -51,16 +51,16 @@ public:
     // Makes the next generation current.
     CBitGeneration Step();
     // The same on the pool's threads, in bands of rows (BitStepBandCount).
-    CBitGeneration Step(CStepPool& pool);
+    CBitGeneration Step(CParallelExecutor& pool);
     // Step with `bands` bands whatever the field's size (capped to 1 ...
     // kMaxStepBands and to the height), for the tests of small fields.
-    CBitGeneration StepInBands(CStepPool& pool, int bands);
+    CBitGeneration StepInBands(CParallelExecutor& pool, int bands);
 
     // Writes the current generation's byte states into the current cells of
     // `playfield`, which has this game's size, and sets its m_nPopulation;
     // on the pool's threads when one is given. The counters, the history,
     // the other generation buffer and a bitmap mirror are left alone.
-    void WriteCells(CPlayfield& playfield, CStepPool* pool = nullptr) const;
+    void WriteCells(CPlayfield& playfield, CParallelExecutor* pool = nullptr) const;
 
     // Rows first ... last - 1 of the next generation, live cells and ages;
     // calls for disjoint bands may run at the same time. Step calls it,
@@ -90,7 +90,8 @@ public:
     // last call left (an edit in between), or after Forget. Returns the generations computed.
     // Throws std::bad_alloc when the memory can't be had, with the field's cells and counters those
     // of the last generation recorded.
-    template <typename Another> unsigned Run(CPlayfield& field, CStepPool* pool, Another another)
+    template <typename Another>
+    unsigned Run(CPlayfield& field, CParallelExecutor* pool, Another another)
     {
         Adopt(field);
         unsigned done = 0;
@@ -99,7 +100,7 @@ public:
         {
             CBitGameRun& run;
             CPlayfield& field;
-            CStepPool* pool;
+            CParallelExecutor* pool;
             ~CWriteBack() { run.WriteBack(field, pool); }
         } writeBack{*this, field, pool};
         for (;;)
@@ -123,7 +124,7 @@ public:
 private:
     // Packs `field` unless the kept game is its current generation.
     void Adopt(const CPlayfield& field);
-    void WriteBack(CPlayfield& field, CStepPool* pool);
+    void WriteBack(CPlayfield& field, CParallelExecutor* pool);
 
     std::unique_ptr<CBitGame> m_pGame;
     const CPlayfield* m_pField = nullptr;

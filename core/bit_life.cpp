@@ -346,12 +346,12 @@ std::uint32_t CBitLife::Step()
     return m_nPopulation;
 }
 
-std::uint32_t CBitLife::Step(CStepPool& pool)
+std::uint32_t CBitLife::Step(CParallelExecutor& pool)
 {
     return StepInBands(pool, BitStepBandCount(*this, pool.GetThreadCount()));
 }
 
-std::uint32_t CBitLife::StepInBands(CStepPool& pool, int bands)
+std::uint32_t CBitLife::StepInBands(CParallelExecutor& pool, int bands)
 {
     bands = std::clamp(bands, 1, std::max(1, std::min(kMaxStepBands, m_nHeight)));
     if (bands == 1)

@@ -23,7 +23,7 @@
 #include <vector>
 
 class CPlayfield;
-class CStepPool;
+class CParallelExecutor;
 
 // The fewest words a band of rows of a threaded step is given: about ten
 // microseconds of work, well above the cost of handing a band to a thread.
@@ -68,10 +68,10 @@ public:
     // Makes the next generation the current one and returns its population.
     std::uint32_t Step();
     // The same generation computed in bands of rows on the pool's threads.
-    std::uint32_t Step(CStepPool& pool);
+    std::uint32_t Step(CParallelExecutor& pool);
     // Step with `bands` bands whatever the field's size (capped to 1 ...
     // kMaxStepBands and to the height), for the tests of small fields.
-    std::uint32_t StepInBands(CStepPool& pool, int bands);
+    std::uint32_t StepInBands(CParallelExecutor& pool, int bands);
 
     // Computes rows first ... last - 1 of the next generation and returns
     // their live cells; calls for disjoint bands may run at the same time.
