@@ -115,6 +115,7 @@ CBitGeneration CBitGame::StepRows(std::int32_t first, std::int32_t last)
 
 CBitGeneration CBitGame::Step()
 {
+    PrepareStep();
     const CBitGeneration generation = StepRows(0, GetHeight());
     CompleteStep(generation.nPopulation);
     return generation;
@@ -130,6 +131,7 @@ CBitGeneration CBitGame::StepInBands(CParallelExecutor& pool, int bands)
     bands = std::clamp(bands, 1, std::max(1, std::min(kMaxStepBands, GetHeight())));
     if (bands == 1)
         return Step();
+    PrepareStep();
     CGameBandJob job;
     job.pGame = this;
     job.nBands = bands;

@@ -62,9 +62,11 @@ public:
     // the other generation buffer and a bitmap mirror are left alone.
     void WriteCells(CPlayfield& playfield, CParallelExecutor* pool = nullptr) const;
 
+    // Fixes the step's rule and kernel (CBitLife::PrepareStep); Step calls
+    // it, then StepRows, then CompleteStep.
+    void PrepareStep() { m_life.PrepareStep(); }
     // Rows first ... last - 1 of the next generation, live cells and ages;
-    // calls for disjoint bands may run at the same time. Step calls it,
-    // then CompleteStep.
+    // calls for disjoint bands may run at the same time.
     CBitGeneration StepRows(std::int32_t first, std::int32_t last);
     // Makes the next generation current with `population` live cells.
     void CompleteStep(std::uint32_t population) { m_life.SwapGenerations(population); }
