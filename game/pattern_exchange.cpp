@@ -136,15 +136,15 @@ CPatternFormat SaveFormatOfPath(const QString& path)
 void WritePatternAs(CArchive& ar, const CPlayfield& playfield, const QString& path)
 {
     // The name inside the file is the file's own, without the extension.
-    const std::string name = QFileInfo(path).completeBaseName().toStdString();
+    const CPatternNotes notes = NamedNotes(QFileInfo(path).completeBaseName().toStdString());
     std::string text;
     switch (SaveFormatOfPath(path))
     {
     case CPatternFormat::Rle:
-        text = FormatRle(playfield, name);
+        text = FormatRle(playfield, notes, CRleExtent::Field);
         break;
     case CPatternFormat::Plaintext:
-        text = FormatPlaintext(playfield, name);
+        text = FormatPlaintext(playfield, notes);
         break;
     default:
         WritePatternFile(ar, playfield);
@@ -252,7 +252,8 @@ void CChildView::OnEditCopy()
 {
     if (m_services.pClipboard == nullptr)
         return;
-    m_services.pClipboard->SetText(QString::fromStdString(FormatRle(*m_pPlayfield, {})));
+    m_services.pClipboard->SetText(
+        QString::fromStdString(FormatRle(*m_pPlayfield, {}, CRleExtent::LiveBox)));
 }
 
 void CChildView::OnEditCut()
