@@ -6,10 +6,14 @@
 // The packed step of the run without a window (core/bit_life.h) on the same
 // field's live cells, on one thread and on several; the packed game (live
 // cells and bit-sliced ages) of the fastest animation speed, and the byte
-// states of one of its generations rebuilt for drawing.
+// states of one of its generations rebuilt for drawing. Both steps also with
+// another rule (HighLife, B36/S23) and on a wrapped field, from the same
+// field; the packed step with its AVX2 kernel forced, against the automatic
+// choice (AVX-512 where the processor has it).
 #include "core/bit_game.h"
 #include "core/bit_life.h"
 #include "core/playfield.h"
+#include "core/rule.h"
 #include "core/step_pool.h"
 #include "platform/base/cpu_features.h"
 
@@ -29,7 +33,11 @@ constexpr int kWarmUpGenerations = 50;
 // millions of entries (the rebuild itself is not timed).
 constexpr int kStepsPerField = 4096;
 
-std::unique_ptr<CPlayfield> MakeWarmField()
+const CRuleSetting kHighLife{ParseRule("B36/S23").rule, CTopology::Bounded};
+const CRuleSetting kWrapped{kConwayRule, CTopology::Wrapped};
+
+// The warm field, stepped on by `setting` from then on.
+std::unique_ptr<CPlayfield> MakeWarmField(const CRuleSetting& setting = {})
 {
     auto field = std::make_unique<CPlayfield>(kSide, kSide, false);
     field->Seed(0);
@@ -38,6 +46,8 @@ std::unique_ptr<CPlayfield> MakeWarmField()
         field->Step();
         field->SwapGenerations();
     }
+    field->m_rule = setting.rule;
+    field->m_topology = setting.topology;
     return field;
 }
 
@@ -88,16 +98,17 @@ void ReferenceStep(CPlayfield& field)
     benchmark::DoNotOptimize(fading);
 }
 
-template <typename StepFunction> void RunSteps(benchmark::State& state, StepFunction step)
+template <typename StepFunction>
+void RunSteps(benchmark::State& state, StepFunction step, const CRuleSetting& setting = {})
 {
-    auto field = MakeWarmField();
+    auto field = MakeWarmField(setting);
     int steps = 0;
     for (auto _ : state)
     {
         if (steps == kStepsPerField)
         {
             state.PauseTiming();
-            field = MakeWarmField();
+            field = MakeWarmField(setting);
             steps = 0;
             state.ResumeTiming();
         }
@@ -115,6 +126,20 @@ void BM_Step(benchmark::State& state)
     RunSteps(state, [](CPlayfield& field) { benchmark::DoNotOptimize(field.Step()); });
 }
 BENCHMARK(BM_Step)->Unit(benchmark::kMillisecond);
+
+void BM_StepRule(benchmark::State& state)
+{
+    RunSteps(
+        state, [](CPlayfield& field) { benchmark::DoNotOptimize(field.Step()); }, kHighLife);
+}
+BENCHMARK(BM_StepRule)->Unit(benchmark::kMillisecond);
+
+void BM_StepWrapped(benchmark::State& state)
+{
+    RunSteps(
+        state, [](CPlayfield& field) { benchmark::DoNotOptimize(field.Step()); }, kWrapped);
+}
+BENCHMARK(BM_StepWrapped)->Unit(benchmark::kMillisecond);
 
 // The same step with the portable kernel, for machines without AVX2.
 void BM_StepPortable(benchmark::State& state)
@@ -143,9 +168,10 @@ BENCHMARK(BM_StepThreads2500)
 
 // The packed step from the same warm field's live cells. Its generations
 // need no rebuilding: the packed field keeps no history.
-template <typename StepFunction> void RunBitSteps(benchmark::State& state, StepFunction step)
+template <typename StepFunction>
+void RunBitSteps(benchmark::State& state, StepFunction step, const CRuleSetting& setting = {})
 {
-    CBitLife life = PackPlayfield(*MakeWarmField());
+    CBitLife life = PackPlayfield(*MakeWarmField(setting));
     for (auto _ : state)
     {
         benchmark::DoNotOptimize(step(life));
@@ -159,6 +185,32 @@ void BM_BitStep2500(benchmark::State& state)
     RunBitSteps(state, [](CBitLife& life) { return life.Step(); });
 }
 BENCHMARK(BM_BitStep2500)->Unit(benchmark::kMicrosecond);
+
+void BM_BitStep2500Avx2(benchmark::State& state)
+{
+    if (!SetCpuLevelForTesting(CCpuLevel::Avx2))
+    {
+        state.SkipWithError("no AVX2 here");
+        return;
+    }
+    RunBitSteps(state, [](CBitLife& life) { return life.Step(); });
+    SetCpuLevelForTesting(std::nullopt);
+}
+BENCHMARK(BM_BitStep2500Avx2)->Unit(benchmark::kMicrosecond);
+
+void BM_BitStepRule(benchmark::State& state)
+{
+    RunBitSteps(
+        state, [](CBitLife& life) { return life.Step(); }, kHighLife);
+}
+BENCHMARK(BM_BitStepRule)->Unit(benchmark::kMicrosecond);
+
+void BM_BitStepWrapped(benchmark::State& state)
+{
+    RunBitSteps(
+        state, [](CBitLife& life) { return life.Step(); }, kWrapped);
+}
+BENCHMARK(BM_BitStepWrapped)->Unit(benchmark::kMicrosecond);
 
 void BM_BitStep2500Portable(benchmark::State& state)
 {
