@@ -118,7 +118,7 @@ void BM_LoadRle2500Threads(benchmark::State& state)
 {
     CRleFixture& f = Fixture();
     const auto threads = static_cast<int>(state.range(0));
-    CStepPool pool(threads);
+    CParallelExecutor pool(threads);
     const CCpuLevel level = ActiveCpuLevel();
     for (auto _ : state)
     {

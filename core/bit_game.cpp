@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 
 namespace
 {
@@ -61,6 +62,34 @@ void WriteBand(void* context, int band)
               BandEdge(height, band + 1, job.nBands));
 }
 
+// Fletcher's sum over the current generation's cells read as 64-bit words:
+// a change to any cell changes it, save for changes that cancel out in both
+// sums at once.
+std::uint64_t CellsFingerprint(const CPlayfield& field)
+{
+    if (field.m_nCellCount <= 0)
+        return 0;
+    // The rows of a generation lie one after another in its buffer.
+    const CellState* cells = field.m_current[0];
+    const auto count = static_cast<std::size_t>(field.m_nCellCount);
+    std::uint64_t sum = 0;
+    std::uint64_t sumOfSums = 0;
+    std::size_t i = 0;
+    for (; i + sizeof(std::uint64_t) <= count; i += sizeof(std::uint64_t))
+    {
+        std::uint64_t word;
+        std::memcpy(&word, cells + i, sizeof word);
+        sum += word;
+        sumOfSums += sum;
+    }
+    for (; i < count; ++i)
+    {
+        sum += cells[i];
+        sumOfSums += sum;
+    }
+    return sum ^ (sumOfSums * 0x9E37'79B9'7F4A'7C15u);
+}
+
 } // namespace
 
 CBitGame::CBitGame(const CPlayfield& playfield)
@@ -86,21 +115,23 @@ CBitGeneration CBitGame::StepRows(std::int32_t first, std::int32_t last)
 
 CBitGeneration CBitGame::Step()
 {
+    PrepareStep();
     const CBitGeneration generation = StepRows(0, GetHeight());
     CompleteStep(generation.nPopulation);
     return generation;
 }
 
-CBitGeneration CBitGame::Step(CStepPool& pool)
+CBitGeneration CBitGame::Step(CParallelExecutor& pool)
 {
     return StepInBands(pool, BitStepBandCount(m_life, pool.GetThreadCount()));
 }
 
-CBitGeneration CBitGame::StepInBands(CStepPool& pool, int bands)
+CBitGeneration CBitGame::StepInBands(CParallelExecutor& pool, int bands)
 {
     bands = std::clamp(bands, 1, std::max(1, std::min(kMaxStepBands, GetHeight())));
     if (bands == 1)
         return Step();
+    PrepareStep();
     CGameBandJob job;
     job.pGame = this;
     job.nBands = bands;
@@ -116,7 +147,7 @@ CBitGeneration CBitGame::StepInBands(CStepPool& pool, int bands)
     return generation;
 }
 
-void CBitGame::WriteCells(CPlayfield& playfield, CStepPool* pool) const
+void CBitGame::WriteCells(CPlayfield& playfield, CParallelExecutor* pool) const
 {
     const int bands = pool == nullptr ? 1 : BitStepBandCount(m_life, pool->GetThreadCount());
     if (bands <= 1)
@@ -129,4 +160,23 @@ void CBitGame::WriteCells(CPlayfield& playfield, CStepPool* pool) const
         pool->Run(bands, WriteBand, &job);
     }
     playfield.m_nPopulation = m_life.GetPopulation();
+}
+
+void CBitGameRun::Adopt(const CPlayfield& field)
+{
+    if (m_pGame != nullptr && m_pField == &field && m_nGeneration == field.m_nGeneration &&
+        m_nPopulation == field.m_nPopulation && m_nFingerprint == CellsFingerprint(field))
+        return;
+    m_pGame.reset();
+    m_pGame = std::make_unique<CBitGame>(field);
+    m_pField = &field;
+}
+
+void CBitGameRun::WriteBack(CPlayfield& field, CParallelExecutor* pool)
+{
+    m_pGame->WriteCells(field, pool);
+    field.SyncBitmap();
+    m_nGeneration = field.m_nGeneration;
+    m_nPopulation = field.m_nPopulation;
+    m_nFingerprint = CellsFingerprint(field);
 }

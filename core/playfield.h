@@ -1,4 +1,4 @@
-// One game of Life: a bounded rectangle of cells in two generation buffers,
+// One game of Life: a rectangle of cells in two generation buffers,
 // its counters and population history, and an optional 8-bit bitmap mirror.
 //
 // Cell encoding (CellState, one byte per cell): 0 alive; 1 ... 24 dead for that
@@ -10,9 +10,11 @@
 // patterns/pattern_rows.h.
 #pragma once
 
+#include "core/rule.h"
 #include "platform/base/dib.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <new>
@@ -25,6 +27,10 @@ constexpr CellState kCellLastFading = 24;
 constexpr CellState kCellEmpty = 25;
 // A cell that ages from this state or later raises the fading flag.
 constexpr CellState kCellFadingFlagFrom = 12;
+
+// The population history's bounds (CPlayfield::ThinHistory).
+constexpr std::size_t kHistoryThinAt = std::size_t{1} << 20;
+constexpr std::size_t kHistoryKept = std::size_t{1} << 16;
 
 // Grey level of dead state k (1 ... 24): 180 for a fresh death up to 255.
 constexpr int CellShade(int k)
@@ -69,9 +75,11 @@ public:
     void Seed(int count, const CRandomSource& source = {});
     // m_nPopulation = the number of state-0 cells of m_current.
     void CountPopulation();
-    // Computes the next generation into m_next, counts it, advances the
-    // generation counter, appends the population to the history; returns the
-    // fading flag (some cell aged from state 12 or later). Throws
+    // Computes the next generation into m_next by m_rule on a field of
+    // m_topology (for birth on 0, by EffectiveRule of the generation), counts
+    // it, advances the generation counter, appends the population to the
+    // history; returns the fading flag (some cell aged from state 12 or
+    // later). Throws
     // std::bad_alloc when the history cannot grow, with nothing changed.
     bool Step();
     // Exchanges the two row tables; no cell is copied.
@@ -91,18 +99,26 @@ public:
     // Sets every mirror pixel from m_current (an empty cell white), for a
     // picture whose generations were not all mirrored one by one.
     void SyncBitmap();
+    // Bounds the population history of a long run: once it holds more than
+    // kHistoryThinAt entries, the oldest are dropped and the newest
+    // kHistoryKept stay (far more generations than the chart shows at one
+    // pixel per generation); m_nHistoryFirst counts the dropped ones.
+    void ThinHistory();
 
     // The border probe: true when (x, y) lies inside and m_current holds 0.
     [[nodiscard]] bool IsAliveAt(int x, int y) const;
-    // Live cells among the eight neighbours of (x, y); outside counts dead.
+    // Live cells among the eight neighbours of (x, y): on a bounded field the
+    // cells outside count dead, on a wrapped one the neighbours of an edge
+    // cell lie on the opposite edge.
     [[nodiscard]] int CountNeighbours(int x, int y) const;
-    // The rule for cell (x, y) of m_current with n live neighbours; counts a
-    // live result into m_nPopulation and raises `fading` when it ages a state
-    // of 12 or more.
+    // The rule the next Step applies to cell (x, y) of m_current with n live
+    // neighbours; counts a live result into m_nPopulation and raises `fading`
+    // when it ages a state of 12 or more.
     CellState NextState(int x, int y, int n, bool& fading);
 
     // Fields, in the order of the data model. Other layers read them directly.
     std::uint32_t m_nMaxPopulation = 0;
+    // Entry i is the population of generation m_nHistoryFirst + i.
     std::vector<std::uint32_t> m_history;
     std::int32_t m_nWidth = 0;
     std::int32_t m_nHeight = 0;
@@ -118,4 +134,12 @@ public:
     std::vector<BYTE*> m_bitmapRows;
     std::array<BYTE, kBitmapInfoSize> m_bitmapInfo{};
     BYTE* m_pBitmapBits = nullptr;
+    // The generation of m_history[0]: 0 until ThinHistory drops entries.
+    std::int32_t m_nHistoryFirst = 0;
+
+    // The rule and the field's topology Step applies: Conway's Life on a
+    // bounded field unless the game sets others. Any state of the cells is a
+    // valid start for any rule.
+    CRule m_rule;
+    CTopology m_topology = CTopology::Bounded;
 };

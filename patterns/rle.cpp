@@ -4,7 +4,6 @@
 
 #include "core/step_pool.h"
 #include "patterns/pattern_rule.h"
-#include "patterns/pattern_threads.h"
 #include "patterns/rle_body.h"
 #include "patterns/rle_rows.h"
 #include "platform/base/cpu_features.h"
@@ -20,7 +19,8 @@ class CRleReader
 {
 public:
     // With a pool, the body is read in `bands` bands on its threads.
-    CRleReader(std::string_view text, CCpuLevel kernel, CStepPool* pool = nullptr, int bands = 1)
+    CRleReader(std::string_view text, CCpuLevel kernel, CParallelExecutor* pool = nullptr,
+               int bands = 1)
         : m_text(text), m_kernel(kernel), m_pPool(pool), m_nBands(bands)
     {
     }
@@ -169,7 +169,7 @@ private:
     CCpuLevel m_kernel; // how the body is read where it can be
     std::size_t m_p = 0;
     std::size_t m_ruleAt = 0;
-    CStepPool* m_pPool;
+    CParallelExecutor* m_pPool;
     int m_nBands;
     CTextPattern m_pattern;
     std::int64_t m_nLiveWidth = 0;
@@ -182,14 +182,13 @@ CTextPattern ReadRle(std::string_view text)
 {
     if (text.size() < kRleBandedBytes)
         return CRleReader(text, ActiveCpuLevel()).Read();
-    const CPatternThreads threads;
-    CStepPool* pool = threads.GetPool();
-    if (pool == nullptr)
+    CParallelExecutor& pool = CParallelExecutor::Shared();
+    if (pool.GetThreadCount() == 1)
         return CRleReader(text, ActiveCpuLevel()).Read();
     const auto bands = static_cast<int>(
-        std::min<std::size_t>(static_cast<std::size_t>(pool->GetThreadCount()) * kRleBandsPerThread,
+        std::min<std::size_t>(static_cast<std::size_t>(pool.GetThreadCount()) * kRleBandsPerThread,
                               text.size() / kRleMinBandBytes));
-    return CRleReader(text, ActiveCpuLevel(), pool, bands).Read();
+    return CRleReader(text, ActiveCpuLevel(), &pool, bands).Read();
 }
 
 CTextPattern ReadRleWith(CCpuLevel level, std::string_view text)
@@ -197,7 +196,8 @@ CTextPattern ReadRleWith(CCpuLevel level, std::string_view text)
     return CRleReader(text, level).Read();
 }
 
-CTextPattern ReadRleInBands(CCpuLevel kernel, std::string_view text, CStepPool& pool, int bands)
+CTextPattern ReadRleInBands(CCpuLevel kernel, std::string_view text, CParallelExecutor& pool,
+                            int bands)
 {
     return CRleReader(text, kernel, &pool, bands).Read();
 }

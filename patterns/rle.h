@@ -24,14 +24,14 @@
 #include <string_view>
 
 class CPlayfield;
-class CStepPool;
+class CParallelExecutor;
 
 // Reads an RLE text. The box is the header's, widened to the live cells when
 // they stick out of it. Throws std::runtime_error (text_pattern.h's form) for
 // a malformed text, a refused rule, a missing '!', a count beyond 2147483647
 // or a box beyond kMaxPatternSide. A text of kRleBandedBytes or more is read
-// in bands of rows on the shared pattern threads (patterns/pattern_threads.h)
-// when they are free, with the same result.
+// in bands of rows on the program's parallel executor
+// (platform/base/parallel_executor.h), with the same result.
 [[nodiscard]] CTextPattern ReadRle(std::string_view text);
 
 // The size from which ReadRle reads a text on several threads: below it the
@@ -56,8 +56,8 @@ constexpr int kRleBandsPerThread = 4;
 // ReadRleWith with the body cut into `bands` bands of rows (capped to 1 ...
 // kMaxStepBands) read on the pool's threads, whatever the text's size (tests
 // and benchmarks). The same pattern or refusal as ReadRleWith for every text.
-[[nodiscard]] CTextPattern ReadRleInBands(CCpuLevel kernel, std::string_view text, CStepPool& pool,
-                                          int bands);
+[[nodiscard]] CTextPattern ReadRleInBands(CCpuLevel kernel, std::string_view text,
+                                          CParallelExecutor& pool, int bands);
 
 // Which cells FormatRle writes: the live cells' box, a pattern to be placed
 // (what Copy puts on the clipboard), or the whole field at its size with the

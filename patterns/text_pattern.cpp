@@ -7,7 +7,6 @@
 #include "patterns/error_position.h"
 #include "patterns/life105.h"
 #include "patterns/life106.h"
-#include "patterns/pattern_threads.h"
 #include "patterns/plaintext.h"
 #include "patterns/rle.h"
 #include "platform/base/cpu_features.h"
@@ -454,11 +453,11 @@ void StampPattern(const CTextPattern& pattern, CPlayfield& playfield, std::int32
                        std::max<std::int64_t>(pattern.m_nWidth, 0);
     if (cells >= kBandedStampCells)
     {
-        const CPatternThreads threads;
-        if (CStepPool* pool = threads.GetPool())
+        CParallelExecutor& pool = CParallelExecutor::Shared();
+        if (pool.GetThreadCount() > 1)
         {
-            StampPatternInBands(fastest, pattern, playfield, left, top, *pool,
-                                pool->GetThreadCount() * kStampBandsPerThread);
+            StampPatternInBands(fastest, pattern, playfield, left, top, pool,
+                                pool.GetThreadCount() * kStampBandsPerThread);
             return;
         }
     }
@@ -473,7 +472,7 @@ void StampPatternWith(CCpuLevel level, const CTextPattern& pattern, CPlayfield& 
 }
 
 void StampPatternInBands(CCpuLevel level, const CTextPattern& pattern, CPlayfield& playfield,
-                         std::int32_t left, std::int32_t top, CStepPool& pool, int bands)
+                         std::int32_t left, std::int32_t top, CParallelExecutor& pool, int bands)
 {
     CStampJob job;
     job.kernel = level;

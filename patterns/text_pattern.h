@@ -27,7 +27,7 @@
 #include <vector>
 
 class CPlayfield;
-class CStepPool;
+class CParallelExecutor;
 
 // The largest box a text pattern may have, and the largest field one brings.
 constexpr std::int32_t kMaxPatternSide = 2500;
@@ -191,9 +191,9 @@ void StampPatternWith(CCpuLevel level, const CTextPattern& pattern, CPlayfield& 
                       std::int32_t left, std::int32_t top);
 
 // Patterns of this many cells (grid rows times box width) or more are
-// stamped by StampPattern in bands of rows on the shared pattern threads
-// (patterns/pattern_threads.h) when they are free, kStampBandsPerThread
-// bands a thread.
+// stamped by StampPattern in bands of rows on the program's parallel
+// executor (platform/base/parallel_executor.h), kStampBandsPerThread bands a
+// thread.
 constexpr std::int64_t kBandedStampCells = std::int64_t{256} * 1024;
 constexpr int kStampBandsPerThread = 4;
 
@@ -201,7 +201,7 @@ constexpr int kStampBandsPerThread = 4;
 // and the rows) on the pool's threads (tests and benchmarks). The same
 // playfield as StampPatternWith.
 void StampPatternInBands(CCpuLevel level, const CTextPattern& pattern, CPlayfield& playfield,
-                         std::int32_t left, std::int32_t top, CStepPool& pool, int bands);
+                         std::int32_t left, std::int32_t top, CParallelExecutor& pool, int bands);
 
 // A new playfield of the placement's size and bitmap mode with the pattern
 // stamped at its offset. Throws as the CPlayfield constructor does.
