@@ -212,6 +212,8 @@ void CChildView::OnFileOpen()
 
 void CChildView::OpenPattern(const QString& path)
 {
+    if (!SaveModified())
+        return;
     // The user's Open, however it came (dialog, sample menu, drop, command
     // line): the game it replaces becomes an undo step.
     RunFieldCommand(
@@ -251,5 +253,9 @@ void CChildView::OnFileSaveAs()
         *chosen);
     // A save that worked shows nothing else; say so where the eye goes.
     if (saved)
+    {
+        m_editor.MarkUnchanged();
+        UpdateWindowTitle();
         ShowStatusMessage(QStringLiteral("Saved ") + QFileInfo(*chosen).fileName());
+    }
 }
