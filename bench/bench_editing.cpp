@@ -114,10 +114,10 @@ void FlatOut(benchmark::State& state, unsigned threads)
     CServices services = QtServices();
     services.profile = CProfile(home.filePath(QStringLiteral("bench.ini")));
     auto view = std::make_unique<CChildView>(nullptr, services);
-    view->Options().m_nWidth = 2500;
-    view->Options().m_nHeight = 2500;
-    view->Options().m_bDrawAsBitmap = true;
-    view->SetStepThreads(threads);
+    view->Game().Options().m_nWidth = 2500;
+    view->Game().Options().m_nHeight = 2500;
+    view->Game().Options().m_bDrawAsBitmap = true;
+    view->Game().FlatOutStepper().SetThreads(threads);
     view->resize(1920, 1080);
     view->show();
     view->NewGame();
@@ -129,16 +129,16 @@ void FlatOut(benchmark::State& state, unsigned threads)
         return;
     }
     view->ToggleRun();
-    while (!view->IsFlatOut())
+    while (!view->Game().IsFlatOut())
         view->OnCmdMsg(ID_GAME_FASTER);
-    const int start = view->m_pPlayfield->m_nGeneration;
+    const int start = view->Game().Playfield().m_nGeneration;
     for (auto _ : state)
     {
         view->OnTimer(0);
         view->repaint();
     }
     state.counters["generations"] = benchmark::Counter(
-        double(view->m_pPlayfield->m_nGeneration - start), benchmark::Counter::kIsRate);
+        double(view->Game().Playfield().m_nGeneration - start), benchmark::Counter::kIsRate);
     // One full redraw per tick: the window's frames per second.
     state.counters["frames"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);

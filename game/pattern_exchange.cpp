@@ -2,7 +2,10 @@
 // plaintext, Life 1.06) on opening and saving, the clipboard's Cut, Copy and
 // Paste, the window title and the folder the file dialogs start in; and the
 // one place where a whole new field takes the old one's place.
+#include "game/field_commands.h"
+
 #include "game/child_view.h"
+#include "game/game_model.h"
 #include "game/pattern_commands.h"
 #include "patterns/json_document.h"
 #include "patterns/mapped_file.h"
@@ -152,48 +155,49 @@ void WritePatternAs(CArchive& ar, const CPlayfield& playfield, const QString& pa
     ar.Write(text.data(), text.size());
 }
 
-void CChildView::ReplacePlayfield(std::unique_ptr<CPlayfield> playfield, bool bDrawAsBitmap,
-                                  const QString& filePath)
+CFieldCommands::CFieldCommands(CChildView& view, CGameModel& game, CGameHost& host,
+                               const CServices& services)
+    : m_view(view), m_game(game), m_host(host), m_services(services)
 {
-    BeforeFieldReplaced();
-    m_pPlayfield.swap(playfield);
-    // The previous playfield goes only once the new one is in place.
-    playfield.reset();
-    m_options.m_nWidth = m_pPlayfield->m_nWidth;
-    m_options.m_nHeight = m_pPlayfield->m_nHeight;
-    m_options.m_bDrawAsBitmap = bDrawAsBitmap;
-    SetFilePath(filePath);
-    OnFieldReplaced();
-    OnRepaintRequest();
 }
 
-void CChildView::SetFilePath(const QString& path)
+void CFieldCommands::ReplacePlayfield(std::unique_ptr<CPlayfield> playfield, bool bDrawAsBitmap,
+                                      const QString& filePath)
 {
-    m_strFilePath = path;
-    UpdateWindowTitle();
+    m_game.Replace(std::move(playfield), bDrawAsBitmap, filePath.toStdString());
 }
 
-void CChildView::UpdateWindowTitle()
+QString CFieldCommands::FilePath() const
 {
-    QWidget* top = window();
-    const QString title = PatternWindowTitle(m_strFilePath);
+    return QString::fromStdString(m_game.FilePath());
+}
+
+void CFieldCommands::SetFilePath(const QString& path)
+{
+    m_game.SetFilePath(path.toStdString());
+}
+
+void CFieldCommands::UpdateWindowTitle()
+{
+    QWidget* top = m_view.window();
+    const QString title = PatternWindowTitle(FilePath());
     if (top->windowTitle() != title)
         top->setWindowTitle(title);
 }
 
-QString CChildView::GetLastFolder() const
+QString CFieldCommands::GetLastFolder() const
 {
     return FolderToStartIn(m_services.profile.GetProfileString(kSection, kLastFolderEntry));
 }
 
-void CChildView::RememberFolder(const QString& chosenPath)
+void CFieldCommands::RememberFolder(const QString& chosenPath)
 {
     // A failed write only means the next dialog starts elsewhere.
     m_services.profile.WriteProfileString(kSection, kLastFolderEntry,
                                           QFileInfo(chosenPath).absolutePath());
 }
 
-bool CChildView::StartTextPattern(CPatternFormat format, std::string_view text,
+bool CFieldCommands::StartTextPattern(CPatternFormat format, std::string_view text,
                                   const QString& filePath,
                                   const std::function<void()>& checkUnchanged)
 {
@@ -203,8 +207,8 @@ bool CChildView::StartTextPattern(CPatternFormat format, std::string_view text,
     {
         const CTextPattern pattern = ReadTextPattern(format, text);
         checkUnchanged();
-        placement = PlacePattern(pattern, m_options.m_nWidth, m_options.m_nHeight,
-                                 m_options.m_bDrawAsBitmap);
+        placement = PlacePattern(pattern, m_game.Options().m_nWidth, m_game.Options().m_nHeight,
+                                 m_game.Options().m_bDrawAsBitmap);
         playfield = BuildTextPatternPlayfield(pattern, placement);
     }
     catch (const CFileException&)
@@ -216,7 +220,7 @@ bool CChildView::StartTextPattern(CPatternFormat format, std::string_view text,
         // Cells read after the file changed are not the file's: that is the
         // failure to report, not what they gave.
         checkUnchanged();
-        m_services.pPrompts->ShowWarning(this, QString::fromLocal8Bit(e.what()),
+        m_services.pPrompts->ShowWarning(&m_view, QString::fromLocal8Bit(e.what()),
                                          filePath.isEmpty() ? QString()
                                                             : PatternFileLine(filePath));
         return false;
@@ -225,7 +229,7 @@ bool CChildView::StartTextPattern(CPatternFormat format, std::string_view text,
     return true;
 }
 
-bool CChildView::LoadTextPatternFile(const QString& path)
+bool CFieldCommands::LoadTextPatternFile(const QString& path)
 {
     const std::string name = QFile::encodeName(QFileInfo(path).fileName()).toStdString();
     // A .gameoflife file is the JSON reader's whatever it holds.
@@ -244,14 +248,14 @@ bool CChildView::LoadTextPatternFile(const QString& path)
     return true;
 }
 
-void CChildView::OnEditCopy()
+void CFieldCommands::OnEditCopy()
 {
     if (m_services.pClipboard == nullptr)
         return;
-    m_services.pClipboard->SetText(QString::fromStdString(FormatRle(*m_pPlayfield, {})));
+    m_services.pClipboard->SetText(QString::fromStdString(FormatRle(m_game.Playfield(), {})));
 }
 
-void CChildView::OnEditCut()
+void CFieldCommands::OnEditCut()
 {
     if (m_services.pClipboard == nullptr)
         return;
@@ -260,14 +264,24 @@ void CChildView::OnEditCut()
     OnEditClear();
 }
 
-void CChildView::OnEditPaste()
+void CFieldCommands::OnEditClear()
+{
+    m_game.Clear();
+}
+
+void CFieldCommands::OnGameReset()
+{
+    m_game.Reset();
+}
+
+void CFieldCommands::OnEditPaste()
 {
     if (m_services.pClipboard == nullptr)
         return;
     const std::string text = m_services.pClipboard->GetText().toStdString();
     if (QString::fromStdString(text).trimmed().isEmpty())
     {
-        m_services.pPrompts->ShowWarning(this, QString::fromLatin1(kEmptyClipboardText));
+        m_services.pPrompts->ShowWarning(&m_view, QString::fromLatin1(kEmptyClipboardText));
         return;
     }
     const auto unchanged = [] {};
@@ -277,7 +291,7 @@ void CChildView::OnEditPaste()
         PasteJson(text);
         return;
     case CPatternFormat::Unknown:
-        m_services.pPrompts->ShowWarning(this, QString::fromLatin1(kUnknownPatternText));
+        m_services.pPrompts->ShowWarning(&m_view, QString::fromLatin1(kUnknownPatternText));
         return;
     default:
         StartTextPattern(format, text, {}, unchanged);
@@ -285,35 +299,35 @@ void CChildView::OnEditPaste()
     }
 }
 
-void CChildView::PasteJson(const std::string& text)
+void CFieldCommands::PasteJson(const std::string& text)
 {
     const auto* begin = reinterpret_cast<const std::uint8_t*>(text.data());
     CJsonDocument document(begin, begin + text.size());
     if (document.m_nStatus != kJsonValid)
     {
-        m_services.pPrompts->ShowWarning(this, PatternFormatErrorText(document));
+        m_services.pPrompts->ShowWarning(&m_view, PatternFormatErrorText(document));
         return;
     }
     std::unique_ptr<CPlayfield> playfield;
     try
     {
-        playfield = BuildPatternPlayfield(document, m_options.m_bDrawAsBitmap);
+        playfield = BuildPatternPlayfield(document, m_game.Options().m_bDrawAsBitmap);
     }
     catch (const std::exception& e)
     {
-        m_services.pPrompts->ShowWarning(this, QString::fromLocal8Bit(e.what()));
+        m_services.pPrompts->ShowWarning(&m_view, QString::fromLocal8Bit(e.what()));
         return;
     }
-    ReplacePlayfield(std::move(playfield), m_options.m_bDrawAsBitmap, {});
+    ReplacePlayfield(std::move(playfield), m_game.Options().m_bDrawAsBitmap, {});
 }
 
-void CChildView::OnUpdateEditCopy(CCmdUI* pCmdUI)
+void CFieldCommands::OnUpdateEditCopy(CCmdUI* pCmdUI)
 {
     // An empty field has nothing to copy.
-    pCmdUI->Enable(m_services.pClipboard != nullptr && m_pPlayfield->m_nPopulation > 0);
+    pCmdUI->Enable(m_services.pClipboard != nullptr && m_game.Playfield().m_nPopulation > 0);
 }
 
-void CChildView::OnUpdateEditPaste(CCmdUI* pCmdUI)
+void CFieldCommands::OnUpdateEditPaste(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(m_services.pClipboard != nullptr && m_services.pClipboard->HasText());
 }

@@ -40,8 +40,8 @@ protected:
         m_view->setGeometry(3, 5, 203, 151);
         ASSERT_EQ(m_view->OnCreate(), 0);
         m_view->ToggleRun(); // a still picture
-        m_view->Options().m_bAntialias = false;
-        m_view->Options().m_nCellRadius = 2;
+        m_view->Game().Options().m_bAntialias = false;
+        m_view->Game().Options().m_nCellRadius = 2;
         m_window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
         m_view->OnRepaintRequest();
@@ -50,7 +50,7 @@ protected:
 
     [[nodiscard]] QImage Backing() const
     {
-        return m_view->GetImageRenderTarget().Image().convertToFormat(QImage::Format_RGB32);
+        return m_view->Canvas().GetImageRenderTarget().Image().convertToFormat(QImage::Format_RGB32);
     }
 
     // Where `part` lies in `whole` exactly, its edge pixels left out (a blit
@@ -139,10 +139,10 @@ TEST_F(ViewScaleTest, RepaintOfAPart_ShowsThatPartPixelForPixel)
 TEST_F(ViewScaleTest, Cells_KeepTheirSizeAgainstTheWindow)
 {
     // One live cell in the middle of a 9 x 9 field, radius 6 (the default).
-    m_view->Options().m_nCellRadius = 6;
-    m_view->m_pPlayfield = std::make_unique<CPlayfield>(9, 9, false);
-    m_view->m_pPlayfield->m_current[4][4] = kCellAlive;
-    m_view->m_pPlayfield->Seed(-1);
+    m_view->Game().Options().m_nCellRadius = 6;
+    m_view->Game().InstallPlayfield(std::make_unique<CPlayfield>(9, 9, false));
+    m_view->Game().Playfield().m_current[4][4] = kCellAlive;
+    m_view->Game().Playfield().Seed(-1);
     m_view->OnRepaintRequest();
     m_view->repaint();
 
@@ -164,8 +164,8 @@ TEST_F(ViewScaleTest, Cells_KeepTheirSizeAgainstTheWindow)
 TEST_F(ViewScaleTest, Chart_KeepsItsMarginsAgainstTheWindow)
 {
     // An empty field: the chart alone on white.
-    m_view->m_pPlayfield = std::make_unique<CPlayfield>(10, 10, false);
-    m_view->m_pPlayfield->Seed(-1);
+    m_view->Game().InstallPlayfield(std::make_unique<CPlayfield>(10, 10, false));
+    m_view->Game().Playfield().Seed(-1);
     m_view->m_nViewFlags |= 4;
     m_view->OnRepaintRequest();
     m_view->repaint();
