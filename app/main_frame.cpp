@@ -195,7 +195,8 @@ void CMainFrame::CreateSampleMenu(QMenu& fileMenu)
         action->setStatusTip(QStringLiteral("Load the sample pattern %1").arg(sample.strName));
         action->setData(sample.strPath);
         const QString path = sample.strPath;
-        connect(action, &QAction::triggered, this, [this, path] { m_wndView.Fields().OpenPattern(path); });
+        connect(action, &QAction::triggered, this,
+                [this, path] { m_wndView.Fields().OpenPattern(path); });
     }
     m_pSampleMenu->setEnabled(!m_pSampleMenu->isEmpty());
 }

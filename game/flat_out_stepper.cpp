@@ -21,8 +21,8 @@ CStepPool* CFlatOutStepper::Pool()
     {
         try
         {
-            m_pPool = std::make_unique<CStepPool>(m_nThreads == 0 ? IdleCoreCount()
-                                                                  : int(m_nThreads));
+            m_pPool =
+                std::make_unique<CStepPool>(m_nThreads == 0 ? IdleCoreCount() : int(m_nThreads));
         }
         catch (const std::system_error&)
         {

@@ -96,9 +96,8 @@ bool CGameModel::NewGame()
     }
     // 32-bit product as the playfield computes it; the sizes are far below
     // overflow within the options' limits.
-    const auto cells =
-        static_cast<std::int32_t>(static_cast<std::uint32_t>(m_options.m_nWidth) *
-                                  static_cast<std::uint32_t>(m_options.m_nHeight));
+    const auto cells = static_cast<std::int32_t>(static_cast<std::uint32_t>(m_options.m_nWidth) *
+                                                 static_cast<std::uint32_t>(m_options.m_nHeight));
     int draws = cells;
     if (m_options.m_nDensity == 0)
         draws = cells / 20;
@@ -206,22 +205,20 @@ void CGameModel::FlatOutTick()
     const CStagnationMode mode = m_options.StagnationMode();
     bool fading = true;
     unsigned counted = 0;
-    const unsigned done = m_flatOut.Run(*m_pPlayfield,
-                                        [&](const CGenerationReport& report)
-                                        {
-                                            fading = report.bFading;
-                                            ++counted;
-                                            // The policy acts on this
-                                            // generation, as after a frame.
-                                            const bool policyDue =
-                                                StagnationActionAfter(mode, report.bFading,
-                                                                      report.nGeneration) !=
-                                                CStagnationAction::None;
-                                            return !policyDue &&
-                                                   counted < kMaxGenerationsPerTick &&
-                                                   CFlatOutMeter::ComputeAnother(counted, start,
-                                                                                 WorkClockMs());
-                                        });
+    const unsigned done =
+        m_flatOut.Run(*m_pPlayfield,
+                      [&](const CGenerationReport& report)
+                      {
+                          fading = report.bFading;
+                          ++counted;
+                          // The policy acts on this
+                          // generation, as after a frame.
+                          const bool policyDue =
+                              StagnationActionAfter(mode, report.bFading, report.nGeneration) !=
+                              CStagnationAction::None;
+                          return !policyDue && counted < kMaxGenerationsPerTick &&
+                                 CFlatOutMeter::ComputeAnother(counted, start, WorkClockMs());
+                      });
     m_host.RequestFullRedraw();
     if (m_flatOutMeter.Add(done, m_tickCount()))
         m_host.ShowStatusMessage(FlatOutRateText(m_flatOutMeter.Rate()));

@@ -4,8 +4,8 @@
 // them all.
 #include "game/child_view.h"
 #include "game/game_model.h"
-#include "game/view_canvas.h"
 #include "game/options_dlg.h"
+#include "game/view_canvas.h"
 #include "platform/base/render_target.h"
 #include "platform/qt/qt_profile.h"
 
@@ -90,8 +90,8 @@ void CChildView::OnOptions()
         options.m_nXZoom = chosen.m_nXZoom;
         options.m_bDrawGrid = chosen.m_bDrawGrid;
         options.m_bDrawAxisValues = chosen.m_bDrawAxisValues;
-        m_pCanvas->GetRenderTarget().SetAntialiasMode(options.m_bAntialias ? D2DAntialiasMode::PerPrimitive
-                                                                  : D2DAntialiasMode::Aliased);
+        m_pCanvas->GetRenderTarget().SetAntialiasMode(
+            options.m_bAntialias ? D2DAntialiasMode::PerPrimitive : D2DAntialiasMode::Aliased);
         OnRepaintRequest();
     }
 

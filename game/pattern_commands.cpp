@@ -222,7 +222,8 @@ void CFieldCommands::OpenPattern(const QString& path)
     // The user's Open, however it came (dialog, sample menu, drop, command
     // line): the game it replaces becomes an undo step.
     m_game.RunFieldCommand(
-        [&] { RunReportingErrors(*m_services.pPrompts, &m_view, false, [&] { LoadPattern(path); }); });
+        [&]
+        { RunReportingErrors(*m_services.pPrompts, &m_view, false, [&] { LoadPattern(path); }); });
 }
 
 void CFieldCommands::OnFileSaveAs()

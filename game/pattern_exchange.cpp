@@ -198,8 +198,8 @@ void CFieldCommands::RememberFolder(const QString& chosenPath)
 }
 
 bool CFieldCommands::StartTextPattern(CPatternFormat format, std::string_view text,
-                                  const QString& filePath,
-                                  const std::function<void()>& checkUnchanged)
+                                      const QString& filePath,
+                                      const std::function<void()>& checkUnchanged)
 {
     std::unique_ptr<CPlayfield> playfield;
     CPatternPlacement placement;

@@ -192,8 +192,8 @@ void CViewCanvas::RedrawCells(const std::vector<CPoint>& cells)
     {
         // The population changed, so the chart's curve did: the chart is laid
         // anew over the cells beneath it.
-        DrawCellsUnder(field, target, view, ChartRectPixels(target, client),
-                       m_view.m_pCellBrushes, radius, options.m_bAntialias);
+        DrawCellsUnder(field, target, view, ChartRectPixels(target, client), m_view.m_pCellBrushes,
+                       radius, options.m_bAntialias);
         DrawChartOver(target, client);
     }
     if (target.EndDraw() == D2DERR_RECREATE_TARGET)

@@ -44,8 +44,8 @@ void CChildView::mousePressEvent(QMouseEvent* event)
                 if (m_pGame->Stroke().IsActive())
                     m_pGame->EndStroke();
                 m_pGame->Stroke().Begin(erase ? kCellEmpty : kCellAlive, at);
-                m_pHost->RedrawCells(m_pGame->Stroke().To(m_pGame->Playfield(),
-                                                          m_pCanvas->ViewTransform(), at));
+                m_pHost->RedrawCells(
+                    m_pGame->Stroke().To(m_pGame->Playfield(), m_pCanvas->ViewTransform(), at));
             });
     }
     else
@@ -69,8 +69,8 @@ void CChildView::mouseMoveEvent(QMouseEvent* event)
         RunAtEventBoundary(
             [&]
             {
-                m_pHost->RedrawCells(m_pGame->Stroke().To(m_pGame->Playfield(),
-                                                          m_pCanvas->ViewTransform(), at));
+                m_pHost->RedrawCells(
+                    m_pGame->Stroke().To(m_pGame->Playfield(), m_pCanvas->ViewTransform(), at));
             });
     }
     event->accept();

@@ -4,8 +4,8 @@
 #include "game/child_view.h"
 #include "game/field_commands.h"
 #include "game/game_model.h"
-#include "game/view_canvas.h"
 #include "game/pattern_commands.h"
+#include "game/view_canvas.h"
 #include "platform/qt/message_bar.h"
 #include "platform/qt/user_prompts.h"
 
@@ -62,7 +62,7 @@ void CViewHost::IdleUpdate()
 void CViewHost::ShowFailure(const std::string& what)
 {
     m_view.GetServices().pPrompts->ShowWarning(&m_view, QStringLiteral("Failed: ") +
-                                                             QString::fromLocal8Bit(what.c_str()));
+                                                            QString::fromLocal8Bit(what.c_str()));
 }
 
 void CViewHost::ReloadPattern(const std::string& path)

@@ -102,7 +102,8 @@ TEST_F(PatternWindowTest, EverySample_OpensWithoutAComplaint)
         frame.m_wndView.Fields().OpenPattern(sample.strPath);
         EXPECT_THAT(m_prompts.m_warnings, IsEmpty()) << sample.strPath.toStdString();
         EXPECT_THAT(m_prompts.m_errors, IsEmpty()) << sample.strPath.toStdString();
-        EXPECT_GT(frame.m_wndView.Game().Playfield().m_nPopulation, 0U) << sample.strPath.toStdString();
+        EXPECT_GT(frame.m_wndView.Game().Playfield().m_nPopulation, 0U)
+            << sample.strPath.toStdString();
     }
 }
 

@@ -211,9 +211,9 @@ TEST_F(OptionsCommandTest, DrawingOnlyChanges_RedrawWithoutANewGame_AntialiasReA
         EXPECT_EQ(PendingFullRepaints(), 1) << c.name;
         EXPECT_TRUE(c.applied(m_view)) << c.name;
         EXPECT_EQ(Playfield(), before) << c.name;
-        EXPECT_EQ(m_view.Canvas().GetRenderTarget().GetAntialiasMode(), m_view.Game().Options().m_bAntialias
-                                                                   ? D2DAntialiasMode::PerPrimitive
-                                                                   : D2DAntialiasMode::Aliased)
+        EXPECT_EQ(m_view.Canvas().GetRenderTarget().GetAntialiasMode(),
+                  m_view.Game().Options().m_bAntialias ? D2DAntialiasMode::PerPrimitive
+                                                       : D2DAntialiasMode::Aliased)
             << c.name;
     }
 }

@@ -107,8 +107,9 @@ protected:
     };
     [[nodiscard]] CViewState State() const
     {
-        return {&m_view->Game().Playfield(), m_view->Game().Options().m_nWidth, m_view->Game().Options().m_nHeight,
-                m_view->Fields().FilePath(), m_view->Game().IsRunning()};
+        return {&m_view->Game().Playfield(), m_view->Game().Options().m_nWidth,
+                m_view->Game().Options().m_nHeight, m_view->Fields().FilePath(),
+                m_view->Game().IsRunning()};
     }
     void ExpectUnchanged(const CViewState& before, const std::string& context) const
     {

@@ -235,7 +235,8 @@ TEST_F(PatternExchangeTest, SaveAsEachFormat_ThenOpen_RoundTrips)
         m_view->NewGame();
         Open(target);
         EXPECT_THAT(m_prompts.m_warnings, IsEmpty()) << c.pszFileName;
-        EXPECT_THAT(LiveCells(m_view->Game().Playfield()), ElementsAreArray(cells)) << c.pszFileName;
+        EXPECT_THAT(LiveCells(m_view->Game().Playfield()), ElementsAreArray(cells))
+            << c.pszFileName;
         EXPECT_EQ(m_view->Game().Options().m_nWidth, 60) << c.pszFileName;
     }
 }
@@ -365,7 +366,8 @@ TEST_F(PatternExchangeTest, PasteEachFormat_StartsTheGameAsOpeningAFile)
         ASSERT_TRUE(Enabled(ID_EDIT_PASTE));
         ASSERT_TRUE(m_view->OnCmdMsg(ID_EDIT_PASTE));
         EXPECT_THAT(m_prompts.m_warnings, IsEmpty()) << text;
-        EXPECT_THAT(LiveCells(m_view->Game().Playfield()), ElementsAreArray(CentredGlider())) << text;
+        EXPECT_THAT(LiveCells(m_view->Game().Playfield()), ElementsAreArray(CentredGlider()))
+            << text;
         EXPECT_THAT(m_view->Game().Playfield().m_history, ElementsAre(5U)) << text;
         // No file: a restart starts a random game.
         EXPECT_TRUE(m_view->Fields().FilePath().isEmpty()) << text;

@@ -133,8 +133,8 @@ protected:
     }
     [[nodiscard]] bool Stopped() const
     {
-        return !m_view->Game().IsRunning() && !m_view->Game().IsRestartPending() && !m_view->Timers().IsTimerActive(0) &&
-               !m_view->Timers().IsTimerActive(1);
+        return !m_view->Game().IsRunning() && !m_view->Game().IsRestartPending() &&
+               !m_view->Timers().IsTimerActive(0) && !m_view->Timers().IsTimerActive(1);
     }
     // Runs the Options command; `fill` acts on the dialog before OK.
     void RunOptions(const std::function<void(COptionsDlg&)>& fill)
@@ -327,7 +327,8 @@ TEST_F(ViewFailuresTest, FailedNewPlayfield_KeepsDrawingModeSizeAndStoredOptions
         EXPECT_THAT(m_prompts.m_warnings[0].toStdString(), HasSubstr("bad allocation")) << c.what;
         EXPECT_EQ(&m_view->Game().Playfield(), before) << c.what;
         EXPECT_EQ(m_view->Game().Options().m_bDrawAsBitmap, c.bitmapBefore) << c.what;
-        EXPECT_EQ(m_view->Game().Playfield().m_bHasBitmap, m_view->Game().Options().m_bDrawAsBitmap) << c.what;
+        EXPECT_EQ(m_view->Game().Playfield().m_bHasBitmap, m_view->Game().Options().m_bDrawAsBitmap)
+            << c.what;
         EXPECT_EQ(m_view->Game().Options().m_nWidth, 100) << c.what;
         EXPECT_EQ(m_view->Game().Options().m_nHeight, 80) << c.what;
         CChildView stored(nullptr, m_fakes.Services());
@@ -396,7 +397,8 @@ TEST_F(ViewFailuresTest,
         EXPECT_EQ(m_prompts.m_warnings.size(), c.bFileError ? 0U : 1U) << c.what;
         EXPECT_FALSE(pathKeptDuringReport) << c.what;
         EXPECT_TRUE(view.Fields().FilePath().isEmpty()) << c.what;
-        EXPECT_TRUE(view.Game().IsRestartPending()) << c.what << ": the stagnant game restarts again";
+        EXPECT_TRUE(view.Game().IsRestartPending())
+            << c.what << ": the stagnant game restarts again";
         ASSERT_TRUE(view.Timers().IsTimerActive(1)) << c.what;
 
         // The next restart makes a random game of the file's size, which runs.

@@ -150,7 +150,8 @@ TEST_F(ViewPaintTest, PaintWithoutInvalidation_OnlyBlitsTheImage)
         // Spoil the picture: only a full redraw brings it back.
         m_view->Canvas().GetImageRenderTarget().Image().fill(Qt::black);
         Paint();
-        const QRgb corner = m_view->Canvas().GetImageRenderTarget().Image().pixel(0, 0) | 0xFF000000U;
+        const QRgb corner =
+            m_view->Canvas().GetImageRenderTarget().Image().pixel(0, 0) | 0xFF000000U;
         if (lostTarget)
         {
             EXPECT_EQ(corner, qRgb(255, 255, 255)) << "a lost target repaints in full";

@@ -50,7 +50,8 @@ protected:
 
     [[nodiscard]] QImage Backing() const
     {
-        return m_view->Canvas().GetImageRenderTarget().Image().convertToFormat(QImage::Format_RGB32);
+        return m_view->Canvas().GetImageRenderTarget().Image().convertToFormat(
+            QImage::Format_RGB32);
     }
 
     // Where `part` lies in `whole` exactly, its edge pixels left out (a blit
