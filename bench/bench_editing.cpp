@@ -1,10 +1,13 @@
 // Zoom, drawing and "as fast as possible", each set beside a benchmark of the
 // same run: BM_ZoomedFrameCircles and BM_EditStroke beside
 // BM_FullRedrawCircles500 (bench_render.cpp; the targets are at most 1/4
-// and 1/10 of it), BM_FlatOut2500's generations per second beside the 33 per
-// second of the fastest interval (30 ms).
+// and 1/10 of it), BM_GridFrame beside BM_GridFrameOff (at most 1.2 x),
+// BM_FlatOut2500's generations per second beside those of the byte step's
+// loop, BM_FlatOut2500Bytes, on as many threads.
 #include "bench_support.h"
 #include "core/playfield.h"
+#include "core/region_edit.h"
+#include "core/step_pool.h"
 #include "game/child_view.h"
 #include "game/resource.h"
 #include "game/undo_stack.h"
@@ -18,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include <array>
+#include <chrono>
 #include <memory>
 
 namespace
@@ -75,6 +79,39 @@ void BM_ZoomedFrameCircles(benchmark::State& state)
 }
 BENCHMARK(BM_ZoomedFrameCircles)->Unit(benchmark::kMillisecond);
 
+// The grid lines' cost: a full redraw of the field zoomed in 11 steps in a
+// 1620 x 1080 view (a pitch of 27 pixels, 60 x 40 cells), with the grid lines
+// and without. BM_GridFrame should stay within 1.2 x BM_GridFrameOff.
+void GridFrame(benchmark::State& state, bool gridLines)
+{
+    CScene scene;
+    scene.view.SetLayout({0, 0, 1620, 1080}, 500, 500);
+    scene.view.ZoomCentred(11);
+    scene.view.SetGridLines(gridLines);
+    const CRect cells = scene.view.VisibleCells(0);
+    for (auto _ : state)
+    {
+        scene.target.BeginDraw();
+        DrawAll(*scene.playfield, scene.target, scene.view, scene.brushes.data(), 1, true);
+        benchmark::DoNotOptimize(scene.target.EndDraw());
+    }
+    state.counters["columns"] = cells.Width();
+    state.counters["rows"] = cells.Height();
+    state.counters["grid"] = scene.view.ShowsGridLines() ? 1 : 0;
+}
+
+void BM_GridFrame(benchmark::State& state)
+{
+    GridFrame(state, true);
+}
+BENCHMARK(BM_GridFrame)->Unit(benchmark::kMillisecond);
+
+void BM_GridFrameOff(benchmark::State& state)
+{
+    GridFrame(state, false);
+}
+BENCHMARK(BM_GridFrameOff)->Unit(benchmark::kMillisecond);
+
 // A 200-cell stroke across the running field at the fit zoom, drawn as the
 // mouse draws it (cell edits recorded for Undo), then the touched cells
 // repainted. Strokes alternate between drawing and erasing the same line.
@@ -104,51 +141,150 @@ void BM_EditStroke(benchmark::State& state)
 }
 BENCHMARK(BM_EditStroke)->Unit(benchmark::kMillisecond);
 
-// The view's "as fast as possible" loop on a 2500 x 2500 soup in bitmap mode
-// at 1920 x 1080: each iteration is one timer tick (generations for about
-// 15 ms) and the full redraw that follows it. Reports generations per second,
-// with the single-threaded step (/1) and with one thread per processor (/0).
-void FlatOut(benchmark::State& state, unsigned threads)
+// A 500 x 500 soup stamped in Or mode on a running 2500 x 2500 soup at the
+// fit zoom, the changes recorded for Undo, then the changed cells repainted.
+// Stamps alternate with their Undo, so that every stamp changes cells.
+// Target: at most 2500 x BM_EditStroke (twice its cost per cell touched).
+void BM_StampPattern(benchmark::State& state)
 {
-    QTemporaryDir home;
-    CServices services = QtServices();
-    services.profile = CProfile(home.filePath(QStringLiteral("bench.ini")));
-    auto view = std::make_unique<CChildView>(nullptr, services);
-    view->Game().Options().m_nWidth = 2500;
-    view->Game().Options().m_nHeight = 2500;
-    view->Game().Options().m_bDrawAsBitmap = true;
-    view->Game().FlatOutStepper().SetThreads(threads);
-    view->resize(1920, 1080);
-    view->show();
-    view->NewGame();
-    view->repaint();
-    QCoreApplication::processEvents();
-    if (view->GetClientRect().Width() != 1920)
-    {
-        state.SkipWithError("the view did not get 1920 x 1080 pixels");
-        return;
-    }
-    view->ToggleRun();
-    while (!view->Game().IsFlatOut())
-        view->OnCmdMsg(ID_GAME_FASTER);
-    const int start = view->Game().Playfield().m_nGeneration;
+    CScene scene;
+    std::unique_ptr<CPlayfield> field = RunningSoup(2500, false);
+    scene.view.SetLayout(kView, 2500, 2500);
+    const CCellBlock pattern(*scene.playfield, CRect{0, 0, 500, 500});
+    std::size_t changed = 0;
     for (auto _ : state)
     {
-        view->OnTimer(0);
-        view->repaint();
+        const CRegionEdit edit = StampBlock(*field, pattern, CPoint{1000, 1000}, CStampMode::Or);
+        const std::vector<CPoint> touched = edit.ChangedCells();
+        scene.target.BeginDraw();
+        DrawCells(*field, scene.target, scene.view, touched, scene.brushes.data(), 1, true);
+        benchmark::DoNotOptimize(scene.target.EndDraw());
+        changed = touched.size();
+        state.PauseTiming();
+        edit.Undo(*field);
+        state.ResumeTiming();
     }
-    state.counters["generations"] = benchmark::Counter(
-        double(view->Game().Playfield().m_nGeneration - start), benchmark::Counter::kIsRate);
-    // One full redraw per tick: the window's frames per second.
-    state.counters["frames"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["cells"] = double(pattern.Width()) * pattern.Height();
+    state.counters["changed"] = double(changed);
 }
+BENCHMARK(BM_StampPattern)->Unit(benchmark::kMillisecond);
 
-// Argument: the step's threads, 1 (single-threaded) or 0 (one per processor).
+// The whole 2500 x 2500 field rotated clockwise in place (cells only, as
+// BM_MemcpyFloor copies one buffer; /1 with the bitmap mirror turned too).
+// Target: at most 4 x BM_MemcpyFloor.
+void BM_RotateSelection2500(benchmark::State& state)
+{
+    auto field = std::make_unique<CPlayfield>(2500, 2500, state.range(0) != 0);
+    field->Seed(2500 * 2500 / 8);
+    for (auto _ : state)
+    {
+        std::optional<CRegionEdit> edit =
+            TurnCells(*field, CRect{0, 0, 2500, 2500}, CTurn::Clockwise);
+        benchmark::DoNotOptimize(edit);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t{2500} * 2500);
+}
+BENCHMARK(BM_RotateSelection2500)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The view's "as fast as possible" loop on the soup of BM_Step (2500 x 2500
+// at the normal density, 50 generations in) in bitmap mode at 1920 x 1080:
+// each iteration is one timer tick (generations for about 15 ms) and the
+// full redraw that follows it. Reports generations per second.
+struct CFlatOutBench
+{
+    QTemporaryDir home;
+    // The step's threads from the argument: 0 one per core (the same count
+    // for both loops, whatever else the machine runs), else that many.
+    unsigned nThreads;
+    std::unique_ptr<CChildView> view;
+
+    explicit CFlatOutBench(const benchmark::State& state)
+        : nThreads(state.range(0) == 0 ? unsigned(UsableCoreCount()) : unsigned(state.range(0)))
+    {
+        CServices services = QtServices();
+        services.profile = CProfile(home.filePath(QStringLiteral("bench.ini")));
+        view = std::make_unique<CChildView>(nullptr, services);
+        view->Game().Options().m_nWidth = 2500;
+        view->Game().Options().m_nHeight = 2500;
+        view->Game().Options().m_bDrawAsBitmap = true;
+        view->Game().FlatOutStepper().SetThreads(nThreads);
+        view->resize(1920, 1080);
+        view->show();
+        view->NewGame();
+        auto field = std::make_unique<CPlayfield>(2500, 2500, true);
+        field->Seed(0);
+        for (int g = 0; g < 50; ++g)
+        {
+            field->Step();
+            field->UpdateBitmap();
+            field->SwapGenerations();
+        }
+        view->Game().InstallPlayfield(std::move(field));
+        view->repaint();
+        QCoreApplication::processEvents();
+    }
+
+    template <typename Tick> void Run(benchmark::State& state, Tick tick)
+    {
+        if (view->GetClientRect().Width() != 1920)
+        {
+            state.SkipWithError("the view did not get 1920 x 1080 pixels");
+            return;
+        }
+        const int start = view->Game().Playfield().m_nGeneration;
+        for (auto _ : state)
+        {
+            tick();
+            view->repaint();
+        }
+        state.counters["generations"] = benchmark::Counter(
+            double(view->Game().Playfield().m_nGeneration - start), benchmark::Counter::kIsRate);
+        // One full redraw per tick: the window's frames per second.
+        state.counters["frames"] =
+            benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+        state.counters["threads"] = nThreads;
+    }
+};
+
+// Argument: the step's threads (0: one per core).
 void BM_FlatOut2500(benchmark::State& state)
 {
-    FlatOut(state, unsigned(state.range(0)));
+    CFlatOutBench bench(state);
+    bench.view->ToggleRun();
+    while (!bench.view->Game().IsFlatOut())
+        bench.view->OnCmdMsg(ID_GAME_FASTER);
+    bench.Run(state, [&] { bench.view->OnTimer(0); });
 }
-BENCHMARK(BM_FlatOut2500)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FlatOut2500)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same ticks with the byte step the fastest speed ran on before the
+// packed game: generations by the step (on a pool of the same threads) for
+// about 15 ms, the bitmap mirror brought in line, then the full redraw.
+void BM_FlatOut2500Bytes(benchmark::State& state)
+{
+    CFlatOutBench bench(state);
+    CStepPool pool{static_cast<int>(bench.nThreads)};
+    bench.Run(state,
+              [&]
+              {
+                  CPlayfield& field = bench.view->Game().Playfield();
+                  const auto start = std::chrono::steady_clock::now();
+                  do
+                  {
+                      benchmark::DoNotOptimize(Step(field, pool));
+                      field.SwapGenerations();
+                  } while (std::chrono::steady_clock::now() - start <
+                           std::chrono::milliseconds(CFlatOutMeter::kFlatOutBudgetMs));
+                  field.SyncBitmap();
+                  bench.view->OnRepaintRequest();
+              });
+}
+BENCHMARK(BM_FlatOut2500Bytes)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

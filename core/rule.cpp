@@ -1,6 +1,6 @@
 #include "core/rule.h"
 
-#include <charconv>
+#include <algorithm>
 #include <optional>
 
 namespace
@@ -66,12 +66,20 @@ std::optional<CRule> ParseBase(std::string_view text)
     return CRule{*birth, *survival};
 }
 
+// A side of a field: the digits 0 ... 9 alone, as many as written; the value
+// stops growing at kRuleFieldSideCap.
 bool ParseSize(std::string_view digits, std::int64_t& value)
 {
-    if (digits.empty() || digits.size() > 9)
+    if (digits.empty())
         return false;
-    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    return result.ec == std::errc() && result.ptr == digits.data() + digits.size();
+    value = 0;
+    for (const char c : digits)
+    {
+        if (c < '0' || c > '9')
+            return false;
+        value = std::min<std::int64_t>(value * 10 + (c - '0'), kRuleFieldSideCap);
+    }
+    return true;
 }
 
 // The counts n for which 8 - n is in `set`.
@@ -131,13 +139,18 @@ CRuleText ParseRule(std::string_view text)
     std::int64_t height = 0;
     const bool plane = !suffix.empty() && IsLetter(suffix[0], 'P');
     const bool torus = !suffix.empty() && IsLetter(suffix[0], 'T');
-    if ((!plane && !torus) || comma == std::string_view::npos ||
-        !ParseSize(suffix.substr(1, comma - 1), width) ||
-        !ParseSize(suffix.substr(comma + 1), height))
+    if ((!plane && !torus) || comma == std::string_view::npos)
         return refuse("of the grids only a plane (:Pwidth,height) or a torus (:Twidth,height) "
                       "is played here");
-    if (plane && (width == 0) != (height == 0))
-        return refuse("a plane has both sides 0 (unbounded) or neither");
+    if (!ParseSize(suffix.substr(1, comma - 1), width) ||
+        !ParseSize(suffix.substr(comma + 1), height))
+        return refuse("the field's width and height are written with the digits 0 to 9 alone");
+    if (plane && width == 0 && height != 0)
+        return refuse("a width of 0 leaves the plane unbounded from left to right, which is not "
+                      "played here");
+    if (plane && height == 0 && width != 0)
+        return refuse("a height of 0 leaves the plane unbounded from top to bottom, which is not "
+                      "played here");
     if (torus && (width == 0 || height == 0))
         return refuse("a torus needs both sides of at least 1");
     parsed.topology = torus ? CTopology::Wrapped : CTopology::Bounded;

@@ -49,6 +49,9 @@ enum class CTopology
 // A rule as text, "B36/S23" (the counts ascending), without a suffix.
 [[nodiscard]] std::string RuleText(const CRule& rule);
 
+// Where the value of a field's side stops growing as its digits are read.
+constexpr std::int64_t kRuleFieldSideCap = 999'999'999'999'999;
+
 // A rule text as files and users write it, parsed.
 struct CRuleText
 {
@@ -56,7 +59,9 @@ struct CRuleText
     // Bounded unless a ":T" suffix names a torus.
     CTopology topology = CTopology::Bounded;
     // The field a ":Pw,h" or ":Tw,h" suffix names; 0 x 0 when none (no suffix,
-    // or ":P0,0", the unbounded plane). At most 999999999 each.
+    // or ":P0,0", the unbounded plane). At most kRuleFieldSideCap each: a
+    // side written longer reads as that, and every reader of a field refuses
+    // it against its own, far smaller limit, naming the limit.
     std::int64_t nFieldWidth = 0;
     std::int64_t nFieldHeight = 0;
     // Empty for a valid rule; otherwise why it was refused, naming the rule:

@@ -66,7 +66,7 @@ public:
     // A new field took the old one's place (its picture starts at the fit
     // zoom).
     virtual void FieldReplaced() = 0;
-    // The speed commands changed the options, which are stored at once.
+    // A speed command changed the interval, which is stored at once.
     virtual void OptionsChanged() = 0;
 
 protected:

@@ -268,6 +268,10 @@ void CGameModel::RunFieldCommand(const std::function<void()>& command)
         CRecording& operator=(const CRecording&) = delete;
     } recording(m_bRecordFieldChange);
     command();
+    // However the command came (a menu, a key, a drop, the command line),
+    // the panes show the field it left at once.
+    m_host.WritePane(1, m_pPlayfield->m_nGeneration);
+    m_host.WritePane(2, m_pPlayfield->m_nPopulation);
 }
 
 void CGameModel::BeforeFieldReplaced()

@@ -5,6 +5,7 @@
 #include "game/child_view.h"
 #include "game/game_model.h"
 #include "game/options_dlg.h"
+#include "game/stored_options.h"
 #include "game/view_canvas.h"
 #include "platform/base/render_target.h"
 #include "platform/qt/qt_profile.h"
@@ -24,23 +25,42 @@ void CChildView::SerializeOptions(CArchive& ar)
     m_pGame->Options().Serialize(ar);
 }
 
-void CChildView::LoadOptions()
+bool ReadStoredOptions(const CProfile& profile, COptions& options)
 {
     std::unique_ptr<BYTE[]> data;
     UINT bytes = 0;
+    if (!profile.GetProfileBinary(kSection, kUserOptions, data, bytes))
+        return false;
+    options.LoadStoredRecord(data.get(), bytes);
+    return true;
+}
+
+COptions StoredOptions(const CProfile& profile)
+{
+    COptions options;
+    ReadStoredOptions(profile, options);
+    return options;
+}
+
+void WriteStoredOptions(const CProfile& profile, const COptions& options)
+{
+    const std::vector<BYTE> stored = options.StoredRecord();
+    if (stored.size() > kMaxRecordBytes)
+        return;
+    // A failed write leaves the options in memory as they are; nothing to do.
+    (void)profile.WriteProfileBinary(kSection, kUserOptions, stored.data(),
+                                     static_cast<UINT>(stored.size()));
+}
+
+void CChildView::LoadOptions()
+{
     // Missing: the options stay as they are. Nothing to report.
-    if (m_services.profile.GetProfileBinary(kSection, kUserOptions, data, bytes))
-        m_pGame->Options().LoadStoredRecord(data.get(), bytes);
+    ReadStoredOptions(m_services.profile, m_pGame->Options());
 }
 
 void CChildView::SaveOptions()
 {
-    const std::vector<BYTE> stored = m_pGame->Options().StoredRecord();
-    if (stored.size() > kMaxRecordBytes)
-        return;
-    // A failed write leaves the options in memory as they are; nothing to do.
-    (void)m_services.profile.WriteProfileBinary(kSection, kUserOptions, stored.data(),
-                                                static_cast<UINT>(stored.size()));
+    WriteStoredOptions(m_services.profile, m_pGame->Options());
 }
 
 void CChildView::OnOptions()

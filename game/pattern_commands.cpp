@@ -151,7 +151,7 @@ QString PatternFormatErrorText(const CJsonDocument& document)
     const std::string text = document.GetErrorPosition(line, pos, kShownErrorLineBytes + 1);
     const CShownErrorLine shown = ShowErrorLine(text);
     QString message =
-        QString::fromLatin1(FormatErrorHead(line, pos) + "\r\n") +
+        QString::fromLatin1(FormatErrorHead(line, pos) + document.GetErrorReason() + "\r\n") +
         QString::fromLocal8Bit(shown.text.data(), static_cast<qsizetype>(shown.text.size()));
     if (shown.bCut)
         message += QString::fromLatin1(kErrorLineCutMark);

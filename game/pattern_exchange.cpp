@@ -7,6 +7,7 @@
 #include "game/child_view.h"
 #include "game/game_model.h"
 #include "game/pattern_commands.h"
+#include "game/stored_options.h"
 #include "patterns/json_document.h"
 #include "patterns/mapped_file.h"
 #include "patterns/pattern_file.h"
@@ -207,8 +208,11 @@ bool CFieldCommands::StartTextPattern(CPatternFormat format, std::string_view te
     {
         const CTextPattern pattern = ReadTextPattern(format, text);
         checkUnchanged();
-        placement = PlacePattern(pattern, m_game.Options().m_nWidth, m_game.Options().m_nHeight,
-                                 m_game.Options().m_bDrawAsBitmap);
+        // A pattern without a size of its own goes on the user's size, not
+        // on whatever field the previous file left.
+        const COptions confirmed = StoredOptions(m_services.profile);
+        placement = PlacePattern(pattern, confirmed.m_nWidth, confirmed.m_nHeight,
+                                 confirmed.m_bDrawAsBitmap);
         playfield = BuildTextPatternPlayfield(pattern, placement);
     }
     catch (const CFileException&)

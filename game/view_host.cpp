@@ -5,6 +5,7 @@
 #include "game/field_commands.h"
 #include "game/game_model.h"
 #include "game/pattern_commands.h"
+#include "game/stored_options.h"
 #include "game/view_canvas.h"
 #include "platform/qt/message_bar.h"
 #include "platform/qt/user_prompts.h"
@@ -84,5 +85,13 @@ void CViewHost::FieldReplaced()
 
 void CViewHost::OptionsChanged()
 {
-    m_view.SaveOptions();
+    // The new interval with the size and drawing mode the user last
+    // confirmed, not those a loaded pattern brought.
+    const CProfile& profile = m_view.GetServices().profile;
+    COptions stored = m_view.Game().Options();
+    const COptions confirmed = StoredOptions(profile);
+    stored.m_nWidth = confirmed.m_nWidth;
+    stored.m_nHeight = confirmed.m_nHeight;
+    stored.m_bDrawAsBitmap = confirmed.m_bDrawAsBitmap;
+    WriteStoredOptions(profile, stored);
 }

@@ -2,41 +2,25 @@
 // runs by the kernels of patterns/rle_body.h.
 #include "patterns/rle.h"
 
-#include "core/rule.h"
 #include "core/step_pool.h"
+#include "patterns/pattern_rule.h"
 #include "patterns/pattern_threads.h"
 #include "patterns/rle_body.h"
 #include "patterns/rle_rows.h"
 #include "platform/base/cpu_features.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cctype>
-#include <charconv>
-#include <cstdio>
-#include <cstring>
-#include <vector>
+#include <string>
 
 namespace
 {
-
-std::string Quoted(std::string_view text)
-{
-    return "\"" + std::string(text) + "\"";
-}
-
-std::string LimitText()
-{
-    return std::to_string(kMaxPatternSide) + " x " + std::to_string(kMaxPatternSide);
-}
 
 class CRleReader
 {
 public:
     // With a pool, the body is read in `bands` bands on its threads.
-    CRleReader(std::string_view text, CRleBodyKernel kernel, CStepPool* pool = nullptr,
-               int bands = 1)
+    CRleReader(std::string_view text, CCpuLevel kernel, CStepPool* pool = nullptr, int bands = 1)
         : m_text(text), m_kernel(kernel), m_pPool(pool), m_nBands(bands)
     {
     }
@@ -149,7 +133,7 @@ private:
             if (lineEnd == std::string_view::npos)
                 lineEnd = m_text.size();
             m_ruleAt = m_p;
-            ReadRule(TrimBlanks(m_text.substr(m_p, lineEnd - m_p)));
+            ReadPatternRule(m_text, m_ruleAt, m_text.substr(m_p, lineEnd - m_p), m_pattern);
             m_p = lineEnd;
         }
         SkipSpaces();
@@ -157,31 +141,6 @@ private:
             ++m_p;
         if (!AtEnd() && Peek() != '\n')
             Fail(m_p, "unexpected text after the header");
-    }
-
-    // The rule and its field, if any: Conway's Life on a bounded field only.
-    void ReadRule(std::string_view rule)
-    {
-        const CRuleText parsed = ParseRule(rule);
-        if (!parsed.IsValid())
-            Fail(m_ruleAt, parsed.strError);
-        if (!parsed.rule.IsConway())
-            Fail(m_ruleAt,
-                 "rule " + Quoted(rule) + " refused: only Conway's Life (B3/S23) is played here");
-        if (parsed.topology != CTopology::Bounded)
-            Fail(m_ruleAt, "rule " + Quoted(rule) +
-                               " refused: of the bounded grids only a plane (:Pwidth,height) "
-                               "is played here");
-        if (parsed.nFieldWidth > kMaxPatternSide || parsed.nFieldHeight > kMaxPatternSide)
-        {
-            Fail(m_ruleAt, "rule " + Quoted(rule) + " refused: its field of " +
-                               std::to_string(parsed.nFieldWidth) + " x " +
-                               std::to_string(parsed.nFieldHeight) +
-                               " cells exceeds the limit of " + LimitText());
-        }
-        // ":P0,0" is the unbounded plane: no field of its own.
-        m_pattern.m_nFieldWidth = static_cast<std::int32_t>(parsed.nFieldWidth);
-        m_pattern.m_nFieldHeight = static_cast<std::int32_t>(parsed.nFieldHeight);
     }
 
     void ReadBody()
@@ -215,7 +174,7 @@ private:
     }
 
     std::string_view m_text;
-    CRleBodyKernel m_kernel; // how the body is read where it can be
+    CCpuLevel m_kernel; // how the body is read where it can be
     std::size_t m_p = 0;
     std::size_t m_ruleAt = 0;
     CStepPool* m_pPool;
@@ -227,50 +186,26 @@ private:
 
 } // namespace
 
-bool IsRleBodyKernelAvailable(CRleBodyKernel kernel)
-{
-    switch (kernel)
-    {
-    case CRleBodyKernel::Portable:
-        return true;
-    case CRleBodyKernel::Sse2:
-        return BRIMORA_SSE2 != 0;
-    case CRleBodyKernel::Avx2:
-        return BRIMORA_SSE2 != 0 && BRIMORA_HAVE_AVX2_TARGET != 0 && CpuHasAvx2();
-    }
-    return false;
-}
-
-CRleBodyKernel FastestRleBodyKernel()
-{
-    static const CRleBodyKernel fastest =
-        IsRleBodyKernelAvailable(CRleBodyKernel::Avx2)   ? CRleBodyKernel::Avx2
-        : IsRleBodyKernelAvailable(CRleBodyKernel::Sse2) ? CRleBodyKernel::Sse2
-                                                         : CRleBodyKernel::Portable;
-    return fastest;
-}
-
 CTextPattern ReadRle(std::string_view text)
 {
     if (text.size() < kRleBandedBytes)
-        return CRleReader(text, FastestRleBodyKernel()).Read();
+        return CRleReader(text, ActiveCpuLevel()).Read();
     const CPatternThreads threads;
     CStepPool* pool = threads.GetPool();
     if (pool == nullptr)
-        return CRleReader(text, FastestRleBodyKernel()).Read();
+        return CRleReader(text, ActiveCpuLevel()).Read();
     const auto bands = static_cast<int>(
         std::min<std::size_t>(static_cast<std::size_t>(pool->GetThreadCount()) * kRleBandsPerThread,
                               text.size() / kRleMinBandBytes));
-    return CRleReader(text, FastestRleBodyKernel(), pool, bands).Read();
+    return CRleReader(text, ActiveCpuLevel(), pool, bands).Read();
 }
 
-CTextPattern ReadRleWith(CRleBodyKernel kernel, std::string_view text)
+CTextPattern ReadRleWith(CCpuLevel kernel, std::string_view text)
 {
     return CRleReader(text, kernel).Read();
 }
 
-CTextPattern ReadRleInBands(CRleBodyKernel kernel, std::string_view text, CStepPool& pool,
-                            int bands)
+CTextPattern ReadRleInBands(CCpuLevel kernel, std::string_view text, CStepPool& pool, int bands)
 {
     return CRleReader(text, kernel, &pool, bands).Read();
 }

@@ -41,6 +41,11 @@ TEST(RuleParser, AcceptsEveryNotation)
         {"B36/S23:T100,80", "B36/S23", CTopology::Wrapped, 100, 80},
         {"23/3:t1,1", "B3/S23", CTopology::Wrapped, 1, 1},
         {"B3/S23:T999999999,2", "B3/S23", CTopology::Wrapped, 999999999, 2},
+        // Sides past any field's limit are read, for the reader to name its limit.
+        {"B3/S23:P2147483648,1", "B3/S23", CTopology::Bounded, 2147483648, 1},
+        {"B3/S23:T1,00000000000000000000000000000000000000000000000000000000000000002", "B3/S23",
+         CTopology::Wrapped, 1, 2},
+        {"B3/S23:T1,99999999999999999999", "B3/S23", CTopology::Wrapped, 1, kRuleFieldSideCap},
     };
     for (const GoodRule& c : cases)
     {
@@ -83,7 +88,8 @@ TEST(RuleParser, RefusesOthersNamingTheRule)
         "B3/S23:K10,10",  // a Klein bottle
         "B3/S23:T10,10*", // twisted
         "B3/S23:T+10,10",
-        "B3/S23:T1000000000,10",
+        "B3/S23:T10,1x",
+        "B3/S23:P0,10", // an unbounded direction
         "B3/S23:P10,10:P10,10",
     };
     for (const char* text : cases)

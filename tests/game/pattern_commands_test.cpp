@@ -258,6 +258,18 @@ TEST_F(PatternCommandsTest, LoadPattern_VeryLongLine_IsCutInTheMessage)
     EXPECT_TRUE(m_prompts.m_warnings[0].endsWith(QStringLiteral("...")));
 }
 
+TEST_F(PatternCommandsTest, LoadPattern_NestedTooDeeply_IsAFormatErrorWhereTheBoundPassed)
+{
+    const std::string content = "\n" + std::string(1u << 20, '[');
+    const CViewState before = State();
+    m_view->LoadPattern(Write(QStringLiteral("nested.gameoflife"), content));
+    ASSERT_EQ(m_prompts.m_warnings.size(), 1u);
+    EXPECT_TRUE(m_prompts.m_warnings[0].startsWith(
+        QStringLiteral("Format error at line 2, pos 100001: nested too deeply\r\n[[[")))
+        << m_prompts.m_warnings[0].left(80).toStdString();
+    ExpectUnchanged(before, "nested");
+}
+
 TEST_F(PatternCommandsTest, LoadPattern_ContentRefused_ShowsTheBareTextAndKeepsTheGame)
 {
     struct CCase

@@ -429,7 +429,6 @@ TEST_F(PatternExchangeTest, Copy_PutsTheLiveCellsAsRle_TrimmedToTheirBox)
 
 TEST_F(PatternExchangeTest, Cut_CopiesThenClearsTheField_KeepingItsGenerationAndFile)
 {
-    m_view->Game().Options().m_bDrawAsBitmap = true;
     Open(Write(QStringLiteral("glider.lif"), kGliders[3].text));
     m_view->OnTimer(0);
     const CPlayfield* before = &m_view->Game().Playfield();
@@ -439,7 +438,6 @@ TEST_F(PatternExchangeTest, Cut_CopiesThenClearsTheField_KeepingItsGenerationAnd
     const CPlayfield& p = m_view->Game().Playfield();
     EXPECT_EQ(&p, before) << "Cut clears the field as Clear does";
     EXPECT_EQ(p.m_nGeneration, 1);
-    EXPECT_TRUE(p.m_bHasBitmap);
     EXPECT_THAT(LiveCells(p), IsEmpty());
     EXPECT_EQ(p.m_nPopulation, 0U);
     EXPECT_EQ(m_view->Fields().FilePath(), file);
