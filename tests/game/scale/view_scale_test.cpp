@@ -223,9 +223,11 @@ TEST_F(ViewScaleTest, LiveCells_OneDiscShapeAtEveryRatio_NoneTouching)
         const QImage& image = target.Image();
         const std::string at = when + " at ratio " + std::to_string(m_dpr);
         EXPECT_GE(r, 2) << at;
-        EXPECT_GT(cell_discs::ExpectSeparateRedDiscs(image, m_view->Game().Playfield(), view, r, at), 10)
+        EXPECT_GT(
+            cell_discs::ExpectSeparateRedDiscs(image, m_view->Game().Playfield(), view, r, at), 10)
             << at;
-        EXPECT_GT(cell_discs::ExpectOneDiscShape(image, m_view->Game().Playfield(), view, r, 2, at), 10)
+        EXPECT_GT(cell_discs::ExpectOneDiscShape(image, m_view->Game().Playfield(), view, r, 2, at),
+                  10)
             << at;
     };
     m_view->OnRepaintRequest();
