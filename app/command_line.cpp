@@ -2,7 +2,6 @@
 
 #include "core/bit_life.h"
 #include "core/playfield.h"
-#include "core/step_pool.h"
 #include "game/option_limits.h"
 #include "game/pattern_commands.h"
 #include "patterns/json_document.h"
@@ -13,6 +12,7 @@
 #include "patterns/rle.h"
 #include "patterns/text_pattern.h"
 #include "platform/base/archive.h"
+#include "platform/base/parallel_executor.h"
 #include "platform/base/save_file.h"
 
 #include <QString>
@@ -256,9 +256,10 @@ void WriteOutput(const CBitLife& life, const std::string& path, COutputFormat fo
     }
     else
     {
-        const std::string name = std::filesystem::path(path).stem().string();
-        const std::string text = format == COutputFormat::Rle ? FormatRle(playfield, name)
-                                                              : FormatPlaintext(playfield, name);
+        const CPatternNotes notes = NamedNotes(std::filesystem::path(path).stem().string());
+        const std::string text = format == COutputFormat::Rle
+                                     ? FormatRle(playfield, notes, CRleExtent::Field)
+                                     : FormatPlaintext(playfield, notes);
         ar.Write(text.data(), text.size());
     }
     ar.Close();
@@ -299,20 +300,6 @@ private:
     std::ostream& m_out;
     std::string m_text;
 };
-
-// A pool of `threads` threads, or of the calling thread alone when the
-// system starts no more.
-std::unique_ptr<CStepPool> MakeStepPool(int threads)
-{
-    try
-    {
-        return std::make_unique<CStepPool>(threads);
-    }
-    catch (const std::system_error&)
-    {
-        return std::make_unique<CStepPool>(1);
-    }
-}
 
 } // namespace
 
@@ -485,15 +472,13 @@ int RunCommandLine(const CCommandLine& command, std::ostream& out, std::ostream&
     try
     {
         CBitLife life = LoadField(command);
-        // The run needs live and dead only: the packed step, with threads for
-        // the bands the field has, at most one per idle core.
-        const int cores = IdleCoreCount();
-        const std::unique_ptr<CStepPool> pool = MakeStepPool(
-            command.nGenerations == 0 ? 1 : std::min(cores, BitStepBandCount(life, cores)));
+        // The run needs live and dead only: the packed step, in bands on the
+        // program's executor.
+        CParallelExecutor& executor = CParallelExecutor::Shared();
         CLineBuffer lines(out);
         lines.Add(0, life.GetPopulation());
         for (std::int32_t generation = 1; generation <= command.nGenerations; ++generation)
-            lines.Add(generation, life.Step(*pool));
+            lines.Add(generation, life.Step(executor));
         lines.Flush();
         out.flush();
         if (!command.strOutput.empty())

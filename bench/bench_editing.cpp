@@ -264,7 +264,7 @@ BENCHMARK(BM_FlatOut2500)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)
 void BM_FlatOut2500Bytes(benchmark::State& state)
 {
     CFlatOutBench bench(state);
-    CStepPool pool{static_cast<int>(bench.nThreads)};
+    CParallelExecutor pool{static_cast<int>(bench.nThreads)};
     bench.Run(state,
               [&]
               {

@@ -3,6 +3,7 @@
 
 #include "core/playfield.h"
 #include "core/step_pool.h"
+#include "platform/base/parallel_executor.h"
 
 #include <system_error>
 
@@ -12,17 +13,18 @@ CFlatOutStepper::~CFlatOutStepper() = default;
 void CFlatOutStepper::SetThreads(unsigned threads)
 {
     m_nThreads = threads;
-    m_pPool.reset();
+    m_pOwnExecutor.reset();
 }
 
-CStepPool* CFlatOutStepper::Pool()
+CParallelExecutor* CFlatOutStepper::Executor()
 {
-    if (m_nThreads != 1 && !m_pPool)
+    if (m_nThreads == 0)
+        return &CParallelExecutor::Shared();
+    if (m_nThreads > 1 && !m_pOwnExecutor)
     {
         try
         {
-            m_pPool =
-                std::make_unique<CStepPool>(m_nThreads == 0 ? IdleCoreCount() : int(m_nThreads));
+            m_pOwnExecutor = std::make_unique<CParallelExecutor>(int(m_nThreads));
         }
         catch (const std::system_error&)
         {
@@ -30,7 +32,7 @@ CStepPool* CFlatOutStepper::Pool()
             m_nThreads = 1;
         }
     }
-    return m_pPool.get();
+    return m_pOwnExecutor.get();
 }
 
 unsigned CFlatOutStepper::Run(CPlayfield& field,
@@ -39,8 +41,8 @@ unsigned CFlatOutStepper::Run(CPlayfield& field,
     unsigned done = 0;
     for (;;)
     {
-        CStepPool* pool = Pool();
-        const bool fading = pool != nullptr ? ::Step(field, *pool) : field.Step();
+        CParallelExecutor* executor = Executor();
+        const bool fading = executor != nullptr ? ::Step(field, *executor) : field.Step();
         field.SwapGenerations();
         ++done;
         if (!another({field.m_nGeneration, field.m_nPopulation, fading}))

@@ -10,7 +10,7 @@
 #include <memory>
 
 class CPlayfield;
-class CStepPool;
+class CParallelExecutor;
 
 // One generation as the fastest mode reports it: its number, its population
 // and the step's fading flag.
@@ -29,8 +29,9 @@ public:
     CFlatOutStepper(const CFlatOutStepper&) = delete;
     CFlatOutStepper& operator=(const CFlatOutStepper&) = delete;
 
-    // Threads of the step: 0 one per idle core when it first runs (the
-    // default), 1 the single-threaded step. Every generation is the same.
+    // Threads of the step: 0 the program's executor (the default), 1 the
+    // single-threaded step, more an executor of that many threads. Every
+    // generation is the same.
     void SetThreads(unsigned threads);
 
     // Computes generations of `field`, each swapped in to be the current one
@@ -40,9 +41,10 @@ public:
     unsigned Run(CPlayfield& field, const std::function<bool(const CGenerationReport&)>& another);
 
 private:
-    // The pool of step threads, started on first use.
-    CStepPool* Pool();
+    // The executor of the step, or null for the single-threaded step.
+    CParallelExecutor* Executor();
 
     unsigned m_nThreads = 0;
-    std::unique_ptr<CStepPool> m_pPool;
+    // An executor of m_nThreads threads, started on first use.
+    std::unique_ptr<CParallelExecutor> m_pOwnExecutor;
 };

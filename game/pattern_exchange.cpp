@@ -139,15 +139,15 @@ CPatternFormat SaveFormatOfPath(const QString& path)
 void WritePatternAs(CArchive& ar, const CPlayfield& playfield, const QString& path)
 {
     // The name inside the file is the file's own, without the extension.
-    const std::string name = QFileInfo(path).completeBaseName().toStdString();
+    const CPatternNotes notes = NamedNotes(QFileInfo(path).completeBaseName().toStdString());
     std::string text;
     switch (SaveFormatOfPath(path))
     {
     case CPatternFormat::Rle:
-        text = FormatRle(playfield, name);
+        text = FormatRle(playfield, notes, CRleExtent::Field);
         break;
     case CPatternFormat::Plaintext:
-        text = FormatPlaintext(playfield, name);
+        text = FormatPlaintext(playfield, notes);
         break;
     default:
         WritePatternFile(ar, playfield);
@@ -256,7 +256,8 @@ void CFieldCommands::OnEditCopy()
 {
     if (m_services.pClipboard == nullptr)
         return;
-    m_services.pClipboard->SetText(QString::fromStdString(FormatRle(m_game.Playfield(), {})));
+    m_services.pClipboard->SetText(
+        QString::fromStdString(FormatRle(m_game.Playfield(), {}, CRleExtent::LiveBox)));
 }
 
 void CFieldCommands::OnEditCut()
