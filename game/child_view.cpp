@@ -10,6 +10,7 @@
 #include "game/resource.h"
 #include "game/view_canvas.h"
 #include "game/view_host.h"
+#include "game/view_selection.h"
 #include "game/view_timers.h"
 #include "platform/qt/user_prompts.h"
 
@@ -29,7 +30,8 @@ CChildView::CChildView(QWidget* parent, CServices services)
       m_pGame(std::make_unique<CGameModel>(*m_pHost, *m_pTimers, m_services.tickCount,
                                            m_services.randomSource)),
       m_pCanvas(std::make_unique<CViewCanvas>(*this)),
-      m_pFields(std::make_unique<CFieldCommands>(*this, *m_pGame, *m_pHost, m_services))
+      m_pFields(std::make_unique<CFieldCommands>(*this, *m_pGame, *m_pHost, m_services)),
+      m_pSelection(std::make_unique<CViewSelection>(*this, *m_pGame, m_services))
 {
     // Every pixel comes from the backing image; Qt need not erase first.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -178,7 +180,8 @@ bool CChildView::OnCmdMsg(unsigned id)
         switch (id)
         {
         case ID_FILE_NEW:
-            m_pFields->OnFileNew();
+            if (m_pFields->SaveModified())
+                m_pFields->OnFileNew();
             break;
         case ID_FILE_OPEN:
             OnFileOpen();
@@ -241,7 +244,7 @@ bool CChildView::OnCmdMsg(unsigned id)
                 OnRepaintRequest();
             break;
         default:
-            handled = false;
+            handled = m_pSelection->OnEditCommand(id);
             break;
         }
     };
@@ -288,7 +291,7 @@ bool CChildView::OnUpdateCmdUI(CCmdUI& ui)
         m_pFields->OnUpdateEditPaste(&ui);
         return true;
     default:
-        return false;
+        return m_pSelection->OnUpdateEditCommand(ui);
     }
 }
 

@@ -4,8 +4,9 @@
 // view drives with its two timers (game/view_timers.h) and serves as host
 // (game/view_host.h); the view draws on its canvas (game/view_canvas.h: the
 // backing image, the frames, zoom and pan), and the field commands
-// (game/field_commands.h) open, save, paste and clear. The view hands Qt's
-// events and the commands to them.
+// (game/field_commands.h) open, save, paste and clear; the selection and the
+// floating paste answer their commands, mouse and keys (game/view_selection.h).
+// The view hands Qt's events and the commands to them.
 //
 // The view finds the clock, the prompts, the profile, the message bar and the
 // idle update in the services it is given at construction (game/services.h).
@@ -33,6 +34,7 @@ class CD2DSolidColorBrush;
 class CD2DTextFormat;
 class CRenderTarget;
 class CViewHost;
+class CViewSelection;
 
 class CChildView : public QWidget
 {
@@ -145,6 +147,7 @@ private:
     std::unique_ptr<CGameModel> m_pGame;
     std::unique_ptr<CViewCanvas> m_pCanvas;
     std::unique_ptr<CFieldCommands> m_pFields;
+    std::unique_ptr<CViewSelection> m_pSelection;
     // Running out of memory was reported and no command came since.
     bool m_bMemoryReported = false;
 };

@@ -9,6 +9,7 @@
 // formats (game/pattern_exchange.cpp).
 #pragma once
 
+#include "core/region_edit.h"
 #include "patterns/text_pattern.h"
 
 #include <QString>
@@ -57,7 +58,11 @@ public:
     // as it was.
     void OnEditCopy();
     void OnEditCut();
+    // Paste on a field with cells floats the clipboard's pattern under the
+    // mouse until a left click stamps it; a pattern larger than the field, or
+    // a paste on an empty field, starts a new game as Paste as New Game does.
     void OnEditPaste();
+    void OnEditPasteNewGame();
     // Copy and Cut want a live cell, Paste text on the clipboard; all three
     // a clipboard in the services.
     void OnUpdateEditCopy(CCmdUI* pCmdUI);
@@ -67,13 +72,20 @@ public:
     // Reset: back to generation 0 of the game, stopped; undoable.
     void OnGameReset();
 
+    // Before a way out that would discard a changed field: asks "Save the
+    // changes to NAME?" and returns whether to go on (Save that saved, or
+    // Discard); Cancel, or a save that was cancelled or failed, returns false
+    // with everything as it was. An unchanged field goes on without a question.
+    bool SaveModified();
+
     // The path of the pattern file the game came from; empty for a random
     // game.
     [[nodiscard]] QString FilePath() const;
     // Sets the game's file path; the window's title follows
     // ("glider.rle - Brimora", or "Brimora" without a file).
     void SetFilePath(const QString& path);
-    // Brings the title of the view's window in line with the file path.
+    // Brings the title of the view's window in line with the file path (and
+    // a '*' first while the field has changes of the user's).
     void UpdateWindowTitle();
     // The folder the file dialogs start in: the last one a file was chosen
     // in ("Settings/LastFolder"), empty when none was.
@@ -83,6 +95,9 @@ private:
     // The game model's Replace with a file path in Qt's terms.
     void ReplacePlayfield(std::unique_ptr<CPlayfield> playfield, bool bDrawAsBitmap,
                           const QString& filePath);
+    // Floats `block` under the mouse (or at the field's centre when the mouse
+    // is elsewhere).
+    void BeginFloatingPaste(CCellBlock block);
     // Stores the folder of a path chosen in a file dialog as the last one.
     void RememberFolder(const QString& chosenPath);
     // Reads `text` in `format` (a text format) and, when it is a pattern,

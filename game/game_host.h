@@ -61,7 +61,8 @@ public:
     // forgotten the path; a successful load sets it again). The host reports
     // whatever goes wrong itself.
     virtual void ReloadPattern(const std::string& path) = 0;
-    // The file path changed (the window's title follows it).
+    // The file path, or whether the field was changed by the user, changed
+    // (the window's title follows both).
     virtual void FilePathChanged() = 0;
     // A new field took the old one's place (its picture starts at the fit
     // zoom).

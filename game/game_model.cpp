@@ -18,6 +18,9 @@ constexpr std::uint64_t kStatusRefreshMs = 200;
 // 60 x 40); at this bound it grows at most some 60 KB a second. Fields of
 // 1000 x 1000 and more never reach it.
 constexpr unsigned kMaxGenerationsPerTick = 250;
+// Above this many changed cells an edit is drawn by a full redraw: drawing
+// the cells one by one would take longer.
+constexpr std::size_t kMaxCellsRedrawnOneByOne = 200000;
 
 // Milliseconds of real work, whatever clock the program's timers follow.
 std::uint64_t WorkClockMs()
@@ -98,12 +101,7 @@ bool CGameModel::NewGame()
     // overflow within the options' limits.
     const auto cells = static_cast<std::int32_t>(static_cast<std::uint32_t>(m_options.m_nWidth) *
                                                  static_cast<std::uint32_t>(m_options.m_nHeight));
-    int draws = cells;
-    if (m_options.m_nDensity == 0)
-        draws = cells / 20;
-    else if (m_options.m_nDensity == 1)
-        draws = cells / 8;
-    m_pPlayfield->Seed(draws, m_random);
+    m_pPlayfield->Seed(m_options.SeedDraws(cells), m_random);
     SetFilePath({});
     m_host.RequestFullRedraw();
     return built;
@@ -187,6 +185,14 @@ void CGameModel::AfterStep(bool fading)
         m_host.IdleUpdate();
         break;
     case CStagnationAction::Restart:
+        // A new game would discard the user's edits: the game stops.
+        if (m_editor.IsChanged())
+        {
+            ToggleRun();
+            m_host.ShowStatusMessage("Stopped: the playfield has changes a new game would discard");
+            m_host.IdleUpdate();
+            break;
+        }
         m_bRestartPending = true;
         ToggleRun();
         m_scheduler.SetTimer(kRestartTimer, m_options.m_nRestartDelay);
@@ -246,6 +252,7 @@ void CGameModel::Replace(std::unique_ptr<CPlayfield> playfield, bool bDrawAsBitm
     m_options.m_nHeight = m_pPlayfield->m_nHeight;
     m_options.m_bDrawAsBitmap = bDrawAsBitmap;
     SetFilePath(filePath);
+    m_editor.OnFieldReplaced();
     m_pResetPoint.reset();
     m_host.FieldReplaced();
     m_host.RequestFullRedraw();
@@ -327,11 +334,19 @@ void CGameModel::UndoOrRedo(bool undo)
             m_options.m_nWidth = outcome.view.nWidth;
             m_options.m_nHeight = outcome.view.nHeight;
             m_pResetPoint = outcome.view.pResetPoint;
+            // The selection and the paste belonged to the field that went.
+            m_editor.RemoveSelection();
+            m_editor.DropPaste();
             m_host.RequestFullRedraw();
         }
         else
         {
             m_host.RedrawCells(outcome.cells);
+        }
+        if (outcome.kind != CUndoOutcome::Kind::None)
+        {
+            m_editor.MarkChanged();
+            m_host.FilePathChanged();
         }
     }
     catch (const std::exception& e)
@@ -345,6 +360,13 @@ void CGameModel::Clear()
 {
     if (m_stroke.IsActive())
         EndStroke();
+    if (m_editor.HasSelection())
+    {
+        AfterRegionEdit(m_editor.ClearSelection(*m_pPlayfield));
+        return;
+    }
+    m_editor.MarkChanged();
+    m_host.FilePathChanged();
     m_undo.PushField(std::make_unique<CFieldSnapshot>(*m_pPlayfield, FieldState()));
     m_pPlayfield->ClearCells();
     m_host.WritePane(2, m_pPlayfield->m_nPopulation);
@@ -384,7 +406,31 @@ void CGameModel::Reset()
 
 void CGameModel::EndStroke()
 {
-    m_undo.PushStroke(m_stroke.End());
+    std::vector<CCellChange> cells = m_stroke.End();
+    if (cells.empty())
+        return;
+    m_undo.PushStroke(std::move(cells));
+    m_editor.MarkChanged();
+    m_host.FilePathChanged();
+}
+
+void CGameModel::AfterRegionEdit(CRegionEdit edit)
+{
+    if (edit.IsEmpty())
+        return;
+    std::vector<CPoint> cells = edit.ChangedCells();
+    m_undo.PushRegion(std::move(edit));
+    m_editor.MarkChanged();
+    m_host.FilePathChanged();
+    if (cells.size() > kMaxCellsRedrawnOneByOne)
+    {
+        m_host.WritePane(2, m_pPlayfield->m_nPopulation);
+        m_host.RequestFullRedraw();
+    }
+    else
+    {
+        m_host.RedrawCells(cells);
+    }
 }
 
 // ---- Speed ----------------------------------------------------------------

@@ -20,6 +20,7 @@
 #pragma once
 
 #include "core/playfield.h"
+#include "game/field_editor.h"
 #include "game/flat_out_stepper.h"
 #include "game/game_host.h"
 #include "game/options.h"
@@ -90,6 +91,12 @@ public:
     // The stroke being drawn; EndStroke ends it as one undo step.
     [[nodiscard]] CStroke& Stroke() { return m_stroke; }
     void EndStroke();
+    // The selection, the floating paste and whether the user changed the
+    // field since it was opened, saved or newly made.
+    [[nodiscard]] CFieldEditor& Editor() { return m_editor; }
+    // An edit of the selection or a stamp is in place: one undo step, the
+    // field changed, its cells drawn again.
+    void AfterRegionEdit(CRegionEdit edit);
 
     // Faster or Slower: the next step of the interval, beyond the fastest
     // "as fast as possible" (the generation timer then has period 0); stored
@@ -135,4 +142,5 @@ private:
     bool m_bRecordFieldChange = false;
     std::shared_ptr<const CFieldSnapshot> m_pResetPoint;
     CStroke m_stroke;
+    CFieldEditor m_editor;
 };

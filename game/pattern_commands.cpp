@@ -219,6 +219,8 @@ void CFieldCommands::OnFileOpen()
 
 void CFieldCommands::OpenPattern(const QString& path)
 {
+    if (!SaveModified())
+        return;
     // The user's Open, however it came (dialog, sample menu, drop, command
     // line): the game it replaces becomes an undo step.
     m_game.RunFieldCommand(
@@ -259,5 +261,9 @@ void CFieldCommands::OnFileSaveAs()
         *chosen);
     // A save that worked shows nothing else; say so where the eye goes.
     if (saved)
+    {
+        m_game.Editor().MarkUnchanged();
+        UpdateWindowTitle();
         m_host.ShowStatusMessage("Saved " + QFileInfo(*chosen).fileName().toStdString());
+    }
 }

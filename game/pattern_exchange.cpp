@@ -18,6 +18,7 @@
 #include "platform/qt/clipboard.h"
 #include "platform/qt/user_prompts.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -165,6 +166,24 @@ CFieldCommands::CFieldCommands(CChildView& view, CGameModel& game, CGameHost& ho
 void CFieldCommands::ReplacePlayfield(std::unique_ptr<CPlayfield> playfield, bool bDrawAsBitmap,
                                       const QString& filePath)
 {
+    CFieldEditor& editor = m_game.Editor();
+    if (editor.TakeFloatingPasteRequest())
+    {
+        // Paste: a pattern that fits a field with cells floats over it.
+        const CPlayfield& current = m_game.Playfield();
+        const CLiveBox box = FindLiveBox(*playfield);
+        if (current.m_nPopulation > 0 && box.nWidth > 0 && box.nWidth <= current.m_nWidth &&
+            box.nHeight <= current.m_nHeight)
+        {
+            BeginFloatingPaste(
+                CCellBlock(*playfield, CRect{box.nLeft, box.nTop, box.nLeft + box.nWidth,
+                                             box.nTop + box.nHeight}));
+            return;
+        }
+        // It starts a new game, as Paste as New Game does.
+        if (!SaveModified())
+            return;
+    }
     m_game.Replace(std::move(playfield), bDrawAsBitmap, filePath.toStdString());
 }
 
@@ -181,7 +200,8 @@ void CFieldCommands::SetFilePath(const QString& path)
 void CFieldCommands::UpdateWindowTitle()
 {
     QWidget* top = m_view.window();
-    const QString title = PatternWindowTitle(FilePath());
+    const QString title = (m_game.Editor().IsChanged() ? QStringLiteral("*") : QString()) +
+                          PatternWindowTitle(FilePath());
     if (top->windowTitle() != title)
         top->setWindowTitle(title);
 }
@@ -256,15 +276,28 @@ void CFieldCommands::OnEditCopy()
 {
     if (m_services.pClipboard == nullptr)
         return;
+    const CFieldEditor& editor = m_game.Editor();
+    if (!editor.HasSelection())
+    {
+        m_services.pClipboard->SetText(
+            QString::fromStdString(FormatRle(m_game.Playfield(), {}, CRleExtent::LiveBox)));
+        return;
+    }
+    // The selection's live cells, on a field of the selection's size.
+    const CCellBlock block = editor.CopyArea(m_game.Playfield());
+    CPlayfield selected(block.Width(), block.Height(), false);
+    selected.m_history.push_back(0);
+    (void)StampBlock(selected, block, CPoint{0, 0}, CStampMode::Copy);
     m_services.pClipboard->SetText(
-        QString::fromStdString(FormatRle(m_game.Playfield(), {}, CRleExtent::LiveBox)));
+        QString::fromStdString(FormatRle(selected, {}, CRleExtent::LiveBox)));
 }
 
 void CFieldCommands::OnEditCut()
 {
     if (m_services.pClipboard == nullptr)
         return;
-    // Copy, then Clear: the same field and generation, one undo step.
+    // Copy, then Clear (of the selection when there is one): the same field
+    // and generation, one undo step.
     OnEditCopy();
     OnEditClear();
 }
@@ -280,6 +313,49 @@ void CFieldCommands::OnGameReset()
 }
 
 void CFieldCommands::OnEditPaste()
+{
+    // The clipboard is read as Paste as New Game reads it; the field made
+    // floats instead when ReplacePlayfield finds the request.
+    m_game.Editor().RequestFloatingPaste(true);
+    OnEditPasteNewGame();
+    m_game.Editor().RequestFloatingPaste(false);
+}
+
+void CFieldCommands::BeginFloatingPaste(CCellBlock block)
+{
+    const std::optional<CPoint> under = m_view.Canvas().ViewTransform().CellAt(
+        DevicePoint(m_view, QPointF(m_view.mapFromGlobal(QCursor::pos()))));
+    const CPlayfield& field = m_game.Playfield();
+    const CPoint centre = under ? *under : CPoint{field.m_nWidth / 2, field.m_nHeight / 2};
+    m_game.Editor().BeginPaste(std::move(block), centre);
+    // The paste follows the mouse without a button held.
+    m_view.setMouseTracking(true);
+    m_view.update();
+}
+
+bool CFieldCommands::SaveModified()
+{
+    if (!m_game.Editor().IsChanged())
+        return true;
+    const QString path = FilePath();
+    const QString name = path.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(path).fileName();
+    switch (m_services.pPrompts->AskSaveChanges(
+        &m_view, QStringLiteral("Save the changes to %1?").arg(name)))
+    {
+    case CSaveChangesAnswer::Save:
+        // There is no plain Save: Save As, whose dialog may be cancelled and
+        // whose writing may fail; either leaves the field changed.
+        OnFileSaveAs();
+        return !m_game.Editor().IsChanged();
+    case CSaveChangesAnswer::Discard:
+        return true;
+    case CSaveChangesAnswer::Cancel:
+        break;
+    }
+    return false;
+}
+
+void CFieldCommands::OnEditPasteNewGame()
 {
     if (m_services.pClipboard == nullptr)
         return;
@@ -328,8 +404,9 @@ void CFieldCommands::PasteJson(const std::string& text)
 
 void CFieldCommands::OnUpdateEditCopy(CCmdUI* pCmdUI)
 {
-    // An empty field has nothing to copy.
-    pCmdUI->Enable(m_services.pClipboard != nullptr && m_game.Playfield().m_nPopulation > 0);
+    // An empty field has nothing to copy; a selection may be copied empty.
+    pCmdUI->Enable(m_services.pClipboard != nullptr &&
+                   (m_game.Playfield().m_nPopulation > 0 || m_game.Editor().HasSelection()));
 }
 
 void CFieldCommands::OnUpdateEditPaste(CCmdUI* pCmdUI)

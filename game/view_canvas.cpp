@@ -18,6 +18,46 @@
 #include <cmath>
 #include <new>
 
+namespace
+{
+const QColor kSelectionFill(0, 120, 215, 56);
+const QColor kSelectionEdge(0, 90, 180);
+const QColor kPasteFill(255, 200, 0, 40);
+const QColor kPasteEdge(200, 120, 0);
+const QColor kPasteCell(200, 0, 0, 150);
+
+QRect ToQRect(const CRect& r)
+{
+    return QRect(r.left, r.top, r.Width(), r.Height());
+}
+
+// The floating block's live cells as pixels, one per cell.
+QImage PasteImage(const CCellBlock& block)
+{
+    QImage image(block.Width(), block.Height(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const QRgb alive = kPasteCell.rgba();
+    const QRgb premultiplied =
+        qRgba(qRed(alive) * qAlpha(alive) / 255, qGreen(alive) * qAlpha(alive) / 255,
+              qBlue(alive) * qAlpha(alive) / 255, qAlpha(alive));
+    for (int y = 0; y < block.Height(); ++y)
+    {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const CellState* cells = block.Row(y);
+        for (int x = 0; x < block.Width(); ++x)
+            if (cells[x] == kCellAlive)
+                line[x] = premultiplied;
+    }
+    return image;
+}
+} // namespace
+
+CPoint DevicePoint(const QWidget& view, const QPointF& position)
+{
+    const qreal dpr = view.devicePixelRatioF();
+    return CPoint{int(std::floor(position.x() * dpr)), int(std::floor(position.y() * dpr))};
+}
+
 CViewCanvas::CViewCanvas(CChildView& view)
     : m_view(view), m_pRenderTarget(std::make_unique<CImageRenderTarget>())
 {
@@ -108,6 +148,35 @@ void CViewCanvas::Paint(const QRect& dirtyRect)
     QPainter painter(&m_view);
     painter.setWorldTransform(QTransform::fromScale(1.0 / dpr, 1.0 / dpr));
     painter.drawImage(dirty.topLeft(), image, dirty);
+    PaintEditOverlay(painter);
+}
+
+void CViewCanvas::PaintEditOverlay(QPainter& painter)
+{
+    CFieldEditor& editor = m_view.Game().Editor();
+    if (!editor.HasSelection() && !editor.IsPasting())
+        return;
+    const CViewTransform& view = ViewTransform();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    if (editor.HasSelection())
+    {
+        const QRect r = ToQRect(CellsToPixels(view, editor.Selection()));
+        painter.fillRect(r, kSelectionFill);
+        painter.setPen(QPen(kSelectionEdge, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(r.adjusted(0, 0, -1, -1));
+    }
+    if (editor.IsPasting())
+    {
+        const QRect r = ToQRect(CellsToPixels(view, editor.PasteRect()));
+        painter.fillRect(r, kPasteFill);
+        painter.drawImage(r, PasteImage(editor.PasteBlock()));
+        painter.setPen(QPen(kPasteEdge, 1, Qt::DashLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(r.adjusted(0, 0, -1, -1));
+    }
+    painter.restore();
 }
 
 void CViewCanvas::DrawFrame()

@@ -21,6 +21,13 @@ class CRenderTarget;
 class CViewTransform;
 class QRect;
 
+class QPainter;
+class QPointF;
+class QWidget;
+
+// The device pixel under a mouse position of `view`.
+[[nodiscard]] CPoint DevicePoint(const QWidget& view, const QPointF& position);
+
 class CViewCanvas
 {
 public:
@@ -53,6 +60,8 @@ public:
     // The frame of the generation just computed, over the picture of the last
     // full redraw: the changed cells (or the bitmap) and the chart when shown.
     void DrawFrame();
+    // Lays the selection and the floating paste over the picture.
+    void PaintEditOverlay(QPainter& painter);
     // Paints the cells an edit touched, and the chart over them when shown.
     void RedrawCells(const std::vector<CPoint>& cells);
 

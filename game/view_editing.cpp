@@ -7,6 +7,7 @@
 #include "game/game_model.h"
 #include "game/view_canvas.h"
 #include "game/view_host.h"
+#include "game/view_selection.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -14,18 +15,15 @@
 
 #include <cmath>
 
-namespace
-{
-// The device pixel under a mouse position of `view`.
-CPoint DevicePoint(const QWidget& view, const QPointF& position)
-{
-    const qreal dpr = view.devicePixelRatioF();
-    return CPoint{int(std::floor(position.x() * dpr)), int(std::floor(position.y() * dpr))};
-}
-} // namespace
-
 void CChildView::mousePressEvent(QMouseEvent* event)
 {
+    bool selecting = false;
+    RunAtEventBoundary([&] { selecting = m_pSelection->OnSelectionMouse(event, true); });
+    if (selecting)
+    {
+        event->accept();
+        return;
+    }
     const CPoint at = DevicePoint(*this, event->position());
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     if (event->button() == Qt::MiddleButton ||
@@ -58,6 +56,13 @@ void CChildView::mousePressEvent(QMouseEvent* event)
 
 void CChildView::mouseMoveEvent(QMouseEvent* event)
 {
+    bool selecting = false;
+    RunAtEventBoundary([&] { selecting = m_pSelection->OnSelectionMouse(event, false); });
+    if (selecting)
+    {
+        event->accept();
+        return;
+    }
     const CPoint at = DevicePoint(*this, event->position());
     if (m_pCanvas->Navigation().IsPanning())
     {
@@ -78,6 +83,13 @@ void CChildView::mouseMoveEvent(QMouseEvent* event)
 
 void CChildView::mouseReleaseEvent(QMouseEvent* event)
 {
+    bool selecting = false;
+    RunAtEventBoundary([&] { selecting = m_pSelection->OnSelectionMouse(event, false); });
+    if (selecting)
+    {
+        event->accept();
+        return;
+    }
     // A stroke or a pan ends when its last button is let go.
     if (event->buttons() == Qt::NoButton)
     {
@@ -98,6 +110,8 @@ void CChildView::wheelEvent(QWheelEvent* event)
 
 void CChildView::keyPressEvent(QKeyEvent* event)
 {
+    if (m_pSelection->OnSelectionKey(event))
+        return;
     int dx = 0;
     int dy = 0;
     switch (event->key())

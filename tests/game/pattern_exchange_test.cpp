@@ -337,7 +337,7 @@ TEST_F(PatternExchangeTest, Title_NamesTheOpenFile_AndIsTheProgramsNameWithoutOn
     Open(Write(QStringLiteral("bad.rle"), "x = 1, y = 1\n"));
     EXPECT_EQ(m_view->windowTitle(), QStringLiteral("glider.rle - Brimora"));
     m_clipboard.m_strText = QStringLiteral("OO\nOO\n");
-    m_view->Fields().OnEditPaste();
+    m_view->Fields().OnEditPasteNewGame();
     EXPECT_EQ(m_view->windowTitle(), QStringLiteral("Brimora"));
     Open(Write(QStringLiteral("block.cells"), "OO\nOO\n"));
     m_view->NewGame();
@@ -365,7 +365,7 @@ TEST_F(PatternExchangeTest, PasteEachFormat_StartsTheGameAsOpeningAFile)
         m_view->NewGame();
         m_clipboard.m_strText = QString::fromStdString(text);
         ASSERT_TRUE(Enabled(ID_EDIT_PASTE));
-        ASSERT_TRUE(m_view->OnCmdMsg(ID_EDIT_PASTE));
+        ASSERT_TRUE(m_view->OnCmdMsg(ID_EDIT_PASTE_NEW_GAME));
         EXPECT_THAT(m_prompts.m_warnings, IsEmpty()) << text;
         EXPECT_THAT(LiveCells(m_view->Game().Playfield()), ElementsAreArray(CentredGlider()))
             << text;
@@ -379,7 +379,7 @@ TEST_F(PatternExchangeTest, PasteEachFormat_StartsTheGameAsOpeningAFile)
     m_clipboard.m_strText = QStringLiteral(
         "{\r\n\"version\":1,\r\n\"width\":3,\r\n\"height\":2,\r\n\"data\":\r\n[\r\n\"x..\",\r\n"
         "\".xx\"\r\n]\r\n}");
-    m_view->Fields().OnEditPaste();
+    m_view->Fields().OnEditPasteNewGame();
     EXPECT_THAT(m_prompts.m_warnings, IsEmpty());
     EXPECT_EQ(m_view->Game().Options().m_nWidth, 3);
     EXPECT_EQ(m_view->Game().Options().m_nHeight, 2);
