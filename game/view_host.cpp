@@ -80,6 +80,8 @@ void CViewHost::FilePathChanged()
 
 void CViewHost::FieldReplaced()
 {
+    // The new field has no changes of the user's: the title loses its mark.
+    m_view.Fields().UpdateWindowTitle();
     m_view.Canvas().Navigation().Fit();
 }
 
