@@ -18,6 +18,7 @@
 // the interval, up to "as fast as possible".
 #pragma once
 
+#include "core/bit_game.h"
 #include "core/playfield.h"
 #include "game/options.h"
 #include "game/services.h"
@@ -362,6 +363,8 @@ private:
     bool m_bRecordFieldChange = false;
     unsigned m_nStepThreads = 0;
     std::unique_ptr<CParallelExecutor> m_pStepPool;
+    // The packed game of "as fast as possible", kept from tick to tick.
+    CBitGameRun m_flatOutRun;
     // Running out of memory was reported and no command came since.
     bool m_bMemoryReported = false;
 };

@@ -54,6 +54,7 @@ void CChildView::DrawChart(CRenderTarget& target, CRect chart)
         data.pHistory = &m_pPlayfield->m_history;
         data.nMaxPopulation = m_pPlayfield->m_nMaxPopulation;
         data.nCellCount = m_pPlayfield->m_nCellCount;
+        data.nFirstGeneration = m_pPlayfield->m_nHistoryFirst;
     }
 
     CChartFonts fonts{m_nFontSize, m_pXLabelFormat, m_pYLabelFormat};

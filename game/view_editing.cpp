@@ -458,40 +458,40 @@ void CChildView::FlatOutTick()
     const CRect client = GetClientRect();
     if (client.IsRectEmpty())
         return;
-    const std::uint64_t start = WorkClockMs();
-    unsigned done = 0;
-    bool fading = true;
-    for (;;)
+    TakeResetPoint();
+    if (m_nStepThreads > 1 && !m_pStepPool)
     {
-        TakeResetPoint();
-        if (m_nStepThreads > 1 && !m_pStepPool)
+        try
         {
-            try
-            {
-                m_pStepPool = std::make_unique<CParallelExecutor>(int(m_nStepThreads));
-            }
-            catch (const std::system_error&)
-            {
-                // No thread could be started: the caller's alone.
-                m_nStepThreads = 1;
-            }
+            m_pStepPool = std::make_unique<CParallelExecutor>(int(m_nStepThreads));
         }
-        CParallelExecutor* executor =
-            m_nStepThreads == 0 ? &CParallelExecutor::Shared() : m_pStepPool.get();
-        fading = executor ? ::Step(*m_pPlayfield, *executor) : m_pPlayfield->Step();
-        m_pPlayfield->SwapGenerations();
-        ++done;
-        // The stagnation policy acts on this generation, as after a frame.
-        const bool policyDue =
-            !fading && m_pPlayfield->m_nGeneration > kStagnationFromGeneration &&
-            (m_options.m_nStagnationMode == 1 || m_options.m_nStagnationMode == 2);
-        if (policyDue || done >= kMaxGenerationsPerTick ||
-            !CFlatOutMeter::ComputeAnother(done, start, WorkClockMs()))
-            break;
+        catch (const std::system_error&)
+        {
+            // No thread could be started: the caller's alone.
+            m_nStepThreads = 1;
+        }
     }
-    // The generations in between were not drawn: the picture is drawn whole,
-    // the mirror first brought in line with the cells.
-    m_pPlayfield->SyncBitmap();
+    CParallelExecutor* executor =
+        m_nStepThreads == 0 ? &CParallelExecutor::Shared() : m_pStepPool.get();
+    // The generations in between are not drawn: the packed game computes
+    // them, the cells and the mirror are rebuilt for the last one, and the
+    // picture is drawn whole.
+    const std::uint64_t start = WorkClockMs();
+    bool fading = true;
+    unsigned computed = 0;
+    const unsigned done = m_flatOutRun.Run(
+        *m_pPlayfield, executor,
+        [&](const CBitGeneration& generation)
+        {
+            fading = generation.bFading;
+            ++computed;
+            // The stagnation policy acts on this generation, as after a frame.
+            const bool policyDue =
+                !fading && m_pPlayfield->m_nGeneration > kStagnationFromGeneration &&
+                (m_options.m_nStagnationMode == 1 || m_options.m_nStagnationMode == 2);
+            return !policyDue && computed < kMaxGenerationsPerTick &&
+                   CFlatOutMeter::ComputeAnother(computed, start, WorkClockMs());
+        });
     OnRepaintRequest();
     if (m_flatOutMeter.Add(done, m_services.tickCount()))
         ShowStatusMessage(QString::fromStdString(FlatOutRateText(m_flatOutMeter.Rate())));

@@ -4,6 +4,7 @@
 // 64-cell words and 8-word blocks, one row, one column, a field that settles,
 // one that fades out), on one thread and in bands, once per kernel.
 #include "core/bit_game.h"
+#include "core/rule.h"
 #include "core/step_pool.h"
 #include "core/step_rows.h"
 #include "platform/base/geometry.h"
@@ -105,6 +106,25 @@ std::vector<FieldCase> FieldCases()
                          return FieldWith({66, 24}, rows);
                      },
                      true});
+    // Other rules, on bounded and wrapped fields: the ages follow whatever
+    // cells the rule makes live (Seeds' cells live one generation, B0 rules
+    // invert the shown state's step).
+    for (const char* text : {"B36/S23", "B2/S", "B3678/S34678", "B1357/S1357", "B0/S8",
+                             "B3/S23:T65,33", "B2/S:T130,7", "B36/S125:T64,64"})
+    {
+        const CRuleText parsed = ParseRule(text);
+        const Shape shape = parsed.nFieldWidth != 0
+                                ? Shape{int(parsed.nFieldWidth), int(parsed.nFieldHeight)}
+                                : Shape{97, 31};
+        cases.push_back({text, shape, 120,
+                         [parsed, shape]
+                         {
+                             auto field = RandomField(shape, 4242);
+                             field->m_rule = parsed.rule;
+                             field->m_topology = parsed.topology;
+                             return field;
+                         }});
+    }
     return cases;
 }
 
