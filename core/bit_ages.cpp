@@ -52,61 +52,107 @@ struct CPlaneRow
     std::uint64_t* p4;
 };
 
-// The counter of the opening comment for `count` words from `first`; the
-// fading bits or-ed into fading.
-BRIMORA_ALWAYS_INLINE void
-AdvanceWords(const std::uint64_t* BRIMORA_RESTRICT alive, std::uint64_t* BRIMORA_RESTRICT p0,
-             std::uint64_t* BRIMORA_RESTRICT p1, std::uint64_t* BRIMORA_RESTRICT p2,
-             std::uint64_t* BRIMORA_RESTRICT p3, std::uint64_t* BRIMORA_RESTRICT p4, int first,
-             int count, std::uint64_t& fading)
+// The live words of the generations a pass ages by: generation j's words of
+// the row at alive[j].
+using CAliveRows = std::array<const std::uint64_t*, CBitAges::kMaxGenerations>;
+
+// One generation of the counter of the opening comment on one word.
+BRIMORA_ALWAYS_INLINE void AgeWord(std::uint64_t n, std::uint64_t& a0, std::uint64_t& a1,
+                                   std::uint64_t& a2, std::uint64_t& a3, std::uint64_t& a4,
+                                   std::uint64_t& fades)
 {
-    std::uint64_t fades = 0;
-    for (int i = first; i < first + count; ++i)
-    {
-        const std::uint64_t n = alive[i];
-        const std::uint64_t a0 = p0[i];
-        const std::uint64_t a1 = p1[i];
-        const std::uint64_t a2 = p2[i];
-        const std::uint64_t a3 = p3[i];
-        const std::uint64_t a4 = p4[i];
-        const std::uint64_t saturated = a4 & a3 & a0;
-        fades |= ~(n | saturated) & (a4 | (a3 & a2));
-        std::uint64_t carry = ~saturated;
-        p0[i] = (a0 ^ carry) & ~n;
-        carry &= a0;
-        p1[i] = (a1 ^ carry) & ~n;
-        carry &= a1;
-        p2[i] = (a2 ^ carry) & ~n;
-        carry &= a2;
-        p3[i] = (a3 ^ carry) & ~n;
-        carry &= a3;
-        p4[i] = (a4 ^ carry) & ~n;
-    }
-    fading |= fades;
+    const std::uint64_t saturated = a4 & a3 & a0;
+    fades |= ~(n | saturated) & (a4 | (a3 & a2));
+    std::uint64_t carry = ~saturated;
+    const std::uint64_t old0 = a0;
+    const std::uint64_t old1 = a1;
+    const std::uint64_t old2 = a2;
+    const std::uint64_t old3 = a3;
+    a0 = (old0 ^ carry) & ~n;
+    carry &= old0;
+    a1 = (old1 ^ carry) & ~n;
+    carry &= old1;
+    a2 = (old2 ^ carry) & ~n;
+    carry &= old2;
+    a3 = (old3 ^ carry) & ~n;
+    carry &= old3;
+    a4 = (a4 ^ carry) & ~n;
 }
 
-// Words per block: a loop of a fixed trip count, which the compiler
-// vectorises without run-time checks. (Blocks can't overlap as the step's
-// do: a word aged twice would be two generations older.)
+// Words first ... first + count - 1 aged by `generations` generations, the
+// planes read and written once; generation j's fading bits or-ed into
+// fades[j]. With a constant count the word loops have a fixed trip count,
+// which the compiler vectorises without run-time checks.
+BRIMORA_ALWAYS_INLINE void AgeWords(const CAliveRows& alive, int generations, CPlaneRow row,
+                                    int first, int count,
+                                    std::array<std::uint64_t, CBitAges::kMaxGenerations>& fades)
+{
+    constexpr int kMost = 8;
+    std::uint64_t a0[kMost];
+    std::uint64_t a1[kMost];
+    std::uint64_t a2[kMost];
+    std::uint64_t a3[kMost];
+    std::uint64_t a4[kMost];
+    for (int w = 0; w < count; ++w)
+    {
+        a0[w] = row.p0[first + w];
+        a1[w] = row.p1[first + w];
+        a2[w] = row.p2[first + w];
+        a3[w] = row.p3[first + w];
+        a4[w] = row.p4[first + w];
+    }
+    for (int j = 0; j < generations; ++j)
+    {
+        const std::uint64_t* n = alive[static_cast<std::size_t>(j)] + first;
+        std::uint64_t f = 0;
+        for (int w = 0; w < count; ++w)
+            AgeWord(n[w], a0[w], a1[w], a2[w], a3[w], a4[w], f);
+        fades[static_cast<std::size_t>(j)] |= f;
+    }
+    for (int w = 0; w < count; ++w)
+    {
+        row.p0[first + w] = a0[w];
+        row.p1[first + w] = a1[w];
+        row.p2[first + w] = a2[w];
+        row.p3[first + w] = a3[w];
+        row.p4[first + w] = a4[w];
+    }
+}
+
+// Words per block of AgeWords.
 constexpr int kWordBlock = 8;
 
-BRIMORA_ALWAYS_INLINE std::uint64_t AdvanceRowWords(const std::uint64_t* alive, CPlaneRow row,
-                                                    int words)
+// The bits of the generations whose fades are not all zero.
+std::uint32_t FadingMask(const std::array<std::uint64_t, CBitAges::kMaxGenerations>& fades,
+                         int generations)
 {
-    std::uint64_t fading = 0;
-    int i = 0;
-    for (; i + kWordBlock <= words; i += kWordBlock)
-        AdvanceWords(alive + i, row.p0 + i, row.p1 + i, row.p2 + i, row.p3 + i, row.p4 + i, 0,
-                     kWordBlock, fading);
-    AdvanceWords(alive, row.p0, row.p1, row.p2, row.p3, row.p4, i, words - i, fading);
-    return fading;
+    std::uint32_t mask = 0;
+    for (int j = 0; j < generations; ++j)
+        if (fades[static_cast<std::size_t>(j)] != 0)
+            mask |= 1u << j;
+    return mask;
 }
 
-using AdvanceKernel = std::uint64_t (*)(const std::uint64_t* alive, CPlaneRow row, int words);
-
-std::uint64_t PortableAdvance(const std::uint64_t* alive, CPlaneRow row, int words)
+BRIMORA_ALWAYS_INLINE std::uint32_t AgeRowWords(const CAliveRows& alive, int generations,
+                                                CPlaneRow row, int words)
 {
-    return AdvanceRowWords(alive, row, words);
+    std::array<std::uint64_t, CBitAges::kMaxGenerations> fades{};
+    int i = 0;
+    for (; i + kWordBlock <= words; i += kWordBlock)
+        AgeWords(alive, generations, row, i, kWordBlock, fades);
+    // A word at a time for the rest: blocks can't overlap as the step's do,
+    // a word aged twice would be older.
+    for (; i < words; ++i)
+        AgeWords(alive, generations, row, i, 1, fades);
+    return FadingMask(fades, generations);
+}
+
+using AdvanceKernel = std::uint32_t (*)(const CAliveRows& alive, int generations, CPlaneRow row,
+                                        int words);
+
+std::uint32_t PortableAdvance(const CAliveRows& alive, int generations, CPlaneRow row, int words)
+{
+    return AgeRowWords(alive, generations, row, words);
 }
 
 // The bytes of 64 cells from their five plane words, portably: each byte of
@@ -141,9 +187,10 @@ using WriteWordKernel = void (*)(const std::array<std::uint64_t, kPlanes>& plane
 
 #if BRIMORA_HAVE_AVX2_TARGET
 
-BRIMORA_AVX2_TARGET std::uint64_t Avx2Advance(const std::uint64_t* alive, CPlaneRow row, int words)
+BRIMORA_AVX2_TARGET std::uint32_t Avx2Advance(const CAliveRows& alive, int generations,
+                                              CPlaneRow row, int words)
 {
-    return AdvanceRowWords(alive, row, words);
+    return AgeRowWords(alive, generations, row, words);
 }
 
 BRIMORA_AVX2_TARGET void Avx2WriteWord(const std::array<std::uint64_t, kPlanes>& planes,
@@ -197,43 +244,59 @@ BRIMORA_AVX512_TARGET inline void Store8(std::uint64_t* p, __m512i v)
 }
 
 // The counter of the opening comment for 8 words at once, each line of it
-// one three-input operation.
-BRIMORA_AVX512_TARGET std::uint64_t Avx512Advance(const std::uint64_t* alive, CPlaneRow row,
-                                                  int words)
+// one three-input operation; the planes read and written once for all the
+// generations.
+BRIMORA_AVX512_TARGET std::uint32_t Avx512Advance(const CAliveRows& alive, int generations,
+                                                  CPlaneRow row, int words)
 {
-    __m512i fades = _mm512_setzero_si512();
+    __m512i fades[CBitAges::kMaxGenerations];
+    for (__m512i& f : fades)
+        f = _mm512_setzero_si512();
     int i = 0;
     for (; i + 8 <= words; i += 8)
     {
-        const __m512i n = Load8(alive + i);
-        const __m512i a0 = Load8(row.p0 + i);
-        const __m512i a1 = Load8(row.p1 + i);
-        const __m512i a2 = Load8(row.p2 + i);
-        const __m512i a3 = Load8(row.p3 + i);
-        const __m512i a4 = Load8(row.p4 + i);
-        const __m512i saturated = _mm512_ternarylogic_epi64(a4, a3, a0, kAnd3);
-        const __m512i fromTwelve = _mm512_ternarylogic_epi64(a4, a3, a2, kOrAnd);
-        fades = _mm512_or_si512(fades,
+        __m512i a0 = Load8(row.p0 + i);
+        __m512i a1 = Load8(row.p1 + i);
+        __m512i a2 = Load8(row.p2 + i);
+        __m512i a3 = Load8(row.p3 + i);
+        __m512i a4 = Load8(row.p4 + i);
+        for (int j = 0; j < generations; ++j)
+        {
+            const __m512i n = Load8(alive[static_cast<std::size_t>(j)] + i);
+            const __m512i saturated = _mm512_ternarylogic_epi64(a4, a3, a0, kAnd3);
+            const __m512i fromTwelve = _mm512_ternarylogic_epi64(a4, a3, a2, kOrAnd);
+            __m512i& f = fades[j];
+            f = _mm512_or_si512(f,
                                 _mm512_ternarylogic_epi64(n, saturated, fromTwelve, kNeitherButC));
-        Store8(row.p0 + i, _mm512_ternarylogic_epi64(a0, saturated, n, kXnorAndNotC));
-        const __m512i c1 = _mm512_ternarylogic_epi64(a0, saturated, a0, kAndNotB);
-        Store8(row.p1 + i, _mm512_ternarylogic_epi64(a1, c1, n, kXorAndNotC));
-        const __m512i c2 = _mm512_and_si512(a1, c1);
-        Store8(row.p2 + i, _mm512_ternarylogic_epi64(a2, c2, n, kXorAndNotC));
-        const __m512i c3 = _mm512_and_si512(a2, c2);
-        Store8(row.p3 + i, _mm512_ternarylogic_epi64(a3, c3, n, kXorAndNotC));
-        const __m512i c4 = _mm512_and_si512(a3, c3);
-        Store8(row.p4 + i, _mm512_ternarylogic_epi64(a4, c4, n, kXorAndNotC));
+            const __m512i c1 = _mm512_ternarylogic_epi64(a0, saturated, a0, kAndNotB);
+            a0 = _mm512_ternarylogic_epi64(a0, saturated, n, kXnorAndNotC);
+            const __m512i c2 = _mm512_and_si512(a1, c1);
+            a1 = _mm512_ternarylogic_epi64(a1, c1, n, kXorAndNotC);
+            const __m512i c3 = _mm512_and_si512(a2, c2);
+            a2 = _mm512_ternarylogic_epi64(a2, c2, n, kXorAndNotC);
+            const __m512i c4 = _mm512_and_si512(a3, c3);
+            a3 = _mm512_ternarylogic_epi64(a3, c3, n, kXorAndNotC);
+            a4 = _mm512_ternarylogic_epi64(a4, c4, n, kXorAndNotC);
+        }
+        Store8(row.p0 + i, a0);
+        Store8(row.p1 + i, a1);
+        Store8(row.p2 + i, a2);
+        Store8(row.p3 + i, a3);
+        Store8(row.p4 + i, a4);
     }
     // Or-ed through memory: the reduction intrinsics of some compilers'
     // headers read an undefined vector.
-    std::array<std::uint64_t, 8> lanes{};
-    _mm512_storeu_si512(lanes.data(), fades);
-    std::uint64_t fading = 0;
-    for (const std::uint64_t lane : lanes)
-        fading |= lane;
-    AdvanceWords(alive, row.p0, row.p1, row.p2, row.p3, row.p4, i, words - i, fading);
-    return fading;
+    std::array<std::uint64_t, CBitAges::kMaxGenerations> words64{};
+    for (int j = 0; j < generations; ++j)
+    {
+        std::array<std::uint64_t, 8> lanes{};
+        _mm512_storeu_si512(lanes.data(), fades[j]);
+        for (const std::uint64_t lane : lanes)
+            words64[static_cast<std::size_t>(j)] |= lane;
+    }
+    for (; i < words; ++i)
+        AgeWords(alive, generations, row, i, 1, words64);
+    return FadingMask(words64, generations);
 }
 
 // 64 cells at once: each plane's word is a mask of the bytes whose bit p is
@@ -350,10 +413,13 @@ CellState CBitAges::GetAge(std::int32_t x, std::int32_t y) const
     return static_cast<CellState>(age);
 }
 
-bool CBitAges::AdvanceRow(std::int32_t y, const std::uint64_t* alive)
+std::uint32_t CBitAges::AdvanceRowBy(std::int32_t y, const std::uint64_t* const* alive,
+                                     int generations)
 {
     std::uint64_t* base = m_words.data() + WordIndex(y, 0);
     const CPlaneRow row{base, base + m_nPlaneWords, base + 2 * m_nPlaneWords,
                         base + 3 * m_nPlaneWords, base + 4 * m_nPlaneWords};
-    return ActiveAdvanceKernel()(alive, row, m_nRowWords) != 0;
+    CAliveRows rows{};
+    std::copy_n(alive, generations, rows.begin());
+    return ActiveAdvanceKernel()(rows, generations, row, m_nRowWords);
 }

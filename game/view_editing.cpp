@@ -479,6 +479,10 @@ void CChildView::FlatOutTick()
     const std::uint64_t start = WorkClockMs();
     bool fading = true;
     unsigned computed = 0;
+    // A policy that may stop the game needs each generation's flag before
+    // the next is computed; otherwise the ages of several generations are
+    // computed in one pass.
+    const bool policyActs = m_options.m_nStagnationMode == 1 || m_options.m_nStagnationMode == 2;
     const unsigned done = m_flatOutRun.Run(
         *m_pPlayfield, executor,
         [&](const CBitGeneration& generation)
@@ -487,11 +491,11 @@ void CChildView::FlatOutTick()
             ++computed;
             // The stagnation policy acts on this generation, as after a frame.
             const bool policyDue =
-                !fading && m_pPlayfield->m_nGeneration > kStagnationFromGeneration &&
-                (m_options.m_nStagnationMode == 1 || m_options.m_nStagnationMode == 2);
+                policyActs && !fading && m_pPlayfield->m_nGeneration > kStagnationFromGeneration;
             return !policyDue && computed < kMaxGenerationsPerTick &&
                    CFlatOutMeter::ComputeAnother(computed, start, WorkClockMs());
-        });
+        },
+        policyActs ? 1 : CBitGame::kMaxDeferred);
     OnRepaintRequest();
     if (m_flatOutMeter.Add(done, m_services.tickCount()))
         ShowStatusMessage(QString::fromStdString(FlatOutRateText(m_flatOutMeter.Rate())));

@@ -222,6 +222,52 @@ TEST_P(BitGameTest, LargestField_MatchesThePlayfieldStep)
     }
 }
 
+// The run in batches (ages aged several generations per pass), on one thread
+// and on three, in calls cut short at odd places: every generation reported
+// with the byte step's population and flag, and the cells of the last one.
+TEST_P(BitGameTest, FieldsRunInBatches_ReportEveryGenerationAsThePlayfieldStep)
+{
+    CParallelExecutor pool(3);
+    for (const FieldCase& c : FieldCases())
+    {
+        for (const int batch : {3, CBitGame::kMaxDeferred})
+        {
+            for (CParallelExecutor* executor : {static_cast<CParallelExecutor*>(nullptr), &pool})
+            {
+                const auto reference = c.make();
+                const auto field = c.make();
+                CBitGameRun run;
+                const std::string what = c.name + " batch " + std::to_string(batch) +
+                                         (executor != nullptr ? " on 3 threads" : "");
+                int reported = 0;
+                while (reported < c.generations)
+                {
+                    int left = 1 + reported % 11;
+                    const unsigned done = run.Run(
+                        *field, executor,
+                        [&](const CBitGeneration& g)
+                        {
+                            const bool fading = reference->Step();
+                            reference->SwapGenerations();
+                            ++reported;
+                            EXPECT_EQ(g.nPopulation, reference->m_nPopulation)
+                                << what << " gen " << reported;
+                            EXPECT_EQ(g.bFading, fading) << what << " gen " << reported;
+                            return --left > 0;
+                        },
+                        batch);
+                    ASSERT_EQ(done % unsigned(batch), 0u) << what;
+                    ASSERT_EQ(field->m_nGeneration, reference->m_nGeneration) << what;
+                    ASSERT_EQ(FirstDifference(*reference, *field), "") << what;
+                    if (HasFailure())
+                        return;
+                }
+                EXPECT_EQ(field->m_history, reference->m_history) << what;
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kernels, BitGameTest, ::testing::ValuesIn(AvailableKernels()), KernelName);
 
 // Every state survives the trip into the planes and back, in any column of
