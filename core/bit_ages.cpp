@@ -171,7 +171,7 @@ struct CSpreadTable
 
 constexpr CSpreadTable kSpread;
 
-void PortableWriteWord(const std::array<std::uint64_t, kPlanes>& planes, CellState* out)
+inline void PortableWriteWord(const std::array<std::uint64_t, kPlanes>& planes, CellState* out)
 {
     for (int part = 0; part < 8; ++part)
     {
@@ -183,7 +183,24 @@ void PortableWriteWord(const std::array<std::uint64_t, kPlanes>& planes, CellSta
     }
 }
 
-using WriteWordKernel = void (*)(const std::array<std::uint64_t, kPlanes>& planes, CellState* out);
+// Words first ... first + count - 1 of a row's planes (plane p at
+// planes[p]) as bytes, 64 to a word from out.
+using WriteWordsKernel = void (*)(const std::array<const std::uint64_t*, kPlanes>& planes,
+                                  int first, int count, CellState* out);
+
+// The planes of word i gathered for a word writer.
+inline std::array<std::uint64_t, kPlanes>
+WordPlanes(const std::array<const std::uint64_t*, kPlanes>& planes, int i)
+{
+    return {planes[0][i], planes[1][i], planes[2][i], planes[3][i], planes[4][i]};
+}
+
+void PortableWriteWords(const std::array<const std::uint64_t*, kPlanes>& planes, int first,
+                        int count, CellState* out)
+{
+    for (int i = first; i < first + count; ++i, out += 64)
+        PortableWriteWord(WordPlanes(planes, i), out);
+}
 
 #if BRIMORA_HAVE_AVX2_TARGET
 
@@ -193,8 +210,8 @@ BRIMORA_AVX2_TARGET std::uint32_t Avx2Advance(const CAliveRows& alive, int gener
     return AgeRowWords(alive, generations, row, words);
 }
 
-BRIMORA_AVX2_TARGET void Avx2WriteWord(const std::array<std::uint64_t, kPlanes>& planes,
-                                       CellState* out)
+BRIMORA_AVX2_TARGET inline void Avx2WriteWord(const std::array<std::uint64_t, kPlanes>& planes,
+                                              CellState* out)
 {
     // Cells 0 ... 15 in the low lane take bytes 0 and 1 of the word, cells
     // 16 ... 31 in the high lane bytes 2 and 3; the second half of the
@@ -218,6 +235,13 @@ BRIMORA_AVX2_TARGET void Avx2WriteWord(const std::array<std::uint64_t, kPlanes>&
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), low);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), high);
+}
+
+BRIMORA_AVX2_TARGET void Avx2WriteWords(const std::array<const std::uint64_t*, kPlanes>& planes,
+                                        int first, int count, CellState* out)
+{
+    for (int i = first; i < first + count; ++i, out += 64)
+        Avx2WriteWord(WordPlanes(planes, i), out);
 }
 
 #endif
@@ -301,14 +325,21 @@ BRIMORA_AVX512_TARGET std::uint32_t Avx512Advance(const CAliveRows& alive, int g
 
 // 64 cells at once: each plane's word is a mask of the bytes whose bit p is
 // set, and adds 2^p to them.
-BRIMORA_AVX512_TARGET void Avx512WriteWord(const std::array<std::uint64_t, kPlanes>& planes,
-                                           CellState* out)
+BRIMORA_AVX512_TARGET inline void Avx512WriteWord(const std::array<std::uint64_t, kPlanes>& planes,
+                                                  CellState* out)
 {
     __m512i bytes = _mm512_maskz_mov_epi8(_cvtu64_mask64(planes[0]), _mm512_set1_epi8(1));
     for (int p = 1; p < kPlanes; ++p)
         bytes = _mm512_mask_add_epi8(bytes, _cvtu64_mask64(planes[static_cast<std::size_t>(p)]),
                                      bytes, _mm512_set1_epi8(static_cast<char>(1 << p)));
     _mm512_storeu_si512(out, bytes);
+}
+
+BRIMORA_AVX512_TARGET void Avx512WriteWords(const std::array<const std::uint64_t*, kPlanes>& planes,
+                                            int first, int count, CellState* out)
+{
+    for (int i = first; i < first + count; ++i, out += 64)
+        Avx512WriteWord(WordPlanes(planes, i), out);
 }
 
 #endif
@@ -326,17 +357,17 @@ AdvanceKernel ActiveAdvanceKernel()
     return PortableAdvance;
 }
 
-WriteWordKernel ActiveWriteWordKernel()
+WriteWordsKernel ActiveWriteWordsKernel()
 {
 #if BRIMORA_HAVE_AVX512_TARGET
     if (CpuRuns(CCpuLevel::Avx512))
-        return Avx512WriteWord;
+        return Avx512WriteWords;
 #endif
 #if BRIMORA_HAVE_AVX2_TARGET
     if (CpuRuns(CCpuLevel::Avx2))
-        return Avx2WriteWord;
+        return Avx2WriteWords;
 #endif
-    return PortableWriteWord;
+    return PortableWriteWords;
 }
 
 } // namespace
@@ -379,26 +410,17 @@ void CBitAges::LoadRow(std::int32_t y, const CellState* cells)
 
 void CBitAges::WriteRow(std::int32_t y, CellState* cells) const
 {
-    const WriteWordKernel kernel = ActiveWriteWordKernel();
+    const WriteWordsKernel kernel = ActiveWriteWordsKernel();
     const std::int32_t whole = m_nWidth / 64;
-    std::array<std::uint64_t, kPlanes> planes{};
-    auto gather = [&](std::int32_t i)
-    {
-        for (int p = 0; p < kPlanes; ++p)
-            planes[static_cast<std::size_t>(p)] =
-                m_words[WordIndex(y, p) + static_cast<std::size_t>(i)];
-    };
-    for (std::int32_t i = 0; i < whole; ++i)
-    {
-        gather(i);
-        kernel(planes, cells + 64 * i);
-    }
+    std::array<const std::uint64_t*, kPlanes> planes{};
+    for (int p = 0; p < kPlanes; ++p)
+        planes[static_cast<std::size_t>(p)] = m_words.data() + WordIndex(y, p);
+    kernel(planes, 0, whole, cells);
     if (whole < m_nRowWords)
     {
         // The last word's cells through a buffer: the row ends inside it.
         std::array<CellState, 64> last{};
-        gather(whole);
-        kernel(planes, last.data());
+        kernel(planes, whole, 1, last.data());
         std::memcpy(cells + 64 * whole, last.data(), static_cast<std::size_t>(m_nWidth % 64));
     }
 }
