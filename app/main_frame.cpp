@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -28,7 +29,9 @@ const QString kViewEntry = QStringLiteral("View");
 // The toolbar images in button order (16 x 15, with a 32 x 30 copy for
 // high-density screens).
 constexpr const char* kToolBarImages[] = {"new", "open", "saveas", "runstop", "singlestep", "chart",
-                                          "cut", "copy", "paste",  "faster",  "slower"};
+                                          "cut", "copy", "paste", "faster", "slower",
+                                          // Select mode.
+                                          "select"};
 
 QIcon ToolBarIcon(int image)
 {
@@ -169,12 +172,23 @@ void CMainFrame::CreateMenus()
         // The menu's items are brought up to date as it opens.
         connect(menu, &QMenu::aboutToShow, this,
                 [this] { m_wndView.RunAtEventBoundary([this] { OnIdleUpdateCmdUI(); }); });
+        QMenu* submenu = nullptr;
         for (const CCommandInfo& command : CommandTable())
         {
             if (command.menu != title.menu)
                 continue;
             if (command.bSeparatorBefore)
                 menu->addSeparator();
+            // Entries with a submenu title go into one submenu, made at the
+            // first of them.
+            if (command.pszSubmenu != nullptr)
+            {
+                if (submenu == nullptr ||
+                    submenu->title() != QString::fromLatin1(command.pszSubmenu))
+                    submenu = menu->addMenu(QString::fromLatin1(command.pszSubmenu));
+                submenu->addAction(GetAction(command.nID));
+                continue;
+            }
             menu->addAction(GetAction(command.nID));
             if (command.nID == ID_FILE_OPEN)
                 CreateSampleMenu(*menu);
@@ -195,7 +209,8 @@ void CMainFrame::CreateSampleMenu(QMenu& fileMenu)
         action->setStatusTip(QStringLiteral("Load the sample pattern %1").arg(sample.strName));
         action->setData(sample.strPath);
         const QString path = sample.strPath;
-        connect(action, &QAction::triggered, this, [this, path] { m_wndView.OpenPattern(path); });
+        connect(action, &QAction::triggered, this,
+                [this, path] { m_wndView.Fields().OpenPattern(path); });
     }
     m_pSampleMenu->setEnabled(!m_pSampleMenu->isEmpty());
 }
@@ -301,7 +316,7 @@ void CMainFrame::OnIdleUpdateCmdUI()
         if (ui.m_bCheckSet && action->isCheckable())
             action->setChecked(ui.m_nCheck != 0);
     }
-    m_wndView.UpdateWindowTitle();
+    m_wndView.Fields().UpdateWindowTitle();
     // A hidden status bar is left alone; it catches up when shown again.
     if (!m_wndStatusBar.IsVisible())
         return;
@@ -468,7 +483,19 @@ void CMainFrame::dropEvent(QDropEvent* event)
         return;
     event->acceptProposedAction();
     // Only the first file is opened: the view holds one pattern.
-    m_wndView.OpenPattern(path);
+    m_wndView.Fields().OpenPattern(path);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    bool close = true;
+    m_wndView.RunAtEventBoundary([&] { close = m_wndView.Fields().SaveModified(); });
+    if (!close)
+    {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 QMenu* CMainFrame::createPopupMenu()

@@ -33,6 +33,8 @@ class CParallelExecutor;
 
 struct CBitGeneration
 {
+    // The generation's number, as CBitGameRun::Run reports it (0 elsewhere).
+    std::int32_t nGeneration = 0;
     std::uint32_t nPopulation = 0;
     // Some cell aged from a state of 12 or more, as CPlayfield::Step says.
     bool bFading = false;
@@ -148,10 +150,11 @@ public:
             for (;;)
             {
                 ReserveHistory(field);
-                const CBitGeneration generation =
+                CBitGeneration generation =
                     pool != nullptr ? m_pGame->Step(*pool) : m_pGame->Step();
                 RecordStep(field, generation.nPopulation);
                 field.ThinHistory();
+                generation.nGeneration = field.m_nGeneration;
                 ++done;
                 if (!another(generation))
                     return done;
@@ -171,7 +174,8 @@ public:
             }
             const std::uint32_t fading = m_pGame->FlushAges(pool);
             for (int j = 0; j < batch; ++j)
-                more = another(CBitGeneration{populations[static_cast<std::size_t>(j)],
+                more = another(CBitGeneration{field.m_nGeneration - batch + 1 + j,
+                                              populations[static_cast<std::size_t>(j)],
                                               ((fading >> j) & 1u) != 0}) &&
                        more;
         }

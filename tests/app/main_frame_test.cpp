@@ -83,21 +83,21 @@ TEST_F(FrameTest, ViewFlags_AreSetBeforeTheViewWindowIsCreated)
     StoreView(6);
     CMainFrame& frame = Load();
     EXPECT_EQ(frame.m_wndView.m_nViewFlags, 6);
-    EXPECT_TRUE(frame.m_wndView.m_bRunning) << "the view's creation started the game";
+    EXPECT_TRUE(frame.m_wndView.Game().IsRunning()) << "the view's creation started the game";
 }
 
 TEST_F(FrameTest, ViewCreation_LoadsTheStoredOptionsBeforeTheFirstGame)
 {
     {
         CChildView stored(nullptr, m_fakes.Services());
-        stored.Options().m_nWidth = 100;
-        stored.Options().m_nHeight = 20;
+        stored.Game().Options().m_nWidth = 100;
+        stored.Game().Options().m_nHeight = 20;
         stored.SaveOptions();
     }
     CMainFrame& frame = Load();
-    EXPECT_EQ(frame.m_wndView.m_pPlayfield->m_nWidth, 100);
-    EXPECT_EQ(frame.m_wndView.m_pPlayfield->m_nHeight, 20);
-    EXPECT_EQ(frame.m_wndView.m_pPlayfield->m_nGeneration, 0)
+    EXPECT_EQ(frame.m_wndView.Game().Playfield().m_nWidth, 100);
+    EXPECT_EQ(frame.m_wndView.Game().Playfield().m_nHeight, 20);
+    EXPECT_EQ(frame.m_wndView.Game().Playfield().m_nGeneration, 0)
         << "created with an empty rectangle, the start computes nothing";
 }
 
@@ -176,11 +176,11 @@ TEST_F(FrameTest, LeavingFullScreen_ThePanesShowWhatChangedMeanwhile_AtOnce)
     frame.OnIdleUpdateCmdUI();
     frame.ExecuteCommand(ID_VIEW_FULLSCREEN);
     // Cells drawn while the bar is hidden: nothing is written to it.
-    frame.m_wndView.OnEditClear();
-    frame.m_wndView.m_pPlayfield->m_current[1][1] = kCellAlive;
-    frame.m_wndView.m_pPlayfield->m_current[1][2] = kCellAlive;
-    frame.m_wndView.m_pPlayfield->m_current[1][3] = kCellAlive;
-    frame.m_wndView.m_pPlayfield->m_nPopulation = 3;
+    frame.m_wndView.Fields().OnEditClear();
+    frame.m_wndView.Game().Playfield().m_current[1][1] = kCellAlive;
+    frame.m_wndView.Game().Playfield().m_current[1][2] = kCellAlive;
+    frame.m_wndView.Game().Playfield().m_current[1][3] = kCellAlive;
+    frame.m_wndView.Game().Playfield().m_nPopulation = 3;
     frame.ExecuteCommand(ID_VIEW_FULLSCREEN);
     EXPECT_EQ(frame.m_wndStatusBar.GetPaneText(2), QStringLiteral("3"));
 }
@@ -195,7 +195,7 @@ TEST_F(FrameTest, DroppedOrStartupFile_ThePanesShowItsGenerationAndPopulation_At
     ASSERT_EQ(frame.m_wndStatusBar.GetPaneText(1), QStringLiteral("3"));
     // The way in of a drop and of the file named at start-up, with no update
     // pass after it.
-    frame.m_wndView.OpenPattern(QStringLiteral(":/patterns/glider.rle"));
+    frame.m_wndView.Fields().OpenPattern(QStringLiteral(":/patterns/glider.rle"));
     EXPECT_EQ(frame.m_wndStatusBar.GetPaneText(1), QStringLiteral("0"));
     EXPECT_EQ(frame.m_wndStatusBar.GetPaneText(2), QStringLiteral("5"));
 }
@@ -253,9 +253,9 @@ TEST_F(FrameTest, Focus_GivenToTheFrame_GoesToTheView)
 TEST_F(FrameTest, RunStop_IsAnsweredByTheView)
 {
     CMainFrame& frame = Load();
-    ASSERT_TRUE(frame.m_wndView.m_bRunning);
+    ASSERT_TRUE(frame.m_wndView.Game().IsRunning());
     EXPECT_TRUE(frame.OnCmdMsg(ID_GAME_RUNSTOP));
-    EXPECT_FALSE(frame.m_wndView.m_bRunning);
+    EXPECT_FALSE(frame.m_wndView.Game().IsRunning());
 }
 
 TEST_F(FrameTest, IdleUpdate_FollowsTheRunState_UnhandledCommandsDisabled)
@@ -284,7 +284,7 @@ TEST_F(FrameTest, IdleUpdate_FillsTheNumberPanes_ButNotWhileTheStatusBarIsHidden
     frame.OnIdleUpdateCmdUI();
     EXPECT_EQ(frame.m_wndStatusBar.GetPaneText(1), QStringLiteral("0"));
     EXPECT_EQ(frame.m_wndStatusBar.GetPaneText(2),
-              QString::number(frame.m_wndView.m_pPlayfield->m_nPopulation));
+              QString::number(frame.m_wndView.Game().Playfield().m_nPopulation));
 
     frame.ExecuteCommand(ID_VIEW_STATUS_BAR);
     frame.m_wndStatusBar.SetPaneText(1, QStringLiteral("x"));
@@ -312,14 +312,24 @@ TEST_F(FrameTest, Menus_HoldTheTableEntriesInOrderWithTheirSeparators)
     EXPECT_EQ(entries,
               (QStringList{
                   "&New|&Open...\tCtrl+O|Open &Sample|Save &As...|-|E&xit",
-                  "&Undo\tCtrl+Z|&Redo\tCtrl+Y|-|Cu&t\tCtrl+X|&Copy\tCtrl+C|&Paste\tCtrl+V|-|"
-                  "Cl&ear",
+                  "&Undo\tCtrl+Z|&Redo\tCtrl+Y|-|Cu&t\tCtrl+X|&Copy\tCtrl+C|&Paste\tCtrl+V|"
+                  "Paste as &New Game\tShift+Ctrl+V|Paste &Mode|-|Cl&ear|-|&Select Mode\tS|"
+                  "Select &All\tCtrl+A|Re&move Selection\tShift+Ctrl+A|Clear &Outside|"
+                  "&Fill Random|-|Rotate C&lockwise\t>|Rotate A&nticlockwise\t<|"
+                  "Flip Left-&Right\tX|Flip Top-&Bottom\tY",
                   "&Toolbar|&Status Bar|-|&Population Chart\tC|-|Zoom I&n\t]|Zoom &Out\t[|"
                   "F&it\tHome|-|&Full Screen\tESC",
                   "&Options...|&Run/Stop\tEnter|&SingleStep\tSPACE|R&eset\tCtrl+R|-|"
                   "&Faster\t+|S&lower\t-",
                   "&Keys, Mouse and Files\tF1|&About Brimora...",
               }));
+    // The paste modes are a submenu of their own.
+    QStringList modes;
+    for (QAction* item : frame.menuBar()->actions()[1]->menu()->actions())
+        if (item->menu() != nullptr)
+            for (QAction* mode : item->menu()->actions())
+                modes << mode->text();
+    EXPECT_EQ(modes, (QStringList{"&Or", "&Copy", "&Xor"}));
 }
 
 TEST_F(FrameTest, Toolbar_HoldsTheButtonsInOrderWithSeparators_EachWithItsImage)
@@ -338,8 +348,8 @@ TEST_F(FrameTest, Toolbar_HoldsTheButtonsInOrderWithSeparators_EachWithItsImage)
         }
     }
     EXPECT_EQ(buttons, (QStringList{"New", "Load", "Save As", "-", "Run/Stop", "Single Step", "-",
-                                    "Population Chart", "-", "Cut", "Copy", "Paste", "-", "Slower",
-                                    "Faster"}));
+                                    "Population Chart", "-", "Cut", "Copy", "Paste", "Select Mode",
+                                    "-", "Slower", "Faster"}));
     EXPECT_FALSE(frame.m_wndToolBar.isMovable());
     EXPECT_FALSE(frame.m_wndToolBar.isFloatable());
     EXPECT_EQ(frame.toolBarArea(&frame.m_wndToolBar), Qt::TopToolBarArea);
