@@ -220,15 +220,19 @@ bool CMappedFile::Map(std::uint32_t length)
     if (m_pView == nullptr || m_nViewLength < length)
     {
         Unmap();
-        // The reader walks every byte once, front to back: populating the
-        // view up front costs far less than a page fault per page.
+        // Nothing is read ahead of the readers: a text refused at its first
+        // bytes costs those pages alone, whatever the file's size. The
+        // readers walk the bytes front to back, which the system's read-ahead
+        // is told, so that it fetches in growing windows ahead of them.
         void* view = ::mmap(nullptr, static_cast<std::size_t>(viewLength), PROT_READ,
-                            MAP_PRIVATE | MAP_POPULATE, m_hFile, 0);
+                            MAP_PRIVATE, m_hFile, 0);
         if (view == MAP_FAILED)
         {
             SetFailure(FailureFromErrno(errno), errno);
             return false;
         }
+        // Only advice: a system that ignores it reads the pages on demand.
+        (void)::madvise(view, static_cast<std::size_t>(viewLength), MADV_SEQUENTIAL);
         m_pView = view;
         m_nViewLength = static_cast<std::uint32_t>(viewLength);
         m_nGuardSlot = GuardView(view, static_cast<std::size_t>(viewLength));
