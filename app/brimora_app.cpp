@@ -17,7 +17,7 @@ CBrimoraApp::CBrimoraApp(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Brimora"));
     setOrganizationName(QStringLiteral("Vandrel"));
-    setApplicationVersion(QStringLiteral("1.0"));
+    setApplicationVersion(QStringLiteral(BRIMORA_VERSION));
     // Window managers match the window to the installed com.vandrel.Brimora.desktop.
     setDesktopFileName(QStringLiteral("com.vandrel.Brimora"));
     InitBrimoraResources();

@@ -22,9 +22,10 @@ constexpr std::array kZoomOutKeys{K(Qt::Key_BracketLeft), K(Qt::CTRL, Qt::Key_Mi
                                   K(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Minus)};
 constexpr std::array kFitKeys{K(Qt::Key_Home)};
 constexpr std::array kResetKeys{K(Qt::CTRL, Qt::Key_R)};
-// '+' typed with Shift on the main block, or on the keypad.
+// '+' typed with Shift on the main block or on the keypad, and '=' (the same
+// key without Shift on most layouts).
 constexpr std::array kFasterKeys{K(Qt::Key_Plus), K(Qt::SHIFT, Qt::Key_Plus),
-                                 K(Qt::KeypadModifier, Qt::Key_Plus)};
+                                 K(Qt::KeypadModifier, Qt::Key_Plus), K(Qt::Key_Equal)};
 constexpr std::array kSlowerKeys{K(Qt::Key_Minus), K(Qt::KeypadModifier, Qt::Key_Minus)};
 constexpr std::array kCutKeys{K(Qt::CTRL, Qt::Key_X), K(Qt::SHIFT, Qt::Key_Delete)};
 constexpr std::array kCopyKeys{K(Qt::CTRL, Qt::Key_C), K(Qt::CTRL, Qt::Key_Insert)};

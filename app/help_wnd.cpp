@@ -5,8 +5,11 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 CHelpWnd::CHelpWnd(QWidget* parent) : QDialog(parent)
 {
@@ -38,10 +41,53 @@ CHelpWnd& CHelpWnd::ShowFor(QWidget* owner)
                     : nullptr;
     if (wnd == nullptr)
         wnd = new CHelpWnd(owner);
+    if (!wnd->m_bPlaced && owner != nullptr)
+        wnd->PlaceFor(*owner);
     wnd->show();
     wnd->raise();
     wnd->activateWindow();
     return *wnd;
+}
+
+namespace
+{
+// Room left around a window for its frame and title bar, in logical pixels.
+constexpr int kFrameAllowanceX = 16;
+constexpr int kFrameAllowanceY = 48;
+} // namespace
+
+QSize CHelpWnd::FitToScreen(QSize wanted, const QRect& screen)
+{
+    return {std::max(1, std::min(wanted.width(), screen.width() - kFrameAllowanceX)),
+            std::max(1, std::min(wanted.height(), screen.height() - kFrameAllowanceY))};
+}
+
+QPoint CHelpWnd::PlaceBeside(const QRect& owner, QSize size, const QRect& screen)
+{
+    int x = 0;
+    if (owner.right() + 1 + size.width() <= screen.right() + 1)
+        x = owner.right() + 1;
+    else if (owner.left() - size.width() >= screen.left())
+        x = owner.left() - size.width();
+    else
+        x = screen.right() + 1 - size.width();
+    x = std::max(x, screen.left());
+    const int lowest = std::max(screen.top(), screen.bottom() + 1 - size.height());
+    const int y = std::clamp(owner.top(), screen.top(), lowest);
+    return {x, y};
+}
+
+void CHelpWnd::PlaceFor(const QWidget& owner)
+{
+    const QWidget& top = *owner.window();
+    const QScreen* screen = top.screen();
+    if (screen == nullptr)
+        return;
+    const QRect available = screen->availableGeometry();
+    resize(FitToScreen(size(), available));
+    const QSize frameSize(width() + kFrameAllowanceX, height() + kFrameAllowanceY);
+    move(PlaceBeside(top.frameGeometry(), frameSize, available));
+    m_bPlaced = true;
 }
 
 QString CHelpWnd::HelpTextOf(const QString& readme)

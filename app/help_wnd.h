@@ -6,6 +6,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 
 class QTextBrowser;
 
@@ -29,9 +32,22 @@ public:
     // The help text of the built-in README.
     [[nodiscard]] static QString HelpText();
 
+    // Where a window of `size` goes for an owner at `owner` (frame rectangles)
+    // on a screen whose available area is `screen`: beside the owner, on its
+    // right or else its left, where the screen has room; otherwise against the
+    // screen's right edge. Its top is the owner's, moved into the screen.
+    [[nodiscard]] static QPoint PlaceBeside(const QRect& owner, QSize size, const QRect& screen);
+    // `wanted` made to fit inside `screen` with room for the window frame.
+    [[nodiscard]] static QSize FitToScreen(QSize wanted, const QRect& screen);
+
     // The text as shown, without markup (tests).
     [[nodiscard]] QString PlainText() const;
 
 private:
+    // Sizes the window to its screen and puts it beside `owner`.
+    void PlaceFor(const QWidget& owner);
+
     QTextBrowser* m_pText = nullptr;
+    // Placed once; later openings keep where the window was left.
+    bool m_bPlaced = false;
 };

@@ -7,6 +7,7 @@
 #include "core/playfield.h"
 #include "platform/qt/qt_image_render_target.h"
 #include "render/chart.h"
+#include "render/palette.h"
 
 #include <benchmark/benchmark.h>
 
@@ -73,12 +74,7 @@ void RunChart(benchmark::State& state, const std::vector<std::uint32_t>& history
     style.nXZoom = 2;
     style.bDrawGrid = true;
     style.bDrawAxisValues = true;
-    style.pFrameBrush = target.CreateSolidColorBrush(0, 108, 108, 150);
-    style.pBackBrush = target.CreateSolidColorBrush(190, 190, 190, 150);
-    style.pAxisBrush = target.CreateSolidColorBrush(10, 10, 10, 150);
-    style.pCurveBrush = target.CreateSolidColorBrush(0, 0, 255, 150);
-    style.pGridBrush = target.CreateSolidColorBrush(0, 200, 0, 150);
-    style.pTextBrush = target.CreateSolidColorBrush(0, 0, 0, 200);
+    SetChartBrushes(style, CreateChartBrushes(target));
     CChartFonts fonts;
     CreateChartTextFormats(target, fonts);
 

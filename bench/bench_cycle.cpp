@@ -19,10 +19,10 @@ std::unique_ptr<CChildView> MakeView(int side, bool bitmap, int radius)
 {
     auto view = std::make_unique<CChildView>();
     view->m_nViewFlags = kViewFlagChart;
-    view->m_nWidth = side;
-    view->m_nHeight = side;
-    view->m_bDrawAsBitmap = bitmap;
-    view->m_nCellRadius = radius;
+    view->Options().m_nWidth = side;
+    view->Options().m_nHeight = side;
+    view->Options().m_bDrawAsBitmap = bitmap;
+    view->Options().m_nCellRadius = radius;
     view->resize(1920, 1080);
     view->show();
     view->NewGame();

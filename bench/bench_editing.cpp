@@ -5,6 +5,7 @@
 // second of the fastest interval (30 ms).
 #include "bench_support.h"
 #include "core/playfield.h"
+#include "core/region_edit.h"
 #include "game/child_view.h"
 #include "game/resource.h"
 #include "game/undo_stack.h"
@@ -104,6 +105,52 @@ void BM_EditStroke(benchmark::State& state)
 }
 BENCHMARK(BM_EditStroke)->Unit(benchmark::kMillisecond);
 
+// A 500 x 500 soup stamped in Or mode on a running 2500 x 2500 soup at the
+// fit zoom, the changes recorded for Undo, then the changed cells repainted.
+// Stamps alternate with their Undo, so that every stamp changes cells.
+// Target: at most 2500 x BM_EditStroke (twice its cost per cell touched).
+void BM_StampPattern(benchmark::State& state)
+{
+    CScene scene;
+    std::unique_ptr<CPlayfield> field = RunningSoup(2500, false);
+    scene.view.SetLayout(kView, 2500, 2500);
+    const CCellBlock pattern(*scene.playfield, CRect{0, 0, 500, 500});
+    std::size_t changed = 0;
+    for (auto _ : state)
+    {
+        const CRegionEdit edit = StampBlock(*field, pattern, CPoint{1000, 1000}, CStampMode::Or);
+        const std::vector<CPoint> touched = edit.ChangedCells();
+        scene.target.BeginDraw();
+        DrawCells(*field, scene.target, scene.view, touched, scene.brushes.data(), 1, true);
+        benchmark::DoNotOptimize(scene.target.EndDraw());
+        changed = touched.size();
+        state.PauseTiming();
+        edit.Undo(*field);
+        state.ResumeTiming();
+    }
+    state.counters["cells"] = double(pattern.Width()) * pattern.Height();
+    state.counters["changed"] = double(changed);
+}
+BENCHMARK(BM_StampPattern)->Unit(benchmark::kMillisecond);
+
+// The whole 2500 x 2500 field rotated clockwise in place (cells only, as
+// BM_MemcpyFloor copies one buffer; /1 with the bitmap mirror turned too).
+// Target: at most 4 x BM_MemcpyFloor.
+void BM_RotateSelection2500(benchmark::State& state)
+{
+    auto field = std::make_unique<CPlayfield>(2500, 2500, state.range(0) != 0);
+    field->Seed(2500 * 2500 / 8);
+    for (auto _ : state)
+    {
+        std::optional<CRegionEdit> edit =
+            TurnCells(*field, CRect{0, 0, 2500, 2500}, CTurn::Clockwise);
+        benchmark::DoNotOptimize(edit);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t{2500} * 2500);
+}
+BENCHMARK(BM_RotateSelection2500)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // The view's "as fast as possible" loop on a 2500 x 2500 soup in bitmap mode
 // at 1920 x 1080: each iteration is one timer tick (generations for about
 // 15 ms) and the full redraw that follows it. Reports generations per second,
@@ -114,9 +161,9 @@ void FlatOut(benchmark::State& state, unsigned threads)
     CServices services = QtServices();
     services.profile = CProfile(home.filePath(QStringLiteral("bench.ini")));
     auto view = std::make_unique<CChildView>(nullptr, services);
-    view->m_nWidth = 2500;
-    view->m_nHeight = 2500;
-    view->m_bDrawAsBitmap = true;
+    view->Options().m_nWidth = 2500;
+    view->Options().m_nHeight = 2500;
+    view->Options().m_bDrawAsBitmap = true;
     view->SetStepThreads(threads);
     view->resize(1920, 1080);
     view->show();

@@ -96,8 +96,9 @@ bool CChildView::NewGame()
     bool built = true;
     try
     {
-        auto playfield = std::make_unique<CPlayfield>(m_nWidth, m_nHeight, m_bDrawAsBitmap);
-        ReplacePlayfield(std::move(playfield), m_bDrawAsBitmap, {});
+        auto playfield = std::make_unique<CPlayfield>(m_options.m_nWidth, m_options.m_nHeight,
+                                                      m_options.m_bDrawAsBitmap);
+        ReplacePlayfield(std::move(playfield), m_options.m_bDrawAsBitmap, {});
     }
     catch (const std::exception& e)
     {
@@ -106,18 +107,18 @@ bool CChildView::NewGame()
         // that had just been chosen would otherwise draw the old playfield
         // with a mirror it lacks, or leave its mirror stale.
         built = false;
-        m_bDrawAsBitmap = m_pPlayfield->m_bHasBitmap;
+        m_options.m_bDrawAsBitmap = m_pPlayfield->m_bHasBitmap;
         m_services.pPrompts->ShowWarning(this, QStringLiteral("Failed: ") +
                                                    QString::fromLocal8Bit(e.what()));
     }
     // 32-bit product as the playfield computes it; the sizes are far below
     // overflow within the options' limits.
-    const auto cells = static_cast<std::int32_t>(static_cast<std::uint32_t>(m_nWidth) *
-                                                 static_cast<std::uint32_t>(m_nHeight));
+    const auto cells = static_cast<std::int32_t>(static_cast<std::uint32_t>(m_options.m_nWidth) *
+                                                 static_cast<std::uint32_t>(m_options.m_nHeight));
     int draws = cells;
-    if (m_nDensity == 0)
+    if (m_options.m_nDensity == 0)
         draws = cells / 20;
-    else if (m_nDensity == 1)
+    else if (m_options.m_nDensity == 1)
         draws = cells / 8;
     m_pPlayfield->Seed(draws, m_services.randomSource);
     SetFilePath({});
@@ -134,7 +135,7 @@ void CChildView::ToggleRun()
         KillTimer(0);
         return;
     }
-    SetTimer(0, m_bFlatOut ? 0 : m_nInterval);
+    SetTimer(0, m_bFlatOut ? 0 : m_options.m_nInterval);
     StepAndDraw();
 }
 
@@ -201,9 +202,9 @@ void CChildView::RunStepCycle()
     if (chartShown)
     {
         const CRect chart = ChartRectPixels(target, client);
-        if (m_bDrawAsBitmap)
+        if (m_options.m_bDrawAsBitmap)
         {
-            DrawBitmap(*m_pPlayfield, target, view, m_bAntialias);
+            DrawBitmap(*m_pPlayfield, target, view, m_options.m_bAntialias);
         }
         else
         {
@@ -211,18 +212,18 @@ void CChildView::RunStepCycle()
             // on white in every frame.
             target.FillRectangle(CD2DRectF(chart), *m_pCellBrushes[kCellLastFading]);
             DrawChangesAround(*m_pPlayfield, target, view, m_pCellBrushes, CellRadiusPixels(target),
-                              m_bAntialias, chart);
+                              m_options.m_bAntialias, chart);
         }
         DrawChartOver(target, client);
     }
-    else if (m_bDrawAsBitmap)
+    else if (m_options.m_bDrawAsBitmap)
     {
-        DrawBitmap(*m_pPlayfield, target, view, m_bAntialias);
+        DrawBitmap(*m_pPlayfield, target, view, m_options.m_bAntialias);
     }
     else
     {
         DrawChanges(*m_pPlayfield, target, view, m_pCellBrushes, CellRadiusPixels(target),
-                    m_bAntialias);
+                    m_options.m_bAntialias);
     }
     unfinished.Finished();
     if (target.EndDraw() == D2DERR_RECREATE_TARGET)
@@ -245,7 +246,7 @@ void CChildView::AfterStep(bool fading)
 
     if (!fading && m_bRunning && m_pPlayfield->m_nGeneration > kStagnationFromGeneration)
     {
-        switch (m_nStagnationMode)
+        switch (m_options.m_nStagnationMode)
         {
         case 1:
             ToggleRun();
@@ -257,7 +258,7 @@ void CChildView::AfterStep(bool fading)
         case 2:
             m_bRestartPending = true;
             ToggleRun();
-            SetTimer(1, m_nRestartDelay);
+            SetTimer(1, m_options.m_nRestartDelay);
             break;
         default:
             break;
@@ -494,7 +495,7 @@ bool CChildView::OnCmdMsg(unsigned id)
             OnEditCopy();
             break;
         case ID_EDIT_CUT:
-            RunFieldCommand([this] { OnEditCut(); });
+            OnEditCut();
             break;
         case ID_EDIT_PASTE:
             RunFieldCommand([this] { OnEditPaste(); });

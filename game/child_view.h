@@ -19,7 +19,7 @@
 #pragma once
 
 #include "core/playfield.h"
-#include "game/option_limits.h"
+#include "game/options.h"
 #include "game/services.h"
 #include "game/speed_steps.h"
 #include "game/undo_stack.h"
@@ -46,10 +46,6 @@ class CImageRenderTarget;
 class CD2DSolidColorBrush;
 class CD2DTextFormat;
 class CStepPool;
-
-// XORs every whole 32-bit little-endian word of data[0 .. length) with the
-// options mask; the last length % 4 bytes stay. Its own inverse.
-void ScrambleBlob(BYTE* data, UINT length);
 
 // The stagnation policy leaves a game alone until it is past this generation.
 constexpr std::int32_t kStagnationFromGeneration = 150;
@@ -89,6 +85,10 @@ public:
     void OnUpdateRunStop(CCmdUI* pCmdUI);
     void OnUpdateSingleStep(CCmdUI* pCmdUI);
 
+    // The user options (game/options.h); they change through the options
+    // dialog and the speed commands.
+    [[nodiscard]] COptions& Options() { return m_options; }
+    [[nodiscard]] const COptions& Options() const { return m_options; }
     // User options record and its stored form.
     void SerializeOptions(CArchive& ar);
     void LoadOptions();
@@ -249,22 +249,9 @@ public:
     // View flags; set by the frame before the window is created.
     int m_nViewFlags = 0;
     std::unique_ptr<CPlayfield> m_pPlayfield;
-    // User options and run state, in the order of the data model.
-    std::int32_t m_nWidth = kDefaultFieldWidth;
-    std::int32_t m_nHeight = kDefaultFieldHeight;
     bool m_bRunning = false;
     bool m_bRestartPending = false;
-    std::int32_t m_nDensity = 1;
-    std::int32_t m_nStagnationMode = 0;
-    bool m_bAntialias = true;
-    std::uint8_t m_nXZoom = 2;
-    bool m_bDrawGrid = true;
-    bool m_bDrawAxisValues = true;
-    std::int32_t m_nRestartDelay = 500;
-    std::int32_t m_nCellRadius = 6;
-    std::int32_t m_nInterval = 400;
     std::uint64_t m_nNextStatusTick = 0;
-    bool m_bDrawAsBitmap = false;
     std::int32_t m_nFontSize = 10;
     QString m_strFilePath;
     CD2DSolidColorBrush* m_pCellBrushes[25] = {};
@@ -324,6 +311,7 @@ private:
     void RecreateRenderTarget();
 
     CServices m_services;
+    COptions m_options;
     // The window render target over the backing image.
     std::unique_ptr<CImageRenderTarget> m_pRenderTarget;
     QBasicTimer m_timers[2];

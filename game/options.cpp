@@ -1,10 +1,6 @@
-// The user options: their stored record, its scrambling, and loading and
-// saving through the application profile.
-#include "game/child_view.h"
-
-#include "game/option_limits.h"
-#include "platform/base/archive.h"
-#include "platform/qt/qt_profile.h"
+// The user options value: its record, the record's scrambling, its limits and
+// the comparison of two values.
+#include "game/options.h"
 
 #include <cstdlib>
 #include <memory>
@@ -15,46 +11,6 @@ namespace
 // the way into the profile and again on the way out. Records written by one
 // build are read by another only while this stays the same.
 constexpr std::uint32_t kOptionsMask = 0x5A3C96E1U;
-
-constexpr UINT kMaxRecordBytes = 65536;
-
-const QString kSection = QStringLiteral("Settings");
-const QString kUserOptions = QStringLiteral("Useroptions");
-
-// The numeric option fields that the record reader takes as they stand.
-struct NumericOptions
-{
-    std::int32_t width, height, cellRadius, interval, restartDelay;
-    std::uint8_t xZoom;
-};
-
-NumericOptions NumericOptionsOf(const CChildView& view)
-{
-    return {view.m_nWidth,    view.m_nHeight,       view.m_nCellRadius,
-            view.m_nInterval, view.m_nRestartDelay, view.m_nXZoom};
-}
-
-// A damaged or hand-edited record must not hand the game sizes, periods or
-// radii that the options dialog would never allow: such a field keeps the
-// value it had before loading (its default, as loading runs once, at window
-// creation), just as the reader does for the two enumerations.
-void KeepEarlierValuesOfOutOfRangeFields(CChildView& view, const NumericOptions& earlier)
-{
-    const COptionLimits& limits = kOptionLimits;
-    const COptionRange side = limits.Side(view.m_bDrawAsBitmap);
-    if (!side.Contains(view.m_nWidth))
-        view.m_nWidth = earlier.width;
-    if (!side.Contains(view.m_nHeight))
-        view.m_nHeight = earlier.height;
-    if (!limits.cellRadius.Contains(view.m_nCellRadius))
-        view.m_nCellRadius = earlier.cellRadius;
-    if (!limits.interval.Contains(view.m_nInterval))
-        view.m_nInterval = earlier.interval;
-    if (!limits.xZoom.Contains(view.m_nXZoom))
-        view.m_nXZoom = earlier.xZoom;
-    if (!limits.restartDelay.Contains(view.m_nRestartDelay))
-        view.m_nRestartDelay = earlier.restartDelay;
-}
 
 struct FreeDeleter
 {
@@ -70,24 +26,42 @@ void ScrambleBlob(BYTE* data, UINT length)
             data[4 * i + b] ^= static_cast<BYTE>(kOptionsMask >> (8 * b));
 }
 
-void CChildView::SerializeOptions(CArchive& ar)
+CStagnationMode COptions::StagnationMode() const
+{
+    switch (m_nStagnationMode)
+    {
+    case static_cast<std::int32_t>(CStagnationMode::Stop):
+        return CStagnationMode::Stop;
+    case static_cast<std::int32_t>(CStagnationMode::Restart):
+        return CStagnationMode::Restart;
+    default:
+        return CStagnationMode::Continue;
+    }
+}
+
+void COptions::Serialize(CArchive& ar)
 {
     if (ar.IsStoring())
-    {
-        ar << BYTE{1};
-        ar << m_nWidth << m_nHeight;
-        ar << static_cast<BYTE>(m_nDensity) << static_cast<BYTE>(m_nStagnationMode);
-        ar << m_bAntialias;
-        ar << m_nCellRadius << m_nInterval;
-        ar << BYTE{m_nXZoom};
-        ar << m_bDrawGrid << m_bDrawAxisValues;
-        ar << m_nRestartDelay;
-        ar << m_bDrawAsBitmap;
-        return;
-    }
+        Store(ar);
+    else
+        Load(ar);
+}
 
-    // Each field is assigned as soon as it is read, so a short record keeps
-    // what it holds and leaves the rest as it was.
+void COptions::Store(CArchive& ar) const
+{
+    ar << BYTE{1};
+    ar << m_nWidth << m_nHeight;
+    ar << static_cast<BYTE>(m_nDensity) << static_cast<BYTE>(m_nStagnationMode);
+    ar << m_bAntialias;
+    ar << m_nCellRadius << m_nInterval;
+    ar << BYTE{m_nXZoom};
+    ar << m_bDrawGrid << m_bDrawAxisValues;
+    ar << m_nRestartDelay;
+    ar << m_bDrawAsBitmap;
+}
+
+void COptions::Load(CArchive& ar)
+{
     BYTE version = 0;
     ar >> version;
     ar >> m_nWidth;
@@ -109,44 +83,78 @@ void CChildView::SerializeOptions(CArchive& ar)
     ar >> m_bDrawAsBitmap;
 }
 
-void CChildView::LoadOptions()
+std::vector<BYTE> COptions::Record() const
 {
-    const NumericOptions earlier = NumericOptionsOf(*this);
+    CMemFile file(1024);
+    CArchive ar(&file, CArchive::store, 4096);
+    Store(ar);
+    ar.Close();
+    const auto length = static_cast<std::size_t>(file.GetLength());
+    const std::unique_ptr<BYTE, FreeDeleter> data(file.Detach());
+    return {data.get(), data.get() + length};
+}
+
+std::vector<BYTE> COptions::StoredRecord() const
+{
+    std::vector<BYTE> bytes = Record();
+    ScrambleBlob(bytes.data(), static_cast<UINT>(bytes.size()));
+    return bytes;
+}
+
+void COptions::LoadStoredRecord(const BYTE* data, UINT length)
+{
+    const COptions earlier = *this;
+    std::vector<BYTE> block(data, data + length);
+    ScrambleBlob(block.data(), length);
     try
     {
-        std::unique_ptr<BYTE[]> data;
-        UINT bytes = 0;
-        if (!m_services.profile.GetProfileBinary(kSection, kUserOptions, data, bytes))
-            AfxThrowArchiveException(CArchiveException::genericException);
-        ScrambleBlob(data.get(), bytes);
-        // The file only borrows the block (grow size 0, never freed by it);
-        // `data` frees it on every way out.
-        CMemFile file(data.get(), bytes, 0);
+        // The file only borrows the block (grow size 0, never freed by it).
+        CMemFile file(block.data(), length, 0);
         CArchive ar(&file, CArchive::load, 4096);
-        SerializeOptions(ar);
+        Serialize(ar);
         ar.Close();
         file.Detach();
     }
     catch (const CArchiveException&)
     {
-        // Missing or short record: what was read stays, the rest keeps its
-        // defaults. Nothing to report.
+        // A short record: what was read stays, the rest as it was.
     }
-    KeepEarlierValuesOfOutOfRangeFields(*this, earlier);
+    KeepInLimits(earlier);
 }
 
-void CChildView::SaveOptions()
+void COptions::KeepInLimits(const COptions& earlier)
 {
-    CMemFile file(1024);
-    CArchive ar(&file, CArchive::store, 4096);
-    SerializeOptions(ar);
-    ar.Close();
-    const auto length = file.GetLength();
-    if (length > kMaxRecordBytes)
-        return;
-    const std::unique_ptr<BYTE, FreeDeleter> data(file.Detach());
-    ScrambleBlob(data.get(), static_cast<UINT>(length));
-    // A failed write leaves the options in memory as they are; nothing to do.
-    (void)m_services.profile.WriteProfileBinary(kSection, kUserOptions, data.get(),
-                                                static_cast<UINT>(length));
+    const COptionLimits& limits = kOptionLimits;
+    // The size and the drawing mode are one set: a refused width or height
+    // takes the drawing mode back with it, so that a field of the earlier size
+    // is not drawn as a bitmap it was never meant for.
+    const COptionRange side = limits.Side(m_bDrawAsBitmap);
+    if (!side.Contains(m_nWidth) || !side.Contains(m_nHeight))
+    {
+        m_nWidth = earlier.m_nWidth;
+        m_nHeight = earlier.m_nHeight;
+        m_bDrawAsBitmap = earlier.m_bDrawAsBitmap;
+    }
+    if (!limits.cellRadius.Contains(m_nCellRadius))
+        m_nCellRadius = earlier.m_nCellRadius;
+    if (!limits.interval.Contains(m_nInterval))
+        m_nInterval = earlier.m_nInterval;
+    if (!limits.xZoom.Contains(m_nXZoom))
+        m_nXZoom = earlier.m_nXZoom;
+    if (!limits.restartDelay.Contains(m_nRestartDelay))
+        m_nRestartDelay = earlier.m_nRestartDelay;
+}
+
+COptionsChange ChangeBetween(const COptions& before, const COptions& after)
+{
+    COptionsChange change;
+    change.bNewGame = before.m_nWidth != after.m_nWidth || before.m_nHeight != after.m_nHeight ||
+                      before.m_nDensity != after.m_nDensity ||
+                      before.m_bDrawAsBitmap != after.m_bDrawAsBitmap;
+    change.bTimer = before.m_nInterval != after.m_nInterval;
+    change.bRedraw = before.m_nCellRadius != after.m_nCellRadius ||
+                     before.m_bAntialias != after.m_bAntialias ||
+                     before.m_nXZoom != after.m_nXZoom || before.m_bDrawGrid != after.m_bDrawGrid ||
+                     before.m_bDrawAxisValues != after.m_bDrawAxisValues;
+    return change;
 }

@@ -1,50 +1,84 @@
-// The view's Options command: the dialog edits a copy of the options; OK
-// applies them in three groups (a new game, the timer period, the drawing
-// settings) and stores them all.
+// The view's user options: loading and saving them through the profile, and
+// the Options command, in which the dialog edits a copy and OK applies what
+// changed (a new game, the timer period, the drawing settings) and stores
+// them all.
 #include "game/child_view.h"
 #include "game/options_dlg.h"
+#include "game/stored_options.h"
 #include "platform/base/render_target.h"
+#include "platform/qt/qt_profile.h"
+
+#include <memory>
 
 namespace
 {
-// Radio groups answer -1 when nothing is checked; that, like any value beyond
-// the last button, means the last choice.
-std::int32_t ChoiceOf(std::int32_t value)
-{
-    return value == 0 || value == 1 ? value : 2;
-}
+constexpr std::size_t kMaxRecordBytes = 65536;
+
+const QString kSection = QString::fromLatin1(kProfileSection);
+const QString kUserOptions = QStringLiteral("Useroptions");
 } // namespace
+
+void CChildView::SerializeOptions(CArchive& ar)
+{
+    m_options.Serialize(ar);
+}
+
+bool ReadStoredOptions(const CProfile& profile, COptions& options)
+{
+    std::unique_ptr<BYTE[]> data;
+    UINT bytes = 0;
+    if (!profile.GetProfileBinary(kSection, kUserOptions, data, bytes))
+        return false;
+    options.LoadStoredRecord(data.get(), bytes);
+    return true;
+}
+
+COptions StoredOptions(const CProfile& profile)
+{
+    COptions options;
+    ReadStoredOptions(profile, options);
+    return options;
+}
+
+void WriteStoredOptions(const CProfile& profile, const COptions& options)
+{
+    const std::vector<BYTE> stored = options.StoredRecord();
+    if (stored.size() > kMaxRecordBytes)
+        return;
+    // A failed write leaves the options in memory as they are; nothing to do.
+    (void)profile.WriteProfileBinary(kSection, kUserOptions, stored.data(),
+                                     static_cast<UINT>(stored.size()));
+}
+
+void CChildView::LoadOptions()
+{
+    // Missing: the options stay as they are. Nothing to report.
+    ReadStoredOptions(m_services.profile, m_options);
+}
+
+void CChildView::SaveOptions()
+{
+    WriteStoredOptions(m_services.profile, m_options);
+}
 
 void CChildView::OnOptions()
 {
     // Owned by the main window, so it is centred on it and stays in front.
     COptionsDlg dlg(window(), m_services);
-    dlg.m_nWidth = m_nWidth;
-    dlg.m_nHeight = m_nHeight;
-    dlg.m_nInterval = m_nInterval;
-    dlg.m_nDensity = m_nDensity;
-    dlg.m_nCellRadius = m_nCellRadius;
-    dlg.m_bAntialias = m_bAntialias ? 1 : 0;
-    dlg.m_nStagnationMode = m_nStagnationMode;
-    dlg.m_nXZoom = m_nXZoom;
-    dlg.m_bDrawGrid = m_bDrawGrid ? 1 : 0;
-    dlg.m_bDrawAxisValues = m_bDrawAxisValues ? 1 : 0;
-    dlg.m_bDrawAsBitmap = m_bDrawAsBitmap ? 1 : 0;
-    dlg.m_nRestartDelay = m_nRestartDelay;
-
+    dlg.Edit(m_options);
     if (dlg.DoModal() != IDOK)
         return;
+    const COptions chosen = dlg.Result();
+    const COptionsChange change = ChangeBetween(m_options, chosen);
 
     // The playfield: a new game of the new size, density or drawing mode.
-    if (dlg.m_nWidth != m_nWidth || dlg.m_nHeight != m_nHeight || dlg.m_nDensity != m_nDensity ||
-        (dlg.m_bDrawAsBitmap != 0) != m_bDrawAsBitmap)
+    if (change.bNewGame)
     {
-        const std::int32_t width = m_nWidth;
-        const std::int32_t height = m_nHeight;
-        m_nWidth = dlg.m_nWidth;
-        m_nHeight = dlg.m_nHeight;
-        m_bDrawAsBitmap = dlg.m_bDrawAsBitmap != 0;
-        m_nDensity = ChoiceOf(dlg.m_nDensity);
+        const COptions before = m_options;
+        m_options.m_nWidth = chosen.m_nWidth;
+        m_options.m_nHeight = chosen.m_nHeight;
+        m_options.m_bDrawAsBitmap = chosen.m_bDrawAsBitmap;
+        m_options.m_nDensity = chosen.m_nDensity;
         bool built = true;
         RunFieldCommand([&] { built = NewGame(); });
         if (!built)
@@ -52,33 +86,31 @@ void CChildView::OnOptions()
             // The old playfield stays, and NewGame has put the drawing mode
             // back to its own; the size goes back too, so that the options
             // shown and stored next are the ones in effect.
-            m_nWidth = width;
-            m_nHeight = height;
+            m_options.m_nWidth = before.m_nWidth;
+            m_options.m_nHeight = before.m_nHeight;
         }
     }
 
-    m_nStagnationMode = ChoiceOf(dlg.m_nStagnationMode);
-    m_nRestartDelay = dlg.m_nRestartDelay;
+    m_options.m_nStagnationMode = chosen.m_nStagnationMode;
+    m_options.m_nRestartDelay = chosen.m_nRestartDelay;
 
-    // The speed: the next generation follows one new period from now. A
-    // pending restart keeps its own timer.
-    m_nInterval = dlg.m_nInterval;
+    // The speed: on every OK the next generation follows one new period from
+    // now. A pending restart keeps its own timer.
+    m_options.m_nInterval = chosen.m_nInterval;
     m_bFlatOut = false;
     if (m_bRunning)
-        SetTimer(0, m_nInterval);
+        SetTimer(0, m_options.m_nInterval);
 
     // The drawing settings: a full redraw with the new ones.
-    if (dlg.m_nCellRadius != m_nCellRadius || (dlg.m_bAntialias != 0) != m_bAntialias ||
-        (dlg.m_bDrawGrid != 0) != m_bDrawGrid ||
-        (dlg.m_bDrawAxisValues != 0) != m_bDrawAxisValues || dlg.m_nXZoom != m_nXZoom)
+    if (change.bRedraw)
     {
-        m_nCellRadius = dlg.m_nCellRadius;
-        m_bAntialias = dlg.m_bAntialias != 0;
-        m_nXZoom = dlg.m_nXZoom;
-        m_bDrawGrid = dlg.m_bDrawGrid != 0;
-        m_bDrawAxisValues = dlg.m_bDrawAxisValues != 0;
-        GetRenderTarget().SetAntialiasMode(m_bAntialias ? D2DAntialiasMode::PerPrimitive
-                                                        : D2DAntialiasMode::Aliased);
+        m_options.m_nCellRadius = chosen.m_nCellRadius;
+        m_options.m_bAntialias = chosen.m_bAntialias;
+        m_options.m_nXZoom = chosen.m_nXZoom;
+        m_options.m_bDrawGrid = chosen.m_bDrawGrid;
+        m_options.m_bDrawAxisValues = chosen.m_bDrawAxisValues;
+        GetRenderTarget().SetAntialiasMode(m_options.m_bAntialias ? D2DAntialiasMode::PerPrimitive
+                                                                  : D2DAntialiasMode::Aliased);
         OnRepaintRequest();
     }
 

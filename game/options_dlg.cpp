@@ -231,8 +231,22 @@ void COptionsDlg::BuildControls()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(DluX(fm, 7), DluY(fm, 7), DluX(fm, 7), DluY(fm, 7));
     layout->setSpacing(DluY(fm, 4));
-    for (QGroupBox* box : {sizeBox, densityBox, updateBox, stagnationBox, graphicsBox, chartBox})
-        layout->addWidget(box);
+    // Two columns, so that the dialog fits a small or highly scaled screen.
+    auto* columns = new QHBoxLayout;
+    columns->setSpacing(DluX(fm, 7));
+    auto* left = new QVBoxLayout;
+    auto* right = new QVBoxLayout;
+    left->setSpacing(DluY(fm, 4));
+    right->setSpacing(DluY(fm, 4));
+    for (QGroupBox* box : {sizeBox, densityBox, updateBox})
+        left->addWidget(box);
+    for (QGroupBox* box : {stagnationBox, graphicsBox, chartBox})
+        right->addWidget(box);
+    left->addStretch(1);
+    right->addStretch(1);
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 1);
+    layout->addLayout(columns);
     layout->addSpacing(DluY(fm, 4));
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -246,6 +260,48 @@ void COptionsDlg::BuildControls()
                             IDCANCEL,        IDC_DRAW_AS_BITMAP};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(GetDlgItem(tabOrder[i - 1]), GetDlgItem(tabOrder[i]));
+}
+
+namespace
+{
+std::int32_t ChoiceOf(std::int32_t value)
+{
+    return value == 0 || value == 1 ? value : 2;
+}
+} // namespace
+
+void COptionsDlg::Edit(const COptions& options)
+{
+    m_nWidth = options.m_nWidth;
+    m_nHeight = options.m_nHeight;
+    m_nDensity = options.m_nDensity;
+    m_nInterval = options.m_nInterval;
+    m_nCellRadius = options.m_nCellRadius;
+    m_bAntialias = options.m_bAntialias ? 1 : 0;
+    m_nStagnationMode = options.m_nStagnationMode;
+    m_nXZoom = options.m_nXZoom;
+    m_bDrawGrid = options.m_bDrawGrid ? 1 : 0;
+    m_bDrawAxisValues = options.m_bDrawAxisValues ? 1 : 0;
+    m_nRestartDelay = options.m_nRestartDelay;
+    m_bDrawAsBitmap = options.m_bDrawAsBitmap ? 1 : 0;
+}
+
+COptions COptionsDlg::Result() const
+{
+    COptions options;
+    options.m_nWidth = m_nWidth;
+    options.m_nHeight = m_nHeight;
+    options.m_nDensity = ChoiceOf(m_nDensity);
+    options.m_nStagnationMode = ChoiceOf(m_nStagnationMode);
+    options.m_bAntialias = m_bAntialias != 0;
+    options.m_nXZoom = m_nXZoom;
+    options.m_bDrawGrid = m_bDrawGrid != 0;
+    options.m_bDrawAxisValues = m_bDrawAxisValues != 0;
+    options.m_nRestartDelay = m_nRestartDelay;
+    options.m_nCellRadius = m_nCellRadius;
+    options.m_nInterval = m_nInterval;
+    options.m_bDrawAsBitmap = m_bDrawAsBitmap != 0;
+    return options;
 }
 
 int COptionsDlg::DoModal()

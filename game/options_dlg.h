@@ -9,7 +9,7 @@
 // opened pattern may lie outside the limits and is kept.
 #pragma once
 
-#include "game/option_limits.h"
+#include "game/options.h"
 #include "game/services.h"
 
 #include <QDialog>
@@ -50,6 +50,13 @@ public:
     explicit COptionsDlg(QWidget* parent = nullptr, const CServices& services = QtServices());
     ~COptionsDlg() override;
     Q_DISABLE_COPY_MOVE(COptionsDlg)
+
+    // The members take `options` (the flags as 0 or 1).
+    void Edit(const COptions& options);
+    // The options as the members hold them: a radio group with nothing
+    // checked (-1), like any value beyond its last button, is its last
+    // choice; a flag is set when non-zero.
+    [[nodiscard]] COptions Result() const;
 
     // Fills the controls, then runs the dialog modally through the services'
     // runner (a test's runner fills and ends it instead). Returns IDOK or

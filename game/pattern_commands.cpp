@@ -149,7 +149,7 @@ QString PatternFormatErrorText(const CJsonDocument& document)
     const std::string text = document.GetErrorPosition(line, pos, kShownErrorLineBytes + 1);
     const CShownErrorLine shown = ShowErrorLine(text);
     QString message =
-        QString::fromLatin1(FormatErrorHead(line, pos) + "\r\n") +
+        QString::fromLatin1(FormatErrorHead(line, pos) + document.GetErrorReason() + "\r\n") +
         QString::fromLocal8Bit(shown.text.data(), static_cast<qsizetype>(shown.text.size()));
     if (shown.bCut)
         message += QString::fromLatin1(kErrorLineCutMark);
@@ -177,7 +177,7 @@ void CChildView::LoadPattern(const QString& path)
     std::unique_ptr<CPlayfield> playfield;
     try
     {
-        playfield = BuildPatternPlayfield(document, m_bDrawAsBitmap);
+        playfield = BuildPatternPlayfield(document, m_options.m_bDrawAsBitmap);
     }
     catch (const std::exception& e)
     {
@@ -192,7 +192,7 @@ void CChildView::LoadPattern(const QString& path)
     }
     if (!document.CheckFileUnchanged())
         ThrowUnreadable(document, path);
-    ReplacePlayfield(std::move(playfield), m_bDrawAsBitmap, path);
+    ReplacePlayfield(std::move(playfield), m_options.m_bDrawAsBitmap, path);
 }
 
 void CChildView::OnFileOpen()
@@ -223,13 +223,12 @@ void CChildView::OnFileSaveAs()
     CFileDialogSpec dialog;
     dialog.bOpen = false;
     dialog.strDefaultExt = QStringLiteral("gameoflife");
-    // The pattern's name in the folder last used; with no folder stored yet,
-    // the pattern's own path. A sample has no folder the user could write to.
+    // The loaded file's own path (its folder and name); a sample's name in
+    // the folder last used, since a sample has no folder the user could write
+    // to; with nothing loaded, the folder last used.
     dialog.strInitialFolder = GetLastFolder();
-    dialog.strInitialName = m_strFilePath;
-    if (!m_strFilePath.isEmpty() &&
-        (!dialog.strInitialFolder.isEmpty() || IsResourcePath(m_strFilePath)))
-        dialog.strInitialName = QFileInfo(m_strFilePath).fileName();
+    dialog.strInitialName =
+        IsResourcePath(m_strFilePath) ? QFileInfo(m_strFilePath).fileName() : m_strFilePath;
     dialog.strFilter = QString::fromLatin1(kSavePatternFilter);
     dialog.bOverwritePrompt = true;
     const std::optional<QString> chosen = m_services.pPrompts->ChooseFile(this, dialog);

@@ -62,6 +62,12 @@ extern const char* const kEmptyClipboardText;
 // which is read through Qt rather than mapped.
 [[nodiscard]] bool IsResourcePath(const QString& path);
 
+// The folder a file dialog starts in for a stored "LastFolder" value: the
+// value itself when it names a folder, the folder of the file it names, the
+// user's home folder when it names anything else (a device, nothing); empty
+// when none is stored.
+[[nodiscard]] QString FolderToStartIn(const QString& stored);
+
 // The main window's title for the pattern file at `filePath`: its file name,
 // " - " and the program's name ("glider.rle - Brimora"); the program's name
 // alone when the path is empty.

@@ -4,6 +4,7 @@
 // one place where a whole new field takes the old one's place.
 #include "game/child_view.h"
 #include "game/pattern_commands.h"
+#include "game/stored_options.h"
 #include "patterns/json_document.h"
 #include "patterns/mapped_file.h"
 #include "patterns/pattern_file.h"
@@ -14,6 +15,7 @@
 #include "platform/qt/clipboard.h"
 #include "platform/qt/user_prompts.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -101,6 +103,18 @@ bool IsResourcePath(const QString& path)
     return path.startsWith(QLatin1String(":/"));
 }
 
+QString FolderToStartIn(const QString& stored)
+{
+    if (stored.isEmpty())
+        return {};
+    const QFileInfo info(stored);
+    if (info.isDir())
+        return info.absoluteFilePath();
+    if (info.isFile())
+        return info.absolutePath();
+    return QDir::homePath();
+}
+
 QString PatternWindowTitle(const QString& filePath)
 {
     QString application = QStringLiteral("Brimora");
@@ -146,9 +160,9 @@ void CChildView::ReplacePlayfield(std::unique_ptr<CPlayfield> playfield, bool bD
     m_pPlayfield.swap(playfield);
     // The previous playfield goes only once the new one is in place.
     playfield.reset();
-    m_nWidth = m_pPlayfield->m_nWidth;
-    m_nHeight = m_pPlayfield->m_nHeight;
-    m_bDrawAsBitmap = bDrawAsBitmap;
+    m_options.m_nWidth = m_pPlayfield->m_nWidth;
+    m_options.m_nHeight = m_pPlayfield->m_nHeight;
+    m_options.m_bDrawAsBitmap = bDrawAsBitmap;
     SetFilePath(filePath);
     OnFieldReplaced();
     OnRepaintRequest();
@@ -170,7 +184,7 @@ void CChildView::UpdateWindowTitle()
 
 QString CChildView::GetLastFolder() const
 {
-    return m_services.profile.GetProfileString(kSection, kLastFolderEntry);
+    return FolderToStartIn(m_services.profile.GetProfileString(kSection, kLastFolderEntry));
 }
 
 void CChildView::RememberFolder(const QString& chosenPath)
@@ -190,7 +204,11 @@ bool CChildView::StartTextPattern(CPatternFormat format, std::string_view text,
     {
         const CTextPattern pattern = ReadTextPattern(format, text);
         checkUnchanged();
-        placement = PlacePattern(pattern, m_nWidth, m_nHeight, m_bDrawAsBitmap);
+        // A pattern without a size of its own goes on the user's size, not
+        // on whatever field the previous file left.
+        const COptions confirmed = StoredOptions(m_services.profile);
+        placement = PlacePattern(pattern, confirmed.m_nWidth, confirmed.m_nHeight,
+                                 confirmed.m_bDrawAsBitmap);
         playfield = BuildTextPatternPlayfield(pattern, placement);
     }
     catch (const CFileException&)
@@ -241,14 +259,9 @@ void CChildView::OnEditCut()
 {
     if (m_services.pClipboard == nullptr)
         return;
+    // Copy, then Clear: the same field and generation, one undo step.
     OnEditCopy();
-    // An empty field of the same size and drawing mode: a pattern of no cells
-    // placed on it, so that its history starts as a loaded one's does.
-    CPatternPlacement placement;
-    placement.nWidth = m_pPlayfield->m_nWidth;
-    placement.nHeight = m_pPlayfield->m_nHeight;
-    placement.bDrawAsBitmap = m_bDrawAsBitmap;
-    ReplacePlayfield(BuildTextPatternPlayfield(CTextPattern(), placement), m_bDrawAsBitmap, {});
+    OnEditClear();
 }
 
 void CChildView::OnEditPaste()
@@ -288,14 +301,14 @@ void CChildView::PasteJson(const std::string& text)
     std::unique_ptr<CPlayfield> playfield;
     try
     {
-        playfield = BuildPatternPlayfield(document, m_bDrawAsBitmap);
+        playfield = BuildPatternPlayfield(document, m_options.m_bDrawAsBitmap);
     }
     catch (const std::exception& e)
     {
         m_services.pPrompts->ShowWarning(this, QString::fromLocal8Bit(e.what()));
         return;
     }
-    ReplacePlayfield(std::move(playfield), m_bDrawAsBitmap, {});
+    ReplacePlayfield(std::move(playfield), m_options.m_bDrawAsBitmap, {});
 }
 
 void CChildView::OnUpdateEditCopy(CCmdUI* pCmdUI)

@@ -1,13 +1,14 @@
 // The view's drawing members: its drawing resources (the cell brushes by
-// state, the six chart brushes and the chart's label formats, all owned by the
-// view's render target), the chart as the view shows it and the full redraw.
-// They pass the view's options and resources to the renderer (render/).
+// state and the six chart brushes of render/palette.h, and the chart's label
+// formats, all owned by the view's render target), the chart as the view shows it and the full
+// redraw. They pass the view's options and resources to the renderer (render/).
 #include "core/playfield.h"
 #include "game/child_view.h"
 #include "game/resource.h"
 #include "platform/base/render_target.h"
 #include "render/cell_renderer.h"
 #include "render/chart.h"
+#include "render/palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,18 +16,14 @@
 void CChildView::CreateDrawingResources()
 {
     CRenderTarget& target = GetRenderTarget();
-    m_pCellBrushes[kCellAlive] = target.CreateSolidColorBrush(255, 0, 0, 255);
-    for (int k = 1; k <= kCellLastFading; ++k)
-    {
-        const auto grey = static_cast<BYTE>(CellShade(k));
-        m_pCellBrushes[k] = target.CreateSolidColorBrush(grey, grey, grey, 255);
-    }
-    m_pChartFrameBrush = target.CreateSolidColorBrush(0, 108, 108, 150);
-    m_pChartBackBrush = target.CreateSolidColorBrush(190, 190, 190, 150);
-    m_pChartAxisBrush = target.CreateSolidColorBrush(10, 10, 10, 150);
-    m_pChartCurveBrush = target.CreateSolidColorBrush(0, 0, 255, 150);
-    m_pChartGridBrush = target.CreateSolidColorBrush(0, 200, 0, 150);
-    m_pChartTextBrush = target.CreateSolidColorBrush(0, 0, 0, 200);
+    CreateCellBrushes(target, m_pCellBrushes);
+    const CChartBrushes chart = CreateChartBrushes(target);
+    m_pChartFrameBrush = chart.pFrame;
+    m_pChartBackBrush = chart.pBack;
+    m_pChartAxisBrush = chart.pAxis;
+    m_pChartCurveBrush = chart.pCurve;
+    m_pChartGridBrush = chart.pGrid;
+    m_pChartTextBrush = chart.pText;
     CreateTextFormats(target);
 }
 
@@ -41,9 +38,9 @@ void CChildView::CreateTextFormats(CRenderTarget& target)
 void CChildView::DrawChart(CRenderTarget& target, CRect chart)
 {
     CChartStyle style;
-    style.nXZoom = m_nXZoom;
-    style.bDrawGrid = m_bDrawGrid;
-    style.bDrawAxisValues = m_bDrawAxisValues;
+    style.nXZoom = m_options.m_nXZoom;
+    style.bDrawGrid = m_options.m_bDrawGrid;
+    style.bDrawAxisValues = m_options.m_bDrawAxisValues;
     style.pFrameBrush = m_pChartFrameBrush;
     style.pBackBrush = m_pChartBackBrush;
     style.pAxisBrush = m_pChartAxisBrush;
@@ -78,8 +75,8 @@ int CChildView::CellRadiusPixels(const CRenderTarget& target) const
     // size against the window on a screen of 2 device pixels per DIP.
     const float scale = DrawingScale(target);
     if (scale == 1.0f)
-        return m_nCellRadius;
-    return std::max(1, static_cast<int>(std::lround(float(m_nCellRadius) * scale)));
+        return m_options.m_nCellRadius;
+    return std::max(1, static_cast<int>(std::lround(float(m_options.m_nCellRadius) * scale)));
 }
 
 CRect CChildView::ChartRectPixels(const CRenderTarget& target, const CRect& client)
@@ -116,7 +113,7 @@ void CChildView::OnDraw2D()
     target.SetUnitMode(D2DUnitMode::Pixels);
     const CRect client = GetClientRect();
     DrawAll(*m_pPlayfield, target, ViewTransform(), m_pCellBrushes, CellRadiusPixels(target),
-            m_bAntialias);
+            m_options.m_bAntialias);
     if ((m_nViewFlags & kViewFlagChart) != 0)
         DrawChartOver(target, client);
 }

@@ -4,6 +4,7 @@
 
 #include "core/step_pool.h"
 #include "game/resource.h"
+#include "game/stored_options.h"
 #include "platform/base/render_target.h"
 #include "platform/qt/message_bar.h"
 #include "platform/qt/qt_image_render_target.h"
@@ -73,7 +74,8 @@ CPoint CChildView::DevicePoint(const QPointF& position) const
 
 CViewFieldState CChildView::FieldState() const
 {
-    return CViewFieldState{m_strFilePath.toStdString(), m_nWidth, m_nHeight, m_pResetPoint};
+    return CViewFieldState{m_strFilePath.toStdString(), m_options.m_nWidth, m_options.m_nHeight,
+                           m_pResetPoint};
 }
 
 // ---- Whole-field changes and the Reset point ----------------------------
@@ -114,15 +116,17 @@ void CChildView::TakeResetPoint()
     // so that drawing done then belongs to the game's start as well.
     if (m_pPlayfield->m_nGeneration == 0)
         m_pResetPoint = std::make_shared<const CFieldSnapshot>(
-            *m_pPlayfield, CViewFieldState{m_strFilePath.toStdString(), m_nWidth, m_nHeight, {}});
+            *m_pPlayfield,
+            CViewFieldState{
+                m_strFilePath.toStdString(), m_options.m_nWidth, m_options.m_nHeight, {}});
 }
 
 void CChildView::InstallField(CUndoOutcome& outcome)
 {
     m_pPlayfield = std::move(outcome.field);
     SetFilePath(QString::fromStdString(outcome.view.strPath));
-    m_nWidth = outcome.view.nWidth;
-    m_nHeight = outcome.view.nHeight;
+    m_options.m_nWidth = outcome.view.nWidth;
+    m_options.m_nHeight = outcome.view.nHeight;
     m_pResetPoint = outcome.view.pResetPoint;
     OnRepaintRequest();
 }
@@ -143,8 +147,9 @@ void CChildView::UndoOrRedo(bool undo)
         EndStroke();
     try
     {
-        CUndoOutcome outcome = undo ? m_undo.Undo(*m_pPlayfield, FieldState(), m_bDrawAsBitmap)
-                                    : m_undo.Redo(*m_pPlayfield, FieldState(), m_bDrawAsBitmap);
+        CUndoOutcome outcome =
+            undo ? m_undo.Undo(*m_pPlayfield, FieldState(), m_options.m_bDrawAsBitmap)
+                 : m_undo.Redo(*m_pPlayfield, FieldState(), m_options.m_bDrawAsBitmap);
         if (outcome.kind == CUndoOutcome::Kind::Field)
             InstallField(outcome);
         else
@@ -194,7 +199,7 @@ void CChildView::OnGameReset()
     {
         try
         {
-            std::unique_ptr<CPlayfield> start = m_pResetPoint->Restore(m_bDrawAsBitmap);
+            std::unique_ptr<CPlayfield> start = m_pResetPoint->Restore(m_options.m_bDrawAsBitmap);
             m_undo.PushField(std::make_unique<CFieldSnapshot>(*m_pPlayfield, FieldState()));
             m_pPlayfield = std::move(start);
         }
@@ -262,13 +267,13 @@ void CChildView::RedrawCells(const std::vector<CPoint>& cells)
     target.BeginDraw();
     const CViewTransform& view = ViewTransform();
     const int radius = CellRadiusPixels(target);
-    DrawCells(*m_pPlayfield, target, view, cells, m_pCellBrushes, radius, m_bAntialias);
+    DrawCells(*m_pPlayfield, target, view, cells, m_pCellBrushes, radius, m_options.m_bAntialias);
     if ((m_nViewFlags & kViewFlagChart) != 0)
     {
         // The population changed, so the chart's curve did: the chart is laid
         // anew over the cells beneath it.
         DrawCellsUnder(*m_pPlayfield, target, view, ChartRectPixels(target, client), m_pCellBrushes,
-                       radius, m_bAntialias);
+                       radius, m_options.m_bAntialias);
         DrawChartOver(target, client);
     }
     if (target.EndDraw() == D2DERR_RECREATE_TARGET)
@@ -398,12 +403,12 @@ void CChildView::OnViewFit()
 
 void CChildView::OnGameFaster()
 {
-    SetSpeed(FasterInterval(m_bFlatOut ? kFlatOut : m_nInterval));
+    SetSpeed(FasterInterval(m_bFlatOut ? kFlatOut : m_options.m_nInterval));
 }
 
 void CChildView::OnGameSlower()
 {
-    SetSpeed(SlowerInterval(m_bFlatOut ? kFlatOut : m_nInterval));
+    SetSpeed(SlowerInterval(m_bFlatOut ? kFlatOut : m_options.m_nInterval));
 }
 
 void CChildView::OnUpdateGameFaster(CCmdUI* pCmdUI)
@@ -413,7 +418,7 @@ void CChildView::OnUpdateGameFaster(CCmdUI* pCmdUI)
 
 void CChildView::OnUpdateGameSlower(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(m_bFlatOut || m_nInterval < kSpeedStepsMs.back());
+    pCmdUI->Enable(m_bFlatOut || m_options.m_nInterval < kSpeedStepsMs.back());
 }
 
 void CChildView::SetSpeed(int interval)
@@ -422,12 +427,19 @@ void CChildView::SetSpeed(int interval)
     m_bFlatOut = interval == kFlatOut;
     // "As fast as possible" keeps the fastest interval in the stored record.
     if (!m_bFlatOut)
-        m_nInterval = interval;
+        m_options.m_nInterval = interval;
     if (m_bRunning)
-        SetTimer(0, m_bFlatOut ? 0 : m_nInterval);
+        SetTimer(0, m_bFlatOut ? 0 : m_options.m_nInterval);
     if (m_bFlatOut && !wasFlatOut)
         m_flatOutMeter.Restart(m_services.tickCount());
-    SaveOptions();
+    // The new interval with the size and drawing mode the user last
+    // confirmed, not those a loaded pattern brought.
+    COptions stored = m_options;
+    const COptions confirmed = StoredOptions(m_services.profile);
+    stored.m_nWidth = confirmed.m_nWidth;
+    stored.m_nHeight = confirmed.m_nHeight;
+    stored.m_bDrawAsBitmap = confirmed.m_bDrawAsBitmap;
+    WriteStoredOptions(m_services.profile, stored);
     ShowStatusMessage(QString::fromStdString(SpeedText(interval)));
 }
 
@@ -465,8 +477,9 @@ void CChildView::FlatOutTick()
         m_pPlayfield->SwapGenerations();
         ++done;
         // The stagnation policy acts on this generation, as after a frame.
-        const bool policyDue = !fading && m_pPlayfield->m_nGeneration > kStagnationFromGeneration &&
-                               (m_nStagnationMode == 1 || m_nStagnationMode == 2);
+        const bool policyDue =
+            !fading && m_pPlayfield->m_nGeneration > kStagnationFromGeneration &&
+            (m_options.m_nStagnationMode == 1 || m_options.m_nStagnationMode == 2);
         if (policyDue || done >= kMaxGenerationsPerTick ||
             !CFlatOutMeter::ComputeAnother(done, start, WorkClockMs()))
             break;

@@ -273,6 +273,8 @@ public:
     // Parses the whole text into `root`; returns the status.
     int ParseDocument(CJsonNode& root);
     [[nodiscard]] const Byte* Position() const { return m_p; }
+    // Whether the parse stopped at a container past kJsonMaxDepth.
+    [[nodiscard]] bool NestedTooDeeply() const { return m_bNestedTooDeeply; }
 
 private:
     // Moves past whitespace; false when the end of the text is reached.
@@ -301,7 +303,15 @@ private:
     const Byte* m_p;
     const Byte* m_end;
     std::size_t m_nBudget = kJsonTreeBudget;
+    bool m_bNestedTooDeeply = false;
 };
+
+// The most one level of nesting is charged: an object's member holding a
+// container.
+static_assert(kJsonMaxDepth * (CJsonParser::kContainerBytes + CJsonParser::kNodeBytes +
+                               CJsonParser::kNameBytes) <
+                  kJsonTreeBudget,
+              "nesting to kJsonMaxDepth stays within the tree's budget");
 
 int CJsonParser::ParseString(const Byte*& begin, bool& escaped)
 {
@@ -487,6 +497,11 @@ int CJsonParser::ParseDocument(CJsonNode& root)
             const Byte c = *m_p;
             if (c == '{' || c == '[')
             {
+                if (stack.size() >= kJsonMaxDepth)
+                {
+                    m_bNestedTooDeeply = true;
+                    return kJsonSyntaxError; // on the bracket past the bound
+                }
                 open(child); // invalidates frame and list
                 step = Step::Opened;
                 continue;
@@ -613,6 +628,12 @@ void CJsonDocument::Parse()
         throw CMemoryException();
     }
     m_pCurrent = parser.Position();
+    m_bNestedTooDeeply = parser.NestedTooDeeply();
+}
+
+const char* CJsonDocument::GetErrorReason() const
+{
+    return m_nStatus == kJsonSyntaxError && m_bNestedTooDeeply ? "nested too deeply" : "";
 }
 
 std::string CJsonDocument::GetErrorPosition(int& line, int& pos) const

@@ -10,9 +10,10 @@
 // The document never throws for bad input: the outcome is m_nStatus. Running
 // out of memory while the tree is built raises CMemoryException, and so does a
 // tree that would pass kJsonTreeBudget: a text of tiny values (50 MB of
-// `[0,0,...`) or of deep nesting would otherwise take many times its own size.
-// Nesting depth is bounded only by that budget: the parser keeps its own stack
-// and the tree is torn down without recursion.
+// `[0,0,...`) would otherwise take many times its own size. Containers nested
+// deeper than kJsonMaxDepth are a syntax error at the bracket that passes the
+// bound (GetErrorReason says so); below it the parser keeps its own stack and
+// the tree is torn down without recursion.
 #pragma once
 
 #include "patterns/mapped_file.h"
@@ -32,6 +33,11 @@ class CJsonParser;
 // 1.4 million scalar values or 250 000 nested containers; the tree of the
 // largest pattern file (65 535 rows) takes about 1.6 MB.
 inline constexpr std::size_t kJsonTreeBudget = std::size_t{32} << 20;
+
+// The deepest nesting read, the top-level container being depth 1: far past
+// any pattern file's 2, and within kJsonTreeBudget however the levels are
+// made, so that nesting alone is never reported as memory that ran out.
+inline constexpr std::size_t kJsonMaxDepth = 100'000;
 
 // Kinds returned by CJsonNode::GetKind.
 enum : int
@@ -157,6 +163,10 @@ public:
     // The same, with at most `maxBytes` bytes of the line copied (its first
     // ones): a text on one long line is never copied whole.
     [[nodiscard]] std::string GetErrorPosition(int& line, int& pos, std::size_t maxBytes) const;
+    // What a rejected text's message says after its position: "nested too
+    // deeply" for nesting past kJsonMaxDepth, else "" (the position and the
+    // line tell the rest).
+    [[nodiscard]] const char* GetErrorReason() const;
 
     // Whether the mapped file is still what was read (CMappedFile::
     // CheckUnchanged): a caller that reads spans of the tree after the
@@ -181,5 +191,6 @@ private:
     const std::uint8_t* m_pBegin = nullptr;
     const std::uint8_t* m_pEnd = nullptr;
     const std::uint8_t* m_pCurrent = nullptr;
+    bool m_bNestedTooDeeply = false;
     CMappedFile m_file;
 };

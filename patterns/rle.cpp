@@ -3,32 +3,18 @@
 #include "patterns/rle.h"
 
 #include "core/step_pool.h"
+#include "patterns/pattern_rule.h"
 #include "patterns/pattern_threads.h"
 #include "patterns/rle_body.h"
 #include "patterns/rle_rows.h"
 #include "platform/base/cpu_features.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cctype>
-#include <charconv>
-#include <cstdio>
-#include <cstring>
-#include <vector>
+#include <string>
 
 namespace
 {
-
-std::string Quoted(std::string_view text)
-{
-    return "\"" + std::string(text) + "\"";
-}
-
-std::string LimitText()
-{
-    return std::to_string(kMaxPatternSide) + " x " + std::to_string(kMaxPatternSide);
-}
 
 class CRleReader
 {
@@ -148,7 +134,7 @@ private:
             if (lineEnd == std::string_view::npos)
                 lineEnd = m_text.size();
             m_ruleAt = m_p;
-            ReadRule(TrimBlanks(m_text.substr(m_p, lineEnd - m_p)));
+            ReadPatternRule(m_text, m_ruleAt, m_text.substr(m_p, lineEnd - m_p), m_pattern);
             m_p = lineEnd;
         }
         SkipSpaces();
@@ -156,50 +142,6 @@ private:
             ++m_p;
         if (!AtEnd() && Peek() != '\n')
             Fail(m_p, "unexpected text after the header");
-    }
-
-    // Conway's Life in one of its spellings, and the bounded plane if any.
-    void ReadRule(std::string_view rule)
-    {
-        const std::size_t colon = rule.find(':');
-        std::string base(rule.substr(0, colon));
-        for (char& c : base)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (base != "b3/s23" && base != "23/3")
-            Fail(m_ruleAt,
-                 "rule " + Quoted(rule) + " refused: only Conway's Life (B3/S23) is played here");
-        if (colon == std::string_view::npos)
-            return;
-
-        const std::string_view suffix = rule.substr(colon + 1);
-        const std::size_t comma = suffix.find(',');
-        auto parse = [](std::string_view digits, std::int64_t& value)
-        {
-            if (digits.empty() || digits.size() > 9)
-                return false;
-            const auto result =
-                std::from_chars(digits.data(), digits.data() + digits.size(), value);
-            return result.ec == std::errc() && result.ptr == digits.data() + digits.size();
-        };
-        std::int64_t width = 0;
-        std::int64_t height = 0;
-        if (suffix.empty() || (suffix[0] != 'P' && suffix[0] != 'p') ||
-            comma == std::string_view::npos || !parse(suffix.substr(1, comma - 1), width) ||
-            !parse(suffix.substr(comma + 1), height) || (width == 0) != (height == 0))
-        {
-            Fail(m_ruleAt, "rule " + Quoted(rule) +
-                               " refused: of the bounded grids only a plane (:Pwidth,height) "
-                               "is played here");
-        }
-        if (width > kMaxPatternSide || height > kMaxPatternSide)
-        {
-            Fail(m_ruleAt, "rule " + Quoted(rule) + " refused: its field of " +
-                               std::to_string(width) + " x " + std::to_string(height) +
-                               " cells exceeds the limit of " + LimitText());
-        }
-        // ":P0,0" is Golly's unbounded plane: no field of its own.
-        m_pattern.m_nFieldWidth = static_cast<std::int32_t>(width);
-        m_pattern.m_nFieldHeight = static_cast<std::int32_t>(height);
     }
 
     void ReadBody()

@@ -7,10 +7,9 @@
 //
 // Lines starting with '#' may come before the header: "#N" gives the name,
 // "#C" and "#c" comments, "#O" the author; other '#' lines are skipped. The
-// header gives the box, x columns by y rows, and optionally the rule: none,
-// "B3/S23" or "23/3" in either case, with an optional bounded-plane suffix
-// ":Pw,h" (both at most kMaxPatternSide) that names the field; any other rule
-// or suffix is refused. The body is runs of cells, each an optional count
+// header gives the box, x columns by y rows, and optionally the rule, read by
+// ReadPatternRule (patterns/pattern_rule.h), whose ":Pw,h" suffix names the
+// field. The body is runs of cells, each an optional count
 // (1 ... 2147483647) and a letter: 'b' or '.' dead, any other letter alive;
 // '$' ends a row (a count ends that many), '!' ends the pattern. Whitespace
 // and line ends (LF or CR LF) may stand between items, lines are of any

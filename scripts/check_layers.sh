@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# The layers' include rules, checked over the tracked sources. The build keeps
-# Qt off the include path of the lower layers; this keeps them from reaching a
-# higher layer's header through the shared include root.
+# The layers' include rules, checked over the tracked sources. The build holds
+# them too (each library's include root has only the folders it may use, see
+# brimora_layer in CMakeLists.txt); this check names the offending line, and
+# also catches an include that climbs out of its folder with "../".
 #   platform/base  C++ only
+#   platform/qt    platform/base, Qt
 #   core           platform/base
 #   patterns       core, platform/base
 #   render         core, platform/base
+#   game           core, patterns, render, platform/base, platform/qt, Qt
+#   app            everything
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,7 +29,12 @@ check() {
 
 qt='Q[A-Za-z]+|Qt[A-Za-z]*/'
 check platform/base "$qt" 'platform/qt/' 'core/' 'patterns/' 'render/' 'game/' 'app/'
+check platform/qt 'core/' 'patterns/' 'render/' 'game/' 'app/'
 check core "$qt" 'platform/qt/' 'patterns/' 'render/' 'game/' 'app/'
 check patterns "$qt" 'platform/qt/' 'render/' 'game/' 'app/'
 check render "$qt" 'platform/qt/' 'patterns/' 'game/' 'app/'
+check game 'app/'
+for folder in platform/base platform/qt core patterns render game app; do
+  check "$folder" '[^">]*\.\./'
+done
 exit $status

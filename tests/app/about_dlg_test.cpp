@@ -1,9 +1,9 @@
 // The About box and its command.
 #include "app/about_dlg.h"
 #include "app/main_frame.h"
-#include "app_fixture.h"
 #include "game/options_dlg.h"
 #include "game/resource.h"
+#include "support/app_fixture.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -76,7 +76,7 @@ TEST_F(AboutTest, AboutBox_ShowsVersionQtVersionLicenceAndWhereTheSettingsAre)
     EXPECT_TRUE(frame.ExecuteCommand(ID_APP_ABOUT));
     const QStringList lines = g_seen.strDetails.split(QLatin1Char('\n'));
     EXPECT_EQ(lines, (QStringList{
-                         QStringLiteral("Version 1.0.0"),
+                         QStringLiteral("Version 1.0.0.2"),
                          QStringLiteral("Running on Qt %1 (built with Qt %2)")
                              .arg(QString::fromLatin1(qVersion()), QStringLiteral(QT_VERSION_STR)),
                          QStringLiteral("Licence: All rights reserved"),

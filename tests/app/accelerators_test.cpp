@@ -4,8 +4,8 @@
 #include "app/brimora_app.h"
 #include "app/idle_update.h"
 #include "app/main_frame.h"
-#include "app_fixture.h"
 #include "game/resource.h"
+#include "support/app_fixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -221,7 +221,10 @@ TEST_F(KeysTest, EveryTableKey_IsBoundToItsCommand)
         {QKeyCombination(Qt::Key_Home), ID_VIEW_FIT},
         {Qt::CTRL | Qt::Key_R, ID_GAME_RESET},
         {QKeyCombination(Qt::Key_Plus), ID_GAME_FASTER},
+        {QKeyCombination(Qt::Key_Equal), ID_GAME_FASTER},
+        {Qt::KeypadModifier | Qt::Key_Plus, ID_GAME_FASTER},
         {QKeyCombination(Qt::Key_Minus), ID_GAME_SLOWER},
+        {Qt::KeypadModifier | Qt::Key_Minus, ID_GAME_SLOWER},
     };
     for (const Binding& b : table)
     {
@@ -249,9 +252,13 @@ TEST_F(KeysTest, ZoomSpeedResetAndUndoKeys_ReachTheirCommands)
     EXPECT_FALSE(zoomed());
 
     Press(QKeyCombination(Qt::Key_Plus));
-    EXPECT_EQ(View().m_nInterval, 200);
+    EXPECT_EQ(View().Options().m_nInterval, 200);
     Press(QKeyCombination(Qt::Key_Minus));
-    EXPECT_EQ(View().m_nInterval, 400);
+    EXPECT_EQ(View().Options().m_nInterval, 400);
+    Press(QKeyCombination(Qt::Key_Equal));
+    EXPECT_EQ(View().Options().m_nInterval, 200);
+    Press(Qt::KeypadModifier | Qt::Key_Minus);
+    EXPECT_EQ(View().Options().m_nInterval, 400);
 
     // Space steps; Ctrl+R goes back to generation 0, Ctrl+Z to generation 2.
     Press(QKeyCombination(Qt::Key_Space));

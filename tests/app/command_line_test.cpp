@@ -9,7 +9,7 @@
 #include "patterns/rle.h"
 #include "patterns/text_pattern.h"
 
-#include "common/test_files.h"
+#include "support/test_files.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -152,7 +152,7 @@ TEST(CommandLineTextsTest, HelpNamesEveryOption_VersionIsTheProjects)
     for (const char* option : {"--run N", "--size WxH", "--output OUT", "--help", "--version"})
         EXPECT_THAT(HelpText(), HasSubstr(option));
     EXPECT_THAT(HelpText(), StartsWith(UsageText().substr(0, UsageText().find("Try"))));
-    EXPECT_EQ(VersionText(), "brimora 1.0.0\n");
+    EXPECT_EQ(VersionText(), "brimora 1.0.0.2\n");
 }
 
 // Runs in a folder of pattern files; Run gives the exit status, the

@@ -6,12 +6,13 @@
 #include "app/help_wnd.h"
 #include "app/idle_update.h"
 #include "app/main_frame.h"
-#include "app_fixture.h"
 #include "game/resource.h"
+#include "support/app_fixture.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -121,6 +122,65 @@ TEST_F(DesktopKeysTest, F1_OpensOneHelpWindow_NotModal_OwnedByTheMainWindow)
     Press(QKeyCombination(Qt::Key_F1));
     EXPECT_EQ(m_frame->findChildren<CHelpWnd*>().size(), 1) << "F1 again raises the same window";
     EXPECT_EQ(m_frame->GetAction(ID_HELP)->text(), QStringLiteral("&Keys, Mouse and Files\tF1"));
+}
+
+TEST_F(DesktopKeysTest, F1_HelpWindowFitsTheScreen_AndKeepsItsPlaceBetweenOpenings)
+{
+    Press(QKeyCombination(Qt::Key_F1));
+    auto* help = m_frame->findChild<CHelpWnd*>();
+    ASSERT_NE(help, nullptr);
+    const QRect available = help->screen()->availableGeometry();
+    EXPECT_LE(help->width(), available.width());
+    EXPECT_LE(help->height(), available.height());
+
+    help->move(help->pos() + QPoint(7, 5));
+    const QPoint moved = help->pos();
+    help->close();
+    Press(QKeyCombination(Qt::Key_F1));
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->pos(), moved) << "reopened where the user left it";
+}
+
+TEST(HelpPlacement, BesideTheOwnerWhereThereIsRoom_ElseAtTheScreensEdge)
+{
+    struct Case
+    {
+        QRect owner;
+        QSize size;
+        QRect screen;
+        QPoint at;
+    };
+    const QRect hd(0, 0, 1920, 1080);
+    const QRect small(0, 0, 1280, 720);
+    const Case cases[] = {
+        // room on the right: beside it, top aligned
+        {QRect(100, 50, 800, 600), QSize(700, 600), hd, QPoint(900, 50)},
+        // no room on the right, room on the left
+        {QRect(1000, 50, 800, 600), QSize(700, 600), hd, QPoint(300, 50)},
+        // room on neither side: against the screen's right edge
+        {QRect(100, 50, 1000, 600), QSize(700, 600), small, QPoint(580, 50)},
+        // an owner low on the screen: the window moves up into it
+        {QRect(100, 500, 800, 600), QSize(700, 600), hd, QPoint(900, 480)},
+        // a window larger than the screen starts at its top-left corner
+        {QRect(0, 0, 800, 600), QSize(2000, 1200), small, QPoint(0, 0)},
+        // a screen that does not start at the origin
+        {QRect(1920, 0, 800, 600), QSize(700, 600), QRect(1920, 0, 1920, 1080), QPoint(2720, 0)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CHelpWnd::PlaceBeside(c.owner, c.size, c.screen), c.at)
+            << c.owner.x() << "," << c.owner.y() << " " << c.size.width() << "x" << c.size.height();
+}
+
+TEST(HelpPlacement, FitsTheAvailableScreenAtBothScales)
+{
+    // 1280 x 720 at scale 1, 1920 x 1080 at scale 2 (960 x 540 logical).
+    for (const QRect screen : {QRect(0, 0, 1280, 720), QRect(0, 0, 960, 540)})
+    {
+        const QSize fitted = CHelpWnd::FitToScreen(QSize(1176, 1176), screen);
+        EXPECT_LT(fitted.width(), screen.width());
+        EXPECT_LT(fitted.height(), screen.height());
+    }
+    EXPECT_EQ(CHelpWnd::FitToScreen(QSize(300, 200), QRect(0, 0, 1280, 720)), QSize(300, 200));
 }
 
 TEST(HelpText, ListsEveryKeyTheMouseAndTheFormats_FromTheReadme)

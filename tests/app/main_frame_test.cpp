@@ -2,8 +2,8 @@
 // the command routing and the idle-time update of actions and panes.
 #include "app/command_table.h"
 #include "app/main_frame.h"
-#include "app_fixture.h"
 #include "game/resource.h"
+#include "support/app_fixture.h"
 
 #include <gmock/gmock.h>
 
@@ -90,8 +90,8 @@ TEST_F(FrameTest, ViewCreation_LoadsTheStoredOptionsBeforeTheFirstGame)
 {
     {
         CChildView stored(nullptr, m_fakes.Services());
-        stored.m_nWidth = 100;
-        stored.m_nHeight = 20;
+        stored.Options().m_nWidth = 100;
+        stored.Options().m_nHeight = 20;
         stored.SaveOptions();
     }
     CMainFrame& frame = Load();

@@ -4,8 +4,8 @@
 #include "app/brimora_app.h"
 #include "app/main_frame.h"
 #include "app/resources.h"
-#include "app_fixture.h"
 #include "game/resource.h"
+#include "support/app_fixture.h"
 
 #include <gmock/gmock.h>
 

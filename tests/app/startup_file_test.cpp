@@ -2,7 +2,7 @@
 // > Open would, or reported with the game going on when it can't be loaded.
 #include "app/brimora_app.h"
 #include "app/main_frame.h"
-#include "app_fixture.h"
+#include "support/app_fixture.h"
 
 #include <gmock/gmock.h>
 

@@ -2,9 +2,9 @@
 // formats), and on the real image target: the direct lines give QPainter's
 // pixels, and a few pixels of the picture.
 #include "game/child_view.h"
-#include "platform/base/recording_render_target.h"
 #include "platform/qt/qt_image_render_target.h"
 #include "render/chart.h"
+#include "support/recording_render_target.h"
 #include "support/renderer_test_support.h"
 
 #include <gtest/gtest.h>
@@ -39,9 +39,9 @@ TEST(ChartView, DrawChart_UsesTheViewsOptionsBrushesAndPlayfield)
 {
     CChildView view;
     view.m_pPlayfield = PlayfieldWithHistory(500, 500, {0, 200, 100});
-    view.m_nXZoom = 3;
-    view.m_bDrawGrid = true;
-    view.m_bDrawAxisValues = true;
+    view.Options().m_nXZoom = 3;
+    view.Options().m_bDrawGrid = true;
+    view.Options().m_bDrawAxisValues = true;
     CRecordingRenderTarget target;
     view.DrawChart(target, kChart800x600);
 
@@ -80,7 +80,7 @@ TEST(ChartView, HighResolution_SwitchesTheViewsFontSizeAndFormats)
 {
     CChildView view;
     view.m_pPlayfield = PlayfieldWithHistory(60, 40, {5});
-    view.m_bDrawAxisValues = true;
+    view.Options().m_bDrawAxisValues = true;
     ASSERT_EQ(view.m_nFontSize, 10);
     CRecordingRenderTarget target;
     target.SetDpi(120, 120);
@@ -99,17 +99,21 @@ TEST(ChartView, HighResolution_SwitchesTheViewsFontSizeAndFormats)
     EXPECT_EQ(view.m_pYLabelFormat->Size(), 10.0f);
 }
 
-TEST(ChartView, CreateTextFormats_ArialAtTheViewsFontSize)
+TEST(ChartView, LabelFormats_MadeAtTheViewsFontSize)
 {
     CChildView view;
+    ASSERT_NE(view.m_pXLabelFormat, nullptr);
+    ASSERT_NE(view.m_pYLabelFormat, nullptr);
+    EXPECT_EQ(view.m_pXLabelFormat->Size(), 10.0f);
+    EXPECT_EQ(view.m_pYLabelFormat->Size(), 10.0f);
+
     CRecordingRenderTarget target;
     view.m_nFontSize = 14;
     view.CreateTextFormats(target);
     ASSERT_NE(view.m_pXLabelFormat, nullptr);
     ASSERT_NE(view.m_pYLabelFormat, nullptr);
-    EXPECT_EQ(view.m_pXLabelFormat->Family(), "Arial");
-    EXPECT_EQ(view.m_pYLabelFormat->Family(), "Arial");
     EXPECT_EQ(view.m_pXLabelFormat->Size(), 14.0f);
+    EXPECT_EQ(view.m_pYLabelFormat->Size(), 14.0f);
     EXPECT_EQ(view.m_pXLabelFormat->GetTextAlignment(), DWriteTextAlignment::Center);
     EXPECT_EQ(view.m_pYLabelFormat->GetTextAlignment(), DWriteTextAlignment::Trailing);
 }

@@ -4,7 +4,7 @@
 // OnTimer; nothing sleeps.
 #include "game/child_view.h"
 #include "game/resource.h"
-#include "platform/base/recording_render_target.h"
+#include "support/recording_render_target.h"
 #include "support/test_patterns.h"
 #include "support/test_services.h"
 
@@ -80,7 +80,7 @@ protected:
     // One tick of the generation timer, one interval after the last.
     void Tick()
     {
-        Advance(static_cast<std::uint64_t>(m_view->m_nInterval));
+        Advance(static_cast<std::uint64_t>(m_view->Options().m_nInterval));
         m_view->OnTimer(0);
     }
     // Ticks while the game runs, up to `generation`.
@@ -108,7 +108,7 @@ protected:
     CChildView& CreateStagnating(int mode)
     {
         CChildView& view = Create();
-        view.m_nStagnationMode = mode;
+        view.Options().m_nStagnationMode = mode;
         view.m_pPlayfield = Board(kStillAndBlinker);
         EXPECT_TRUE(view.m_bRunning);
         return view;
@@ -162,7 +162,7 @@ TEST_F(ViewTest, StartUp_FirstGenerationComesWithTheFirstTickNotAtStart)
 TEST_F(ViewTest, StatusPanes_AreWrittenNoEarlierThan200msAfterConstructionThenEvery200ms)
 {
     CChildView& view = Create();
-    view.m_nInterval = 30;
+    view.Options().m_nInterval = 30;
     struct Step
     {
         std::uint64_t at; // ms after construction
@@ -252,7 +252,7 @@ TEST_F(ViewTest, RunStop_StopsAndStartsWithOneStepAtOnce)
     EXPECT_FALSE(view.IsTimerActive(0));
     EXPECT_EQ(Generation(), 1);
 
-    view.m_nInterval = 250;
+    view.Options().m_nInterval = 250;
     EXPECT_TRUE(view.OnCmdMsg(ID_GAME_RUNSTOP));
     EXPECT_TRUE(view.m_bRunning);
     EXPECT_TRUE(view.IsTimerActive(0));
@@ -368,7 +368,7 @@ TEST_F(ViewTest, ContinueMode_NeverStops)
 TEST_F(ViewTest, RestartMode_WaitsTheDelayThenRunsANewRandomGame)
 {
     CChildView& view = CreateStagnating(2);
-    view.m_nRestartDelay = 700;
+    view.Options().m_nRestartDelay = 700;
     RunTo(1000);
     ASSERT_EQ(Generation(), 151);
     EXPECT_FALSE(view.m_bRunning);
@@ -529,9 +529,9 @@ TEST_F(ViewTest, NewGame_DrawsByDensity)
     CChildView& view = Create();
     for (const Case& c : cases)
     {
-        view.m_nWidth = c.width;
-        view.m_nHeight = c.height;
-        view.m_nDensity = c.density;
+        view.Options().m_nWidth = c.width;
+        view.Options().m_nHeight = c.height;
+        view.Options().m_nDensity = c.density;
         view.NewGame();
         const std::uint32_t population = view.m_pPlayfield->m_nPopulation;
         EXPECT_GE(population, c.low) << c.width << "x" << c.height << " density " << c.density;
@@ -546,7 +546,7 @@ TEST_F(ViewTest, NewGameThatCannotBeBuilt_WarnsAndReseedsTheOldGame)
     view.m_strFilePath = QStringLiteral("/somewhere/a.gameoflife");
     const CPlayfield* before = view.m_pPlayfield.get();
     const std::size_t entries = view.m_pPlayfield->m_history.size();
-    view.m_nWidth = -1;
+    view.Options().m_nWidth = -1;
     view.NewGame();
     EXPECT_THAT(m_prompts.m_warnings, ElementsAre(QStringLiteral("Failed: vector too long")));
     EXPECT_THAT(m_prompts.m_owners, ElementsAre(&view));
@@ -573,9 +573,9 @@ TEST_F(ViewTest, NewGame_DrawsFromTheRandomSourceOfItsServices)
         return std::uint32_t{0};
     };
     CChildView view(nullptr, services);
-    view.m_nWidth = 20;
-    view.m_nHeight = 12;
-    view.m_nDensity = 1;
+    view.Options().m_nWidth = 20;
+    view.Options().m_nHeight = 12;
+    view.Options().m_nDensity = 1;
     view.NewGame();
     EXPECT_EQ(draws, 2 * (240 / 8)) << "a row and a column for each of cells / 8 draws";
     EXPECT_EQ(view.m_pPlayfield->m_nPopulation, 1U) << "every draw hit (0, 0)";
@@ -645,9 +645,9 @@ protected:
         CChildView& view = Create();
         view.ToggleRun();
         view.m_nViewFlags = chart ? kViewFlagChart : 0;
-        view.m_bDrawAsBitmap = bitmap;
-        view.m_nWidth = 20;
-        view.m_nHeight = 12;
+        view.Options().m_bDrawAsBitmap = bitmap;
+        view.Options().m_nWidth = 20;
+        view.Options().m_nHeight = 12;
         view.NewGame();
         view.m_pPlayfield = Board(kStillAndBlinker);
         if (bitmap)
@@ -751,7 +751,7 @@ TEST_F(ViewFrameTest, TheFourFrameVariants_DrawWhatTheirModeNeeds)
 TEST_F(ViewFrameTest, RecreateTarget_StillSwapsCountsAndAppliesThePolicy)
 {
     CChildView& view = CreateRecorded(false, false);
-    view.m_nStagnationMode = 1;
+    view.Options().m_nStagnationMode = 1;
     for (int g = 0; g < 150; ++g)
         view.StepAndDraw();
     ASSERT_EQ(Generation(), 150);

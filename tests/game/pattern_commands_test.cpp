@@ -107,14 +107,14 @@ protected:
     };
     [[nodiscard]] CViewState State() const
     {
-        return {m_view->m_pPlayfield.get(), m_view->m_nWidth, m_view->m_nHeight,
+        return {m_view->m_pPlayfield.get(), m_view->Options().m_nWidth, m_view->Options().m_nHeight,
                 m_view->m_strFilePath, m_view->m_bRunning};
     }
     void ExpectUnchanged(const CViewState& before, const std::string& context) const
     {
         EXPECT_EQ(m_view->m_pPlayfield.get(), before.pPlayfield) << context;
-        EXPECT_EQ(m_view->m_nWidth, before.nWidth) << context;
-        EXPECT_EQ(m_view->m_nHeight, before.nHeight) << context;
+        EXPECT_EQ(m_view->Options().m_nWidth, before.nWidth) << context;
+        EXPECT_EQ(m_view->Options().m_nHeight, before.nHeight) << context;
         EXPECT_EQ(m_view->m_strFilePath, before.strFilePath) << context;
         EXPECT_EQ(m_view->m_bRunning, before.bRunning) << context;
     }
@@ -147,8 +147,8 @@ TEST_F(PatternCommandsTest, Open_AsksWithTheFilterAndLoadsTheChosenFile)
     EXPECT_THAT(Picture(p), ElementsAre("x..", ".xx"));
     EXPECT_EQ(p.m_nGeneration, 0);
     EXPECT_THAT(p.m_history, ElementsAre(3u));
-    EXPECT_EQ(m_view->m_nWidth, 3);
-    EXPECT_EQ(m_view->m_nHeight, 2);
+    EXPECT_EQ(m_view->Options().m_nWidth, 3);
+    EXPECT_EQ(m_view->Options().m_nHeight, 2);
     EXPECT_EQ(m_view->m_strFilePath, path);
 }
 
@@ -257,6 +257,18 @@ TEST_F(PatternCommandsTest, LoadPattern_VeryLongLine_IsCutInTheMessage)
     EXPECT_TRUE(m_prompts.m_warnings[0].endsWith(QStringLiteral("...")));
 }
 
+TEST_F(PatternCommandsTest, LoadPattern_NestedTooDeeply_IsAFormatErrorWhereTheBoundPassed)
+{
+    const std::string content = "\n" + std::string(1u << 20, '[');
+    const CViewState before = State();
+    m_view->LoadPattern(Write(QStringLiteral("nested.gameoflife"), content));
+    ASSERT_EQ(m_prompts.m_warnings.size(), 1u);
+    EXPECT_TRUE(m_prompts.m_warnings[0].startsWith(
+        QStringLiteral("Format error at line 2, pos 100001: nested too deeply\r\n[[[")))
+        << m_prompts.m_warnings[0].left(80).toStdString();
+    ExpectUnchanged(before, "nested");
+}
+
 TEST_F(PatternCommandsTest, LoadPattern_ContentRefused_ShowsTheBareTextAndKeepsTheGame)
 {
     struct CCase
@@ -293,7 +305,7 @@ TEST_F(PatternCommandsTest, LoadPattern_ContentRefused_ShowsTheBareTextAndKeepsT
 
 TEST_F(PatternCommandsTest, LoadPattern_WithBitmapOption_BuildsTheMirror)
 {
-    m_view->m_bDrawAsBitmap = true;
+    m_view->Options().m_bDrawAsBitmap = true;
     m_view->LoadPattern(Write(QStringLiteral("a.gameoflife"), kExampleFile));
     const CPlayfield& p = *m_view->m_pPlayfield;
     ASSERT_NE(p.m_hBitmap, nullptr);
@@ -306,8 +318,8 @@ TEST_F(PatternCommandsTest, LoadPattern_EmptyPattern_LoadsAZeroByZeroPlayfield)
     m_view->LoadPattern(
         Write(QStringLiteral("e.gameoflife"), R"({"version":1,"width":0,"height":0,"data":[]})"));
     EXPECT_THAT(m_prompts.m_warnings, IsEmpty());
-    EXPECT_EQ(m_view->m_nWidth, 0);
-    EXPECT_EQ(m_view->m_nHeight, 0);
+    EXPECT_EQ(m_view->Options().m_nWidth, 0);
+    EXPECT_EQ(m_view->Options().m_nHeight, 0);
     EXPECT_EQ(m_view->m_pPlayfield->m_nCellCount, 0);
 }
 
@@ -392,8 +404,8 @@ TEST_F(PatternCommandsTest, SaveAs_AfterANewGame_ProposesNoName)
 
 TEST_F(PatternCommandsTest, SaveThenOpen_RestoresTheLivingCellsAndTheSize)
 {
-    m_view->m_nWidth = 17;
-    m_view->m_nHeight = 9;
+    m_view->Options().m_nWidth = 17;
+    m_view->Options().m_nHeight = 9;
     m_view->NewGame();
     for (int i = 0; i < 3; ++i)
         m_view->OnTimer(0);
@@ -410,8 +422,8 @@ TEST_F(PatternCommandsTest, SaveThenOpen_RestoresTheLivingCellsAndTheSize)
         for (char& c : row)
             c = c == 'x' ? 'x' : '.';
     EXPECT_EQ(Picture(*m_view->m_pPlayfield), aliveOnly);
-    EXPECT_EQ(m_view->m_nWidth, 17);
-    EXPECT_EQ(m_view->m_nHeight, 9);
+    EXPECT_EQ(m_view->Options().m_nWidth, 17);
+    EXPECT_EQ(m_view->Options().m_nHeight, 9);
     EXPECT_THAT(m_prompts.m_errors, IsEmpty());
 }
 
@@ -427,8 +439,8 @@ TEST_F(PatternCommandsTest, SaveAs_CantCreate_ReportsNamingTheFile)
 
 TEST_F(PatternCommandsTest, SaveAs_WriteFails_ExistingFileIsLeftAsItWas)
 {
-    m_view->m_nWidth = 300;
-    m_view->m_nHeight = 300;
+    m_view->Options().m_nWidth = 300;
+    m_view->Options().m_nHeight = 300;
     m_view->NewGame();
     const std::string original = kExampleFile;
     const QString target = Write(QStringLiteral("keep.gameoflife"), original);

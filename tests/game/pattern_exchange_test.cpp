@@ -147,9 +147,9 @@ TEST_F(PatternExchangeTest, OpenAPatternLargerThanTheOptions_TakesItsFieldAndBit
     // beyond 500).
     Open(Write(QStringLiteral("wide.rle"), "x = 600, y = 3\n$o598bo!\n"));
     EXPECT_THAT(m_prompts.m_warnings, IsEmpty());
-    EXPECT_EQ(m_view->m_nWidth, 620);
-    EXPECT_EQ(m_view->m_nHeight, 23);
-    EXPECT_TRUE(m_view->m_bDrawAsBitmap);
+    EXPECT_EQ(m_view->Options().m_nWidth, 620);
+    EXPECT_EQ(m_view->Options().m_nHeight, 23);
+    EXPECT_TRUE(m_view->Options().m_bDrawAsBitmap);
     EXPECT_TRUE(m_view->m_pPlayfield->m_bHasBitmap);
     EXPECT_THAT(LiveCells(*m_view->m_pPlayfield),
                 ElementsAre(std::pair{10, 11}, std::pair{609, 11}));
@@ -160,8 +160,8 @@ TEST_F(PatternExchangeTest, OpenAPatternLargerThanTheOptions_TakesItsFieldAndBit
 
     // A bounded rule names the field itself.
     Open(Write(QStringLiteral("bounded.rle"), "x = 3, y = 1, rule = B3/S23:P7,5\n3o!\n"));
-    EXPECT_EQ(m_view->m_nWidth, 7);
-    EXPECT_EQ(m_view->m_nHeight, 5);
+    EXPECT_EQ(m_view->Options().m_nWidth, 7);
+    EXPECT_EQ(m_view->Options().m_nHeight, 5);
     EXPECT_THAT(LiveCells(*m_view->m_pPlayfield),
                 ElementsAre(std::pair{2, 2}, std::pair{3, 2}, std::pair{4, 2}));
 }
@@ -196,7 +196,7 @@ TEST_F(PatternExchangeTest, OpenARefusedText_ShowsTheReadersMessage_AndKeepsTheG
         EXPECT_THAT(m_prompts.m_warningDetails[0].toStdString(), HasSubstr(c.pszFileName));
         EXPECT_EQ(m_view->m_pPlayfield.get(), before) << c.pszFileName;
         EXPECT_EQ(m_view->m_strFilePath, path) << c.pszFileName;
-        EXPECT_EQ(m_view->m_nWidth, 60) << c.pszFileName;
+        EXPECT_EQ(m_view->Options().m_nWidth, 60) << c.pszFileName;
     }
 }
 
@@ -236,7 +236,7 @@ TEST_F(PatternExchangeTest, SaveAsEachFormat_ThenOpen_RoundTrips)
         Open(target);
         EXPECT_THAT(m_prompts.m_warnings, IsEmpty()) << c.pszFileName;
         EXPECT_THAT(LiveCells(*m_view->m_pPlayfield), ElementsAreArray(cells)) << c.pszFileName;
-        EXPECT_EQ(m_view->m_nWidth, 60) << c.pszFileName;
+        EXPECT_EQ(m_view->Options().m_nWidth, 60) << c.pszFileName;
     }
 }
 
@@ -286,17 +286,44 @@ TEST_F(PatternExchangeTest, DialogsOfferTheFormats_AndStartInTheLastFolder)
     ASSERT_EQ(m_prompts.m_dialogs.size(), 3U);
     const CFileDialogSpec& save = m_prompts.m_dialogs[2];
     EXPECT_EQ(save.strInitialFolder, folder);
-    EXPECT_EQ(save.strInitialName, QStringLiteral("glider.rle"));
+    EXPECT_EQ(save.strInitialName, path) << "the loaded file's own folder and name";
     EXPECT_EQ(save.strFilter, QStringLiteral("Game of Life files (*.gameoflife)|*.gameoflife|"
                                              "RLE files (*.rle)|*.rle|Plaintext files "
                                              "(*.cells)|*.cells|All Files (*.*)|*.*||"));
 
-    // A save elsewhere moves the folder on.
+    // A save elsewhere moves the folder on; Save As still proposes the loaded
+    // file, wherever the last dialog was.
     SaveAs(m_files.filePath(QStringLiteral("saved.rle")));
     EXPECT_EQ(m_view->GetLastFolder(), m_files.path());
     m_prompts.QueueCancel();
     m_view->OnFileOpen();
     EXPECT_EQ(m_prompts.m_dialogs.back().strInitialFolder, m_files.path());
+    m_prompts.QueueCancel();
+    m_view->OnFileSaveAs();
+    EXPECT_EQ(m_prompts.m_dialogs.back().strInitialName, path);
+}
+
+TEST(LastFolder, NamingAFileADeviceOrNothing_StartsInTheFilesFolderOrHome)
+{
+    QTemporaryDir files;
+    ASSERT_TRUE(files.isValid());
+    QFile file(files.filePath(QStringLiteral("glider.rle")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    struct Case
+    {
+        QString stored;
+        QString folder;
+    };
+    const Case cases[] = {
+        {QString(), QString()},
+        {files.path(), files.path()},
+        {file.fileName(), files.path()},
+        {files.filePath(QStringLiteral("missing/folder")), QDir::homePath()},
+        {QStringLiteral("/dev/null"), QDir::homePath()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FolderToStartIn(c.stored), c.folder) << c.stored.toStdString();
 }
 
 TEST_F(PatternExchangeTest, Title_NamesTheOpenFile_AndIsTheProgramsNameWithoutOne)
@@ -351,8 +378,8 @@ TEST_F(PatternExchangeTest, PasteEachFormat_StartsTheGameAsOpeningAFile)
         "\".xx\"\r\n]\r\n}");
     m_view->OnEditPaste();
     EXPECT_THAT(m_prompts.m_warnings, IsEmpty());
-    EXPECT_EQ(m_view->m_nWidth, 3);
-    EXPECT_EQ(m_view->m_nHeight, 2);
+    EXPECT_EQ(m_view->Options().m_nWidth, 3);
+    EXPECT_EQ(m_view->Options().m_nHeight, 2);
     EXPECT_THAT(LiveCells(*m_view->m_pPlayfield),
                 ElementsAre(std::pair{0, 0}, std::pair{1, 1}, std::pair{2, 1}));
 }
@@ -383,7 +410,7 @@ TEST_F(PatternExchangeTest, PasteOfTextInNoFormat_SaysSo_AndLeavesTheGame)
         EXPECT_THAT(m_prompts.m_warnings[0].toStdString(), HasSubstr(c.expected)) << c.pszText;
         EXPECT_TRUE(m_prompts.m_warningDetails[0].isEmpty()) << c.pszText; // no file
         EXPECT_EQ(m_view->m_pPlayfield.get(), before) << c.pszText;
-        EXPECT_EQ(m_view->m_nWidth, 60) << c.pszText;
+        EXPECT_EQ(m_view->Options().m_nWidth, 60) << c.pszText;
     }
 }
 
@@ -398,28 +425,27 @@ TEST_F(PatternExchangeTest, Copy_PutsTheLiveCellsAsRle_TrimmedToTheirBox)
     EXPECT_FALSE(m_view->m_strFilePath.isEmpty());
 }
 
-TEST_F(PatternExchangeTest, Cut_CopiesThenEmptiesTheField)
+TEST_F(PatternExchangeTest, Cut_CopiesThenClearsTheField_KeepingItsGenerationAndFile)
 {
-    m_view->m_bDrawAsBitmap = true;
     Open(Write(QStringLiteral("glider.lif"), kGliders[3].text));
+    m_view->OnTimer(0);
     const CPlayfield* before = m_view->m_pPlayfield.get();
+    const QString file = m_view->m_strFilePath;
     ASSERT_TRUE(m_view->OnCmdMsg(ID_EDIT_CUT));
-    EXPECT_EQ(m_clipboard.m_strText, QStringLiteral("x = 3, y = 3, rule = B3/S23\nbo$2bo$3o!\n"));
+    EXPECT_EQ(m_clipboard.m_strText, QStringLiteral("x = 3, y = 3, rule = B3/S23\nobo$b2o$bo!\n"));
     const CPlayfield& p = *m_view->m_pPlayfield;
-    EXPECT_NE(&p, before);
-    EXPECT_EQ(p.m_nWidth, 60);
-    EXPECT_EQ(p.m_nHeight, 40);
-    EXPECT_TRUE(p.m_bHasBitmap);
+    EXPECT_EQ(&p, before) << "Cut clears the field as Clear does";
+    EXPECT_EQ(p.m_nGeneration, 1);
     EXPECT_THAT(LiveCells(p), IsEmpty());
     EXPECT_EQ(p.m_nPopulation, 0U);
-    EXPECT_THAT(p.m_history, ElementsAre(0U));
-    EXPECT_TRUE(m_view->m_strFilePath.isEmpty());
+    EXPECT_EQ(m_view->m_strFilePath, file);
+    EXPECT_EQ(m_fakes.m_bar.m_panes[2], QStringLiteral("0"));
     // Nothing left to copy or cut; the clipboard's text can come back.
     EXPECT_FALSE(Enabled(ID_EDIT_COPY));
     EXPECT_FALSE(Enabled(ID_EDIT_CUT));
     EXPECT_TRUE(Enabled(ID_EDIT_PASTE));
     m_view->OnEditPaste();
-    EXPECT_THAT(LiveCells(*m_view->m_pPlayfield), ElementsAreArray(CentredGlider()));
+    EXPECT_EQ(m_view->m_pPlayfield->m_nPopulation, 5U);
 }
 
 TEST_F(PatternExchangeTest, EditCommands_WithoutAClipboard_AreDisabled)

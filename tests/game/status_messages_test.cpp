@@ -36,7 +36,7 @@ protected:
     {
         while (m_view->m_bRunning && m_view->m_pPlayfield->m_nGeneration < generation)
         {
-            m_fakes.m_now += static_cast<std::uint64_t>(m_view->m_nInterval);
+            m_fakes.m_now += static_cast<std::uint64_t>(m_view->Options().m_nInterval);
             m_view->OnTimer(0);
         }
     }
@@ -58,7 +58,7 @@ protected:
 TEST_F(StatusMessageTest, StopBySettledPopulation_NamesTheGeneration)
 {
     CChildView& view = Create();
-    view.m_nStagnationMode = 1;
+    view.Options().m_nStagnationMode = 1;
     PlantABlock();
     RunTo(1000);
     ASSERT_FALSE(view.m_bRunning);
@@ -73,7 +73,7 @@ TEST_F(StatusMessageTest, ContinueAndRestartModes_SayNothing)
     for (const int mode : {0, 2})
     {
         CChildView& view = Create();
-        view.m_nStagnationMode = mode;
+        view.Options().m_nStagnationMode = mode;
         PlantABlock();
         RunTo(200);
         EXPECT_THAT(m_fakes.m_bar.m_messages, IsEmpty()) << "mode " << mode;

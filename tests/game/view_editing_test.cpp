@@ -3,8 +3,8 @@
 // Reset, and the speed commands with their stored record.
 #include "game/child_view.h"
 #include "game/resource.h"
-#include "platform/base/recording_render_target.h"
 #include "platform/qt/qt_image_render_target.h"
+#include "support/recording_render_target.h"
 #include "support/test_patterns.h"
 #include "support/test_services.h"
 
@@ -146,7 +146,7 @@ TEST_F(ViewEditingTest, StrokeWhileRunning_LandsBetweenTwoGenerations)
 
 TEST_F(ViewEditingTest, BitmapMode_StrokeReachesTheMirror)
 {
-    m_view->m_bDrawAsBitmap = true;
+    m_view->Options().m_bDrawAsBitmap = true;
     m_view->NewGame();
     m_view->m_pPlayfield->ClearCells();
     m_view->OnRepaintRequest();
@@ -236,7 +236,7 @@ TEST_F(ViewEditingTest, UndoRedo_AcrossNewAndOpen)
     EXPECT_TRUE(undoEnabled());
     Command(ID_EDIT_UNDO); // the file goes: the random game with its dot
     EXPECT_EQ(m_view->m_pPlayfield->m_nWidth, 60);
-    EXPECT_EQ(m_view->m_nWidth, 60);
+    EXPECT_EQ(m_view->Options().m_nWidth, 60);
     EXPECT_TRUE(m_view->m_strFilePath.isEmpty());
     EXPECT_EQ(Cell(0, 39), kCellAlive);
     Command(ID_EDIT_UNDO); // the dot
@@ -340,22 +340,22 @@ TEST_F(ViewEditingTest, UndoneNew_BringsBackTheOldGameWithItsResetPoint)
 
 TEST_F(ViewEditingTest, FasterAndSlower_StepTheIntervalAndStoreIt)
 {
-    EXPECT_EQ(m_view->m_nInterval, 400);
+    EXPECT_EQ(m_view->Options().m_nInterval, 400);
     Command(ID_GAME_FASTER);
-    EXPECT_EQ(m_view->m_nInterval, 200);
+    EXPECT_EQ(m_view->Options().m_nInterval, 200);
     ASSERT_FALSE(m_fakes.m_bar.m_messages.empty());
     EXPECT_EQ(m_fakes.m_bar.m_messages.back().first,
               QStringLiteral("Speed: 200 ms per generation"));
     Command(ID_GAME_SLOWER);
     Command(ID_GAME_SLOWER);
-    EXPECT_EQ(m_view->m_nInterval, 1000);
+    EXPECT_EQ(m_view->Options().m_nInterval, 1000);
     CCmdUI slower(ID_GAME_SLOWER);
     m_view->OnUpdateCmdUI(slower);
     EXPECT_TRUE(slower.m_bEnabled);
     // Stored as the options dialog's OK stores it: a new view reads it back.
     CChildView other(nullptr, m_fakes.Services());
     other.LoadOptions();
-    EXPECT_EQ(other.m_nInterval, 1000);
+    EXPECT_EQ(other.Options().m_nInterval, 1000);
     // While running the timer takes the new period at once.
     m_view->ToggleRun();
     Command(ID_GAME_FASTER);
@@ -369,12 +369,12 @@ TEST_F(ViewEditingTest, FasterPast30_RunsAsFastAsPossible)
     for (int i = 0; i < 8 && !m_view->IsFlatOut(); ++i)
         Command(ID_GAME_FASTER);
     ASSERT_TRUE(m_view->IsFlatOut());
-    EXPECT_EQ(m_view->m_nInterval, 30) << "the record keeps the fastest interval";
+    EXPECT_EQ(m_view->Options().m_nInterval, 30) << "the record keeps the fastest interval";
     EXPECT_EQ(m_view->GetTimerPeriod(0), 0);
     EXPECT_EQ(m_fakes.m_bar.m_messages.back().first, QStringLiteral("Speed: as fast as possible"));
     CChildView other(nullptr, m_fakes.Services());
     other.LoadOptions();
-    EXPECT_EQ(other.m_nInterval, 30);
+    EXPECT_EQ(other.Options().m_nInterval, 30);
 
     // A tick computes at least one generation and asks for one full redraw.
     const int generation = m_view->m_pPlayfield->m_nGeneration;

@@ -7,8 +7,8 @@
 #include "game/pattern_commands.h"
 #include "game/resource.h"
 #include "platform/base/dib.h"
-#include "platform/base/recording_render_target.h"
 #include "support/allocation_failure.h"
+#include "support/recording_render_target.h"
 #include "support/test_services.h"
 
 #include <gmock/gmock.h>
@@ -312,9 +312,9 @@ TEST_F(ViewFailuresTest, FailedNewPlayfield_KeepsDrawingModeSizeAndStoredOptions
     };
     for (const CCase& c : cases)
     {
-        m_view->m_bDrawAsBitmap = c.bitmapBefore;
-        m_view->m_nWidth = 100;
-        m_view->m_nHeight = 80;
+        m_view->Options().m_bDrawAsBitmap = c.bitmapBefore;
+        m_view->Options().m_nWidth = 100;
+        m_view->Options().m_nHeight = 80;
         ASSERT_TRUE(m_view->NewGame()) << c.what;
         m_view->SaveOptions();
         m_prompts.m_warnings.clear();
@@ -326,14 +326,14 @@ TEST_F(ViewFailuresTest, FailedNewPlayfield_KeepsDrawingModeSizeAndStoredOptions
         ASSERT_EQ(m_prompts.m_warnings.size(), 1U) << c.what;
         EXPECT_THAT(m_prompts.m_warnings[0].toStdString(), HasSubstr("bad allocation")) << c.what;
         EXPECT_EQ(m_view->m_pPlayfield.get(), before) << c.what;
-        EXPECT_EQ(m_view->m_bDrawAsBitmap, c.bitmapBefore) << c.what;
-        EXPECT_EQ(m_view->m_pPlayfield->m_bHasBitmap, m_view->m_bDrawAsBitmap) << c.what;
-        EXPECT_EQ(m_view->m_nWidth, 100) << c.what;
-        EXPECT_EQ(m_view->m_nHeight, 80) << c.what;
+        EXPECT_EQ(m_view->Options().m_bDrawAsBitmap, c.bitmapBefore) << c.what;
+        EXPECT_EQ(m_view->m_pPlayfield->m_bHasBitmap, m_view->Options().m_bDrawAsBitmap) << c.what;
+        EXPECT_EQ(m_view->Options().m_nWidth, 100) << c.what;
+        EXPECT_EQ(m_view->Options().m_nHeight, 80) << c.what;
         CChildView stored(nullptr, m_fakes.Services());
         stored.LoadOptions();
-        EXPECT_EQ(stored.m_bDrawAsBitmap, c.bitmapBefore) << c.what;
-        EXPECT_EQ(stored.m_nWidth, 100) << c.what;
+        EXPECT_EQ(stored.Options().m_bDrawAsBitmap, c.bitmapBefore) << c.what;
+        EXPECT_EQ(stored.Options().m_nWidth, 100) << c.what;
 
         // The next frame is drawn the way the playfield that stayed is kept.
         CRecordingRenderTarget target;
@@ -363,7 +363,7 @@ TEST_F(ViewFailuresTest,
         {"deleted", [](const QString& path) { ASSERT_TRUE(QFile::remove(path)); }, true},
     };
     CChildView& view = *m_view;
-    view.m_nStagnationMode = 2;
+    view.Options().m_nStagnationMode = 2;
     for (const CCase& c : cases)
     {
         const QString path = m_fakes.m_home.filePath(QStringLiteral("stagnant.gameoflife"));
@@ -382,7 +382,7 @@ TEST_F(ViewFailuresTest,
 
         while (view.m_bRunning)
         {
-            m_fakes.m_now += static_cast<std::uint64_t>(view.m_nInterval);
+            m_fakes.m_now += static_cast<std::uint64_t>(view.Options().m_nInterval);
             view.OnTimer(0);
         }
         ASSERT_TRUE(view.m_bRestartPending) << c.what;
@@ -390,7 +390,7 @@ TEST_F(ViewFailuresTest,
 
         // The restart: the report, once, and the old game runs into the next
         // delay.
-        m_fakes.m_now += static_cast<std::uint64_t>(view.m_nRestartDelay);
+        m_fakes.m_now += static_cast<std::uint64_t>(view.Options().m_nRestartDelay);
         view.OnTimer(1);
         EXPECT_EQ(m_prompts.m_errors.size(), c.bFileError ? 1U : 0U) << c.what;
         EXPECT_EQ(m_prompts.m_warnings.size(), c.bFileError ? 0U : 1U) << c.what;
@@ -400,7 +400,7 @@ TEST_F(ViewFailuresTest,
         ASSERT_TRUE(view.IsTimerActive(1)) << c.what;
 
         // The next restart makes a random game of the file's size, which runs.
-        m_fakes.m_now += static_cast<std::uint64_t>(view.m_nRestartDelay);
+        m_fakes.m_now += static_cast<std::uint64_t>(view.Options().m_nRestartDelay);
         view.OnTimer(1);
         EXPECT_EQ(m_prompts.m_errors.size() + m_prompts.m_warnings.size(), 1U) << c.what;
         EXPECT_TRUE(view.m_bRunning) << c.what;

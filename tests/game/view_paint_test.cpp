@@ -109,7 +109,7 @@ TEST_F(ViewPaintTest, IncrementalFramesWithTheChart_KeepTheCellsAboveTheChartRig
     for (int i = 0; i < p.m_nHeight; ++i)
     {
         const int y = ((i + 1) * 600) / (p.m_nHeight + 1);
-        if (y + m_view->m_nCellRadius >= chart.top)
+        if (y + m_view->Options().m_nCellRadius >= chart.top)
             break;
         for (int k = 0; k < p.m_nWidth; ++k)
         {

@@ -8,7 +8,7 @@
 #include "patterns/pattern_file.h"
 #include "platform/base/archive.h"
 
-#include "common/test_files.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -100,8 +100,8 @@ TEST(BadPatternFiles, HugeSize_LoadGivesTheLimitText_NotAnAllocation)
     EXPECT_THROW(static_cast<void>(BuildPatternPlayfield(doc, true)), std::runtime_error);
 }
 
-// Texts whose tree would take many times their size are refused as memory
-// that ran out; each is generated, 50 MB, and the reader must stop early.
+// A text whose tree would take many times its size is refused as memory
+// that ran out; it is generated, 50 MB, and the reader must stop early.
 TEST(BadPatternFiles, TreeBeyondTheBudget_IsAMemoryFailure)
 {
     constexpr std::size_t kSize = 50u << 20;
@@ -110,19 +110,46 @@ TEST(BadPatternFiles, TreeBeyondTheBudget_IsAMemoryFailure)
     while (zeros.size() < kSize)
         zeros += "0,";
     zeros += "0]";
-    std::string nested(kSize / 2, '[');
-    nested.append(kSize / 2, ']');
-    std::string objects;
-    while (objects.size() < kSize)
-        objects += "{\"a\":";
-    objects += "0";
-    objects.append(objects.size() / 5, '}');
+    const std::vector<std::uint8_t> bytes = Bytes(zeros);
+    EXPECT_THROW(CJsonDocument(bytes.data(), bytes.data() + bytes.size()), CMemoryException);
+}
 
-    for (const std::string* text : {&zeros, &nested, &objects})
+// Nesting past the bound is a syntax error on the bracket that passes it,
+// however the levels are made and however much memory there is.
+TEST(BadPatternFiles, NestedPastTheBound_IsAFormatErrorThere)
+{
+    const std::size_t depth = kJsonMaxDepth;
+    std::string arrays(50u << 20, '[');
+    std::string objects = "\n";
+    while (objects.size() < (20u << 20))
+        objects += "{\"a\":";
+    std::string mixed = "{\"data\":";
+    for (std::size_t i = 1; i < depth; ++i)
+        mixed += i % 2 == 0 ? "{\"a\":" : "[";
+    mixed += "0";
+    struct CCase
     {
-        const std::vector<std::uint8_t> bytes = Bytes(*text);
-        EXPECT_THROW(CJsonDocument(bytes.data(), bytes.data() + bytes.size()), CMemoryException)
-            << text->substr(0, 10);
+        const std::string* text;
+        int line;
+        std::size_t pos;
+    };
+    const CCase cases[] = {
+        {&arrays, 1, depth + 1},
+        {&objects, 2, 5 * depth + 1},
+        {&mixed, 0, 0}, // depth reached, not passed: the text ends first
+    };
+    for (const CCase& c : cases)
+    {
+        const std::vector<std::uint8_t> bytes = Bytes(*c.text);
+        const CJsonDocument doc(bytes.data(), bytes.data() + bytes.size());
+        EXPECT_EQ(doc.m_nStatus, kJsonSyntaxError) << c.text->substr(0, 12);
+        int line = -1;
+        int pos = -1;
+        static_cast<void>(doc.GetErrorPosition(line, pos, 10));
+        EXPECT_EQ(line, c.line) << c.text->substr(0, 12);
+        EXPECT_EQ(pos, static_cast<int>(c.pos)) << c.text->substr(0, 12);
+        EXPECT_EQ(std::string(doc.GetErrorReason()), c.line == 0 ? "" : "nested too deeply")
+            << c.text->substr(0, 12);
     }
 }
 

@@ -2,7 +2,7 @@
 // positions, lookups and kinds, nesting depth.
 #include "patterns/json_document.h"
 
-#include "common/test_files.h"
+#include "support/test_files.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -195,6 +195,7 @@ TEST(JsonReader, LiteralRule_ExactWords)
 TEST(JsonReader, DeepNesting_NeitherParsingNorTeardownCrashes)
 {
     constexpr int kDepth = 100000;
+    static_assert(kDepth == kJsonMaxDepth);
     const std::string open(kDepth, '[');
     const std::string closed = open + std::string(kDepth, ']');
     ExpectStatus({closed, 0, 0});
@@ -204,7 +205,9 @@ TEST(JsonReader, DeepNesting_NeitherParsingNorTeardownCrashes)
     for (int i = 0; i < kDepth; ++i)
         objects += "{\"a\":";
     ExpectStatus({objects, 2, kAtEnd});
-    ExpectStatus({objects + "[1,2", 2, kAtEnd});
+    // One level past the bound stops on its bracket.
+    ExpectStatus({objects + "[1,2", 2, 5 * kDepth});
+    ExpectStatus({closed.substr(0, kDepth - 1) + "[[]]" + closed.substr(kDepth + 1), 2, kDepth});
 }
 
 TEST(JsonReader, DeepNesting_InnermostValueIsReachable)

@@ -9,7 +9,7 @@
 #include "patterns/pattern_file.h"
 #include "patterns/pattern_rows.h"
 
-#include "common/test_files.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 

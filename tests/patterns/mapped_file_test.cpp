@@ -2,7 +2,7 @@
 // whole pages cut to the file size, reuse of a covering view, release.
 #include "patterns/mapped_file.h"
 
-#include "common/test_files.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 

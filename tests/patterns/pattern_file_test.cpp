@@ -7,7 +7,7 @@
 #include "patterns/pattern_rows.h"
 #include "platform/base/archive.h"
 
-#include "common/test_files.h"
+#include "support/test_files.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

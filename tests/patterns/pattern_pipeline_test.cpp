@@ -9,7 +9,7 @@
 #include "patterns/mapped_file.h"
 #include "platform/base/archive.h"
 
-#include "common/test_files.h"
+#include "support/test_files.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

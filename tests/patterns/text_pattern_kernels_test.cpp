@@ -11,7 +11,7 @@
 #include "core/playfield.h"
 #include "core/step_pool.h"
 
-#include "common/test_files.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 

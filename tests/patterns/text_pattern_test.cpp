@@ -7,7 +7,7 @@
 
 #include "core/playfield.h"
 
-#include "common/test_files.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -275,6 +275,45 @@ TEST(TextPatternRead, Refusal_ShowsTheLineAfterTheReason)
     const std::string message = Refusal(CPatternFormat::Plaintext, std::string(5000, '.') + "X");
     EXPECT_EQ(message.substr(message.size() - 4), "....");
     EXPECT_LT(message.size(), 1200u);
+}
+
+// The whole message, reason and line, for each field suffix that is refused:
+// it says what is wrong with the numbers.
+TEST(TextPatternRead, FieldSuffixes_RefusedSayingWhatIsWrong)
+{
+    struct CCase
+    {
+        const char* rule;
+        const char* reason;
+    };
+    const CCase cases[] = {
+        {"B3/S23:P0,10", "a width of 0 leaves the plane unbounded from left to right, which is "
+                         "not played here"},
+        {"B3/S23:P10,0", "a height of 0 leaves the plane unbounded from top to bottom, which is "
+                         "not played here"},
+        {"B3/S23:P2147483648,1", "its field of 2147483648 x 1 cells exceeds the limit of 2500 x "
+                                 "2500"},
+        {"B3/S23:P2501,2500", "its field of 2501 x 2500 cells exceeds the limit of 2500 x 2500"},
+        {"B3/S23:P+10,10", "the field's width and height are written with the digits 0 to 9 "
+                           "alone"},
+        {"B3/S23:P10,-10", "the field's width and height are written with the digits 0 to 9 "
+                           "alone"},
+        {"B3/S23:P10, 10", "the field's width and height are written with the digits 0 to 9 "
+                           "alone"},
+        {"B3/S23:P,10", "the field's width and height are written with the digits 0 to 9 alone"},
+        {"B3/S23:P10", "of the grids only a plane (:Pwidth,height) or a torus (:Twidth,height) "
+                       "is played here"},
+        {"B3/S23:T10,10", "of the bounded grids only a plane (:Pwidth,height) is played here"},
+        {"B36/S23:P10,10", "only Conway's Life (B3/S23) is played here"},
+    };
+    for (const CCase& c : cases)
+    {
+        const std::string header = std::string("x = 3, y = 3, rule = ") + c.rule;
+        EXPECT_EQ(Refusal(CPatternFormat::Rle, header + "\nbo$2bo$3o!\n"),
+                  "Format error at line 1, pos 22: rule \"" + std::string(c.rule) +
+                      "\" refused: " + c.reason + "\r\n" + header)
+            << c.rule;
+    }
 }
 
 TEST(TextPatternSniff, FirstBytesAndExtensions_PickTheFormat)

@@ -1,10 +1,10 @@
 // The cell renderer against the recording render target: where the cells go,
 // the chart rectangle, and what each pass paints in which order.
 #include "core/playfield.h"
-#include "platform/base/recording_render_target.h"
 #include "render/cell_lattice.h"
 #include "render/cell_renderer.h"
 #include "render/chart.h"
+#include "support/recording_render_target.h"
 #include "support/renderer_test_support.h"
 
 #include <gmock/gmock.h>

@@ -1,8 +1,8 @@
 // The chart on a screen of several device pixels per DIP: its layout in DIPs
 // (ScaledChartFromClient) and the label font it picks under a scaling
 // transform.
-#include "platform/base/recording_render_target.h"
 #include "render/chart.h"
+#include "support/recording_render_target.h"
 #include "support/renderer_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The population chart drawn on the recording target: geometry, scale, grid,
 // labels, order of drawing, the transform and the label font size.
-#include "platform/base/recording_render_target.h"
 #include "render/chart.h"
+#include "support/recording_render_target.h"
 #include "support/renderer_test_support.h"
 
 #include <gmock/gmock.h>

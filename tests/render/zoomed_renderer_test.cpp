@@ -3,9 +3,9 @@
 // transform's centres and scaled radius, the outside grey with the field's
 // edge; and the repaint of edited cells.
 #include "core/playfield.h"
-#include "platform/base/recording_render_target.h"
 #include "render/cell_renderer.h"
 #include "render/view_transform.h"
+#include "support/recording_render_target.h"
 #include "support/renderer_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Helpers of the renderer tests: playfields from ASCII boards, and the cell
-// and chart brushes made the way the view makes them.
+// and chart brushes of the palette (render/palette.h).
 //
 // Board characters: '.' empty (25), '#' alive (0), 'A' ... 'X' dead for 1 ...
 // 24 generations ('W' is 23, 'X' is 24).
@@ -8,6 +8,7 @@
 #include "core/playfield.h"
 #include "platform/base/render_target.h"
 #include "render/chart.h"
+#include "render/palette.h"
 
 #include <gtest/gtest.h>
 
@@ -52,28 +53,20 @@ inline std::unique_ptr<CPlayfield> MakePlayfield(const Board& current, const Boa
     return playfield;
 }
 
-// The 25 cell brushes: red for state 0, the shade of grey for 1 ... 24.
-inline std::array<CD2DSolidColorBrush*, 25> MakeCellBrushes(CRenderTarget& target)
+// The 25 cell brushes of the palette, by state.
+inline std::array<CD2DSolidColorBrush*, kCellColourCount> MakeCellBrushes(CRenderTarget& target)
 {
-    std::array<CD2DSolidColorBrush*, 25> brushes{};
-    brushes[0] = target.CreateSolidColorBrush(255, 0, 0, 255);
-    for (int k = 1; k <= 24; ++k)
-        brushes[std::size_t(k)] = target.CreateSolidColorBrush(
-            BYTE(CellShade(k)), BYTE(CellShade(k)), BYTE(CellShade(k)), 255);
+    std::array<CD2DSolidColorBrush*, kCellColourCount> brushes{};
+    CreateCellBrushes(target, brushes);
     return brushes;
 }
 
-// The chart style with the view's six brushes; the other fields keep their
+// The chart style with the palette's six brushes; the other fields keep their
 // defaults.
 inline CChartStyle MakeChartStyle(CRenderTarget& target)
 {
     CChartStyle style;
-    style.pFrameBrush = target.CreateSolidColorBrush(0, 108, 108, 150);
-    style.pBackBrush = target.CreateSolidColorBrush(190, 190, 190, 150);
-    style.pAxisBrush = target.CreateSolidColorBrush(10, 10, 10, 150);
-    style.pCurveBrush = target.CreateSolidColorBrush(0, 0, 255, 150);
-    style.pGridBrush = target.CreateSolidColorBrush(0, 200, 0, 150);
-    style.pTextBrush = target.CreateSolidColorBrush(0, 0, 0, 200);
+    SetChartBrushes(style, CreateChartBrushes(target));
     return style;
 }
 

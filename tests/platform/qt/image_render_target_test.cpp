@@ -2,8 +2,8 @@
 // QPainter's own drawing, bitmaps, text metrics and the target's life cycle.
 #include "platform/qt/qt_image_render_target.h"
 
-#include "common/test_dib.h"
 #include "support/image_compare.h"
+#include "support/test_dib.h"
 
 #include <QFontInfo>
 #include <QPainter>

@@ -1,6 +1,6 @@
 // The recording target that the drawing tests rely on: what it records and
 // the text metric its layouts promise.
-#include "platform/base/recording_render_target.h"
+#include "support/recording_render_target.h"
 
 #include <gtest/gtest.h>
 

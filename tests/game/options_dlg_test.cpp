@@ -2,10 +2,10 @@
 // range checks, the radius field's state, and the three groups of
 // consequences of OK. The dialog never runs modally here: the modal runner of
 // the view's services fills and accepts it.
-#include "app_fixture.h"
 #include "game/child_view.h"
 #include "game/options_dlg.h"
 #include "platform/base/render_target.h"
+#include "support/app_fixture.h"
 
 #include <gmock/gmock.h>
 
@@ -111,7 +111,7 @@ TEST_F(OptionsCommandTest, IntervalOnly_SamePlayfieldAtTheNewSpeed)
     const CPlayfield* before = Playfield();
     EXPECT_TRUE(RunOptions([](COptionsDlg& d) { d.SetDlgItemText(IDC_INTERVAL, "90"); }));
     EXPECT_EQ(Playfield(), before);
-    EXPECT_EQ(m_view.m_nInterval, 90);
+    EXPECT_EQ(m_view.Options().m_nInterval, 90);
     EXPECT_TRUE(m_view.IsTimerActive(0));
     EXPECT_EQ(m_view.GetTimerPeriod(0), 90);
 }
@@ -121,7 +121,7 @@ TEST_F(OptionsCommandTest, DensityOnly_NewGameOfTheSameSize)
     const CPlayfield* before = Playfield();
     EXPECT_TRUE(RunOptions([](COptionsDlg& d) { d.CheckDlgButton(IDC_OVERCROWDED, true); }));
     EXPECT_NE(Playfield(), before);
-    EXPECT_EQ(m_view.m_nDensity, 2);
+    EXPECT_EQ(m_view.Options().m_nDensity, 2);
     EXPECT_EQ(Playfield()->m_nWidth, 60);
     EXPECT_EQ(Playfield()->m_nHeight, 40);
     EXPECT_TRUE(m_view.m_bRunning) << "the run state is not touched";
@@ -145,13 +145,13 @@ TEST_F(OptionsCommandTest, BitmapOnly_NewGame_RadiusDisabledWhileChecked)
     EXPECT_FALSE(radiusEnabledAfterCheck);
     EXPECT_TRUE(radiusEnabledAfterUncheck);
     EXPECT_NE(Playfield(), before);
-    EXPECT_TRUE(m_view.m_bDrawAsBitmap);
-    EXPECT_EQ(m_view.m_nCellRadius, 6);
+    EXPECT_TRUE(m_view.Options().m_bDrawAsBitmap);
+    EXPECT_EQ(m_view.Options().m_nCellRadius, 6);
 }
 
 TEST_F(OptionsCommandTest, StoredBitmapMode_OpensWithTheRadiusDisabled)
 {
-    m_view.m_bDrawAsBitmap = true;
+    m_view.Options().m_bDrawAsBitmap = true;
     bool radiusEnabled = true;
     RunOptions([&](COptionsDlg& d) { radiusEnabled = d.GetDlgItem(IDC_CELL_RADIUS)->isEnabled(); },
                false);
@@ -178,8 +178,8 @@ TEST_F(OptionsCommandTest, Width2000_RejectedWithoutBitmap_AcceptedWithIt)
     ASSERT_EQ(m_prompts.m_warnings.size(), 1U);
     EXPECT_THAT(m_prompts.m_warnings[0].toStdString(), HasSubstr("between 10 and 500"));
     EXPECT_TRUE(accepted);
-    EXPECT_EQ(m_view.m_nWidth, 2000);
-    EXPECT_TRUE(m_view.m_bDrawAsBitmap);
+    EXPECT_EQ(m_view.Options().m_nWidth, 2000);
+    EXPECT_TRUE(m_view.Options().m_bDrawAsBitmap);
     EXPECT_EQ(Playfield()->m_nWidth, 2000);
 }
 
@@ -193,15 +193,15 @@ TEST_F(OptionsCommandTest, DrawingOnlyChanges_RedrawWithoutANewGame_AntialiasReA
     };
     const Case cases[] = {
         {"grid", [](COptionsDlg& d) { d.CheckDlgButton(IDC_DRAW_GRID, false); },
-         [](const CChildView& v) { return !v.m_bDrawGrid; }},
+         [](const CChildView& v) { return !v.Options().m_bDrawGrid; }},
         {"axis values", [](COptionsDlg& d) { d.CheckDlgButton(IDC_DRAW_AXIS_VALUES, false); },
-         [](const CChildView& v) { return !v.m_bDrawAxisValues; }},
+         [](const CChildView& v) { return !v.Options().m_bDrawAxisValues; }},
         {"x zoom", [](COptionsDlg& d) { d.SetDlgItemText(IDC_XZOOM, "4"); },
-         [](const CChildView& v) { return v.m_nXZoom == 4; }},
+         [](const CChildView& v) { return v.Options().m_nXZoom == 4; }},
         {"radius", [](COptionsDlg& d) { d.SetDlgItemText(IDC_CELL_RADIUS, "3"); },
-         [](const CChildView& v) { return v.m_nCellRadius == 3; }},
+         [](const CChildView& v) { return v.Options().m_nCellRadius == 3; }},
         {"antialias", [](COptionsDlg& d) { d.CheckDlgButton(IDC_ANTIALIAS, false); },
-         [](const CChildView& v) { return !v.m_bAntialias; }},
+         [](const CChildView& v) { return !v.Options().m_bAntialias; }},
     };
     for (const Case& c : cases)
     {
@@ -211,8 +211,9 @@ TEST_F(OptionsCommandTest, DrawingOnlyChanges_RedrawWithoutANewGame_AntialiasReA
         EXPECT_EQ(PendingFullRepaints(), 1) << c.name;
         EXPECT_TRUE(c.applied(m_view)) << c.name;
         EXPECT_EQ(Playfield(), before) << c.name;
-        EXPECT_EQ(m_view.GetRenderTarget().GetAntialiasMode(),
-                  m_view.m_bAntialias ? D2DAntialiasMode::PerPrimitive : D2DAntialiasMode::Aliased)
+        EXPECT_EQ(m_view.GetRenderTarget().GetAntialiasMode(), m_view.Options().m_bAntialias
+                                                                   ? D2DAntialiasMode::PerPrimitive
+                                                                   : D2DAntialiasMode::Aliased)
             << c.name;
     }
 }
@@ -227,9 +228,9 @@ TEST_F(OptionsCommandTest, StagnationModeOrDelayOnly_ChangeNeitherPlayfieldNorDr
             d.SetDlgItemText(IDC_RESTART_DELAY, "2500");
         }));
     EXPECT_EQ(Playfield(), before);
-    EXPECT_EQ(m_view.m_nStagnationMode, 2);
-    EXPECT_EQ(m_view.m_nRestartDelay, 2500);
-    EXPECT_EQ(m_view.m_nCellRadius, 6);
+    EXPECT_EQ(m_view.Options().m_nStagnationMode, 2);
+    EXPECT_EQ(m_view.Options().m_nRestartDelay, 2500);
+    EXPECT_EQ(m_view.Options().m_nCellRadius, 6);
 }
 
 TEST_F(OptionsCommandTest, Cancel_LeavesEveryOptionAndWritesNothing)
@@ -244,9 +245,9 @@ TEST_F(OptionsCommandTest, Cancel_LeavesEveryOptionAndWritesNothing)
         },
         false);
     EXPECT_EQ(Playfield(), before);
-    EXPECT_EQ(m_view.m_nWidth, 60);
-    EXPECT_EQ(m_view.m_nInterval, 400);
-    EXPECT_TRUE(m_view.m_bDrawGrid);
+    EXPECT_EQ(m_view.Options().m_nWidth, 60);
+    EXPECT_EQ(m_view.Options().m_nInterval, 400);
+    EXPECT_TRUE(m_view.Options().m_bDrawGrid);
     EXPECT_FALSE(HasStoredOptions());
 }
 
@@ -311,7 +312,7 @@ TEST_F(OptionsCommandTest, Validation_StopsAtTheFirstBadFieldInExchangeOrder)
 
 TEST_F(OptionsCommandTest, OutOfRangeStoredValue_IsShownAsItIs_AndRejectedOnlyAtOk)
 {
-    m_view.m_nCellRadius = 40;
+    m_view.Options().m_nCellRadius = 40;
     QString shown;
     bool accepted = true;
     RunOptions(
@@ -331,8 +332,8 @@ TEST_F(OptionsCommandTest, OutOfRangeStoredValue_IsShownAsItIs_AndRejectedOnlyAt
 
 TEST_F(OptionsCommandTest, DisabledRadiusField_IsStillValidated)
 {
-    m_view.m_bDrawAsBitmap = true;
-    m_view.m_nCellRadius = 0;
+    m_view.Options().m_bDrawAsBitmap = true;
+    m_view.Options().m_nCellRadius = 0;
     bool accepted = true;
     RunOptions(
         [&](COptionsDlg& d)

@@ -4,7 +4,7 @@
 #include "platform/base/bitmap_scalers.h"
 #include "platform/base/pixel_blend.h"
 
-#include "common/test_dib.h"
+#include "support/test_dib.h"
 
 #include <gtest/gtest.h>
 

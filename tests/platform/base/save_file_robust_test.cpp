@@ -3,7 +3,7 @@
 // new) and, after the next save, nothing else.
 #include "platform/base/save_file.h"
 
-#include "common/test_files.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 

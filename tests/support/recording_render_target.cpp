@@ -1,4 +1,4 @@
-#include "platform/base/recording_render_target.h"
+#include "support/recording_render_target.h"
 
 #include <algorithm>
 #include <iterator>

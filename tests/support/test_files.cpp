@@ -1,4 +1,4 @@
-#include "common/test_files.h"
+#include "support/test_files.h"
 
 #include <cstdlib>
 #include <fstream>

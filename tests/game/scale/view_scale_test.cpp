@@ -40,8 +40,8 @@ protected:
         m_view->setGeometry(3, 5, 203, 151);
         ASSERT_EQ(m_view->OnCreate(), 0);
         m_view->ToggleRun(); // a still picture
-        m_view->m_bAntialias = false;
-        m_view->m_nCellRadius = 2;
+        m_view->Options().m_bAntialias = false;
+        m_view->Options().m_nCellRadius = 2;
         m_window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
         m_view->OnRepaintRequest();
@@ -139,7 +139,7 @@ TEST_F(ViewScaleTest, RepaintOfAPart_ShowsThatPartPixelForPixel)
 TEST_F(ViewScaleTest, Cells_KeepTheirSizeAgainstTheWindow)
 {
     // One live cell in the middle of a 9 x 9 field, radius 6 (the default).
-    m_view->m_nCellRadius = 6;
+    m_view->Options().m_nCellRadius = 6;
     m_view->m_pPlayfield = std::make_unique<CPlayfield>(9, 9, false);
     m_view->m_pPlayfield->m_current[4][4] = kCellAlive;
     m_view->m_pPlayfield->Seed(-1);

@@ -2,7 +2,7 @@
 // save leaves an existing file as it was and says why.
 #include "platform/base/save_file.h"
 
-#include "common/test_files.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
