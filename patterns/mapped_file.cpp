@@ -224,8 +224,8 @@ bool CMappedFile::Map(std::uint32_t length)
         // bytes costs those pages alone, whatever the file's size. The
         // readers walk the bytes front to back, which the system's read-ahead
         // is told, so that it fetches in growing windows ahead of them.
-        void* view = ::mmap(nullptr, static_cast<std::size_t>(viewLength), PROT_READ,
-                            MAP_PRIVATE, m_hFile, 0);
+        void* view = ::mmap(nullptr, static_cast<std::size_t>(viewLength), PROT_READ, MAP_PRIVATE,
+                            m_hFile, 0);
         if (view == MAP_FAILED)
         {
             SetFailure(FailureFromErrno(errno), errno);

@@ -195,8 +195,7 @@ CPatternOutcome ReadText(CPatternFormat format, CPatternBytes& bytes, const std:
     pattern.nFieldHeight = cells.m_nFieldHeight;
     pattern.nBoxWidth = cells.m_nWidth;
     pattern.nBoxHeight = cells.m_nHeight;
-    pattern.placement =
-        PlacePattern(cells, request.nWidth, request.nHeight, request.bDrawAsBitmap);
+    pattern.placement = PlacePattern(cells, request.nWidth, request.nHeight, request.bDrawAsBitmap);
     if (!request.bBuildPlayfield)
         return CPatternOutcome(std::move(pattern));
     try
@@ -224,9 +223,8 @@ CPatternOutcome ReadBytes(CPatternBytes& bytes, const std::string& file,
 {
     try
     {
-        const CPatternFormat format = fileName.empty()
-                                          ? SniffPatternFormat(bytes.Text())
-                                          : SniffPatternFile(fileName, bytes.Text());
+        const CPatternFormat format = fileName.empty() ? SniffPatternFormat(bytes.Text())
+                                                       : SniffPatternFile(fileName, bytes.Text());
         switch (format)
         {
         case CPatternFormat::Unknown:

@@ -22,8 +22,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <utility>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class CPlayfield;

@@ -33,12 +33,6 @@ namespace
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-#ifdef BRIMORA_EXECUTABLE
-const char* const kExecutable = BRIMORA_EXECUTABLE;
-#else
-const char* const kExecutable = nullptr;
-#endif
-
 using Mode = CCommandLine::Mode;
 
 struct ParseCase
@@ -389,7 +383,8 @@ TEST_F(CommandLineRunTest, OutputThatCantBeWritten_StopsAtTheFirstWriteAndSaysWh
         std::ostringstream err;
         EXPECT_EQ(ExecuteCommandLine(ParseCommandLine({"--run", "3000000", glider}), out, err),
                   kExitRefused);
-        EXPECT_EQ(err.str(), std::string("cannot write the output: ") + std::strerror(error) + "\n");
+        EXPECT_EQ(err.str(),
+                  std::string("cannot write the output: ") + std::strerror(error) + "\n");
         EXPECT_EQ(buffer.m_nWrites, 1);
     }
     // No --output is written after the lines failed.
@@ -402,17 +397,14 @@ TEST_F(CommandLineRunTest, OutputThatCantBeWritten_StopsAtTheFirstWriteAndSaysWh
     EXPECT_FALSE(std::filesystem::exists(Path("out.rle")));
 }
 
-// The real program, with no display of any kind in its environment.
+// The real program (built with the GUI only), with no display of any kind
+// in its environment.
+#ifdef BRIMORA_EXECUTABLE
+const char* const kExecutable = BRIMORA_EXECUTABLE;
+
 class RealProgramTest : public CommandLineRunTest
 {
 protected:
-    void SetUp() override
-    {
-        CommandLineRunTest::SetUp();
-        if (kExecutable == nullptr)
-            GTEST_SKIP() << "built without the program's path";
-    }
-
     // Runs the program; its standard output goes to `stdoutPath` (a file of
     // the folder when empty), or to a pipe whose reading end is closed.
     int Start(const std::vector<std::string>& args, const std::string& stdoutPath = {},
@@ -497,5 +489,6 @@ TEST_F(RealProgramTest, FullDeviceOrClosedPipe_ExitOneSayingWhy)
     EXPECT_EQ(Start({"--run", "2147483647", glider}, {}, true), 1);
     EXPECT_EQ(m_err, "cannot write the output: Broken pipe\n");
 }
+#endif
 
 } // namespace

@@ -99,7 +99,13 @@ TEST(PatternPipeline, EachFormat_OneResultWithCellsFieldPlacementAndTexts)
          0,
          {".....", ".x.x.", "....."}},
         // Told by its bytes, whatever the extension says.
-        {"pair.txt", "#Life 1.06\n0 0\n2 0\n", CPatternFormat::Life106, "", {}, 0, 0,
+        {"pair.txt",
+         "#Life 1.06\n0 0\n2 0\n",
+         CPatternFormat::Life106,
+         "",
+         {},
+         0,
+         0,
          {".....", ".x.x.", "....."}},
     };
     CPatternRequest request;
@@ -151,7 +157,8 @@ TEST(PatternPipeline, BadInputs_OneErrorWithTheUsersWords_NothingLeftMapped)
         {"/dev/null", "", EPatternError::unreadable, "Access to \"/dev/null\"",
          "Reason: it is not a regular file."},
         {at("syntax.gameoflife"), "{\"version\":1,\r\n\"width\":}", EPatternError::format,
-         "Format error at line 2, pos 9: \r\n\"width\":}", "File: \"" + at("syntax.gameoflife") + "\""},
+         "Format error at line 2, pos 9: \r\n\"width\":}",
+         "File: \"" + at("syntax.gameoflife") + "\""},
         {at("version.gameoflife"), "{\"width\":1,\"height\":1,\"data\":[\"x\"]}",
          EPatternError::content, "version not numeric",
          "File: \"" + at("version.gameoflife") + "\""},
@@ -159,8 +166,8 @@ TEST(PatternPipeline, BadInputs_OneErrorWithTheUsersWords_NothingLeftMapped)
          EPatternError::content, "vector too long", "File: \"" + at("negative.gameoflife") + "\""},
         // Any other extension holding JSON, or nothing of any format, goes to the
         // JSON reader.
-        {at("words.txt"), "hello\n", EPatternError::format, "Format error at line 1, pos 1: \r\nhello",
-         "File: \"" + at("words.txt") + "\""},
+        {at("words.txt"), "hello\n", EPatternError::format,
+         "Format error at line 1, pos 1: \r\nhello", "File: \"" + at("words.txt") + "\""},
         {at("bad.rle"), "x = 3, y = 3, rule = B3/S23\nbo$2bo$3o%!\n", EPatternError::format,
          "Format error at line 2", "File: \"" + at("bad.rle") + "\""},
         {at("bad.cells"), "!Name: x\nOOZ\n", EPatternError::format,
@@ -311,8 +318,10 @@ TEST(PatternPipeline, SaveTable_ByExtensionInAnyCase_AndEachFormatReadsBack)
         CPatternFormat format; // SaveFormatOfPath
     };
     const CCase cases[] = {
-        {"a.gameoflife", true, CPatternFormat::Json}, {"a.RLE", true, CPatternFormat::Rle},
-        {"/x.y/a.Cells", true, CPatternFormat::Plaintext}, {"a.txt", false, CPatternFormat::Json},
+        {"a.gameoflife", true, CPatternFormat::Json},
+        {"a.RLE", true, CPatternFormat::Rle},
+        {"/x.y/a.Cells", true, CPatternFormat::Plaintext},
+        {"a.txt", false, CPatternFormat::Json},
         {"a", false, CPatternFormat::Json},
     };
     for (const CCase& c : cases)
