@@ -386,6 +386,8 @@ void CMainFrame::OnViewFullScreen()
         m_wndToolBar.show();
     if (m_bStatusBarWasVisible)
         m_wndStatusBar.show();
+    // The panes catch up with what changed while the bar was hidden.
+    OnIdleUpdateCmdUI();
     menuBar()->show();
     m_pViewEdge->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     setWindowFlag(Qt::FramelessWindowHint, false);

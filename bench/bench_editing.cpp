@@ -1,11 +1,12 @@
 // Zoom, drawing and "as fast as possible", each set beside a benchmark of the
 // same run: BM_ZoomedFrameCircles and BM_EditStroke beside
 // BM_FullRedrawCircles500 (bench_render.cpp; the targets are at most 1/4
-// and 1/10 of it), BM_FlatOut2500's generations per second beside the 33 per
-// second of the fastest interval (30 ms).
+// and 1/10 of it), BM_FlatOut2500's generations per second beside those of
+// the byte step's loop, BM_FlatOut2500Bytes, on as many threads.
 #include "bench_support.h"
 #include "core/playfield.h"
 #include "core/region_edit.h"
+#include "core/step_pool.h"
 #include "game/child_view.h"
 #include "game/resource.h"
 #include "game/undo_stack.h"
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <array>
+#include <chrono>
 #include <memory>
 
 namespace
@@ -151,51 +153,104 @@ void BM_RotateSelection2500(benchmark::State& state)
 }
 BENCHMARK(BM_RotateSelection2500)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The view's "as fast as possible" loop on a 2500 x 2500 soup in bitmap mode
-// at 1920 x 1080: each iteration is one timer tick (generations for about
-// 15 ms) and the full redraw that follows it. Reports generations per second,
-// with the single-threaded step (/1) and with one thread per processor (/0).
-void FlatOut(benchmark::State& state, unsigned threads)
+// The view's "as fast as possible" loop on the soup of BM_Step (2500 x 2500
+// at the normal density, 50 generations in) in bitmap mode at 1920 x 1080:
+// each iteration is one timer tick (generations for about 15 ms) and the
+// full redraw that follows it. Reports generations per second.
+struct CFlatOutBench
 {
     QTemporaryDir home;
-    CServices services = QtServices();
-    services.profile = CProfile(home.filePath(QStringLiteral("bench.ini")));
-    auto view = std::make_unique<CChildView>(nullptr, services);
-    view->Options().m_nWidth = 2500;
-    view->Options().m_nHeight = 2500;
-    view->Options().m_bDrawAsBitmap = true;
-    view->SetStepThreads(threads);
-    view->resize(1920, 1080);
-    view->show();
-    view->NewGame();
-    view->repaint();
-    QCoreApplication::processEvents();
-    if (view->GetClientRect().Width() != 1920)
-    {
-        state.SkipWithError("the view did not get 1920 x 1080 pixels");
-        return;
-    }
-    view->ToggleRun();
-    while (!view->IsFlatOut())
-        view->OnCmdMsg(ID_GAME_FASTER);
-    const int start = view->m_pPlayfield->m_nGeneration;
-    for (auto _ : state)
-    {
-        view->OnTimer(0);
-        view->repaint();
-    }
-    state.counters["generations"] = benchmark::Counter(
-        double(view->m_pPlayfield->m_nGeneration - start), benchmark::Counter::kIsRate);
-    // One full redraw per tick: the window's frames per second.
-    state.counters["frames"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-}
+    // The step's threads from the argument: 0 one per core (the same count
+    // for both loops, whatever else the machine runs), else that many.
+    unsigned nThreads;
+    std::unique_ptr<CChildView> view;
 
-// Argument: the step's threads, 1 (single-threaded) or 0 (one per processor).
+    explicit CFlatOutBench(const benchmark::State& state)
+        : nThreads(state.range(0) == 0 ? unsigned(UsableCoreCount()) : unsigned(state.range(0)))
+    {
+        CServices services = QtServices();
+        services.profile = CProfile(home.filePath(QStringLiteral("bench.ini")));
+        view = std::make_unique<CChildView>(nullptr, services);
+        view->Options().m_nWidth = 2500;
+        view->Options().m_nHeight = 2500;
+        view->Options().m_bDrawAsBitmap = true;
+        view->SetStepThreads(nThreads);
+        view->resize(1920, 1080);
+        view->show();
+        view->NewGame();
+        auto field = std::make_unique<CPlayfield>(2500, 2500, true);
+        field->Seed(0);
+        for (int g = 0; g < 50; ++g)
+        {
+            field->Step();
+            field->UpdateBitmap();
+            field->SwapGenerations();
+        }
+        view->m_pPlayfield = std::move(field);
+        view->repaint();
+        QCoreApplication::processEvents();
+    }
+
+    template <typename Tick> void Run(benchmark::State& state, Tick tick)
+    {
+        if (view->GetClientRect().Width() != 1920)
+        {
+            state.SkipWithError("the view did not get 1920 x 1080 pixels");
+            return;
+        }
+        const int start = view->m_pPlayfield->m_nGeneration;
+        for (auto _ : state)
+        {
+            tick();
+            view->repaint();
+        }
+        state.counters["generations"] = benchmark::Counter(
+            double(view->m_pPlayfield->m_nGeneration - start), benchmark::Counter::kIsRate);
+        // One full redraw per tick: the window's frames per second.
+        state.counters["frames"] =
+            benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+        state.counters["threads"] = nThreads;
+    }
+};
+
+// Argument: the step's threads (0: one per core).
 void BM_FlatOut2500(benchmark::State& state)
 {
-    FlatOut(state, unsigned(state.range(0)));
+    CFlatOutBench bench(state);
+    bench.view->ToggleRun();
+    while (!bench.view->IsFlatOut())
+        bench.view->OnCmdMsg(ID_GAME_FASTER);
+    bench.Run(state, [&] { bench.view->OnTimer(0); });
 }
-BENCHMARK(BM_FlatOut2500)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FlatOut2500)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same ticks with the byte step the fastest speed ran on before the
+// packed game: generations by the step (on a pool of the same threads) for
+// about 15 ms, the bitmap mirror brought in line, then the full redraw.
+void BM_FlatOut2500Bytes(benchmark::State& state)
+{
+    CFlatOutBench bench(state);
+    CStepPool pool{static_cast<int>(bench.nThreads)};
+    bench.Run(state,
+              [&]
+              {
+                  CPlayfield& field = *bench.view->m_pPlayfield;
+                  const auto start = std::chrono::steady_clock::now();
+                  do
+                  {
+                      benchmark::DoNotOptimize(Step(field, pool));
+                      field.SwapGenerations();
+                  } while (std::chrono::steady_clock::now() - start <
+                           std::chrono::milliseconds(CFlatOutMeter::kFlatOutBudgetMs));
+                  field.SyncBitmap();
+                  bench.view->OnRepaintRequest();
+              });
+}
+BENCHMARK(BM_FlatOut2500Bytes)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

@@ -4,11 +4,14 @@
 // copying one generation's bytes (it reads one buffer and writes the other);
 // and the step on several threads (in real time: the caller waits for them).
 // The packed step of the run without a window (core/bit_life.h) on the same
-// field's live cells, on one thread and on several.
+// field's live cells, on one thread and on several; the packed game (live
+// cells and bit-sliced ages) of the fastest animation speed, and the byte
+// states of one of its generations rebuilt for drawing.
+#include "core/bit_game.h"
 #include "core/bit_life.h"
 #include "core/playfield.h"
-#include "core/step_kernel.h"
 #include "core/step_pool.h"
+#include "platform/base/cpu_features.h"
 
 #include <benchmark/benchmark.h>
 
@@ -116,9 +119,9 @@ BENCHMARK(BM_Step)->Unit(benchmark::kMillisecond);
 // The same step with the portable kernel, for machines without AVX2.
 void BM_StepPortable(benchmark::State& state)
 {
-    SetStepKernelForTesting(CStepKernel::Portable);
+    SetCpuLevelForTesting(CCpuLevel::Portable);
     RunSteps(state, [](CPlayfield& field) { benchmark::DoNotOptimize(field.Step()); });
-    SetStepKernelForTesting(std::nullopt);
+    SetCpuLevelForTesting(std::nullopt);
 }
 BENCHMARK(BM_StepPortable)->Unit(benchmark::kMillisecond);
 
@@ -159,9 +162,9 @@ BENCHMARK(BM_BitStep2500)->Unit(benchmark::kMicrosecond);
 
 void BM_BitStep2500Portable(benchmark::State& state)
 {
-    SetStepKernelForTesting(CStepKernel::Portable);
+    SetCpuLevelForTesting(CCpuLevel::Portable);
     RunBitSteps(state, [](CBitLife& life) { return life.Step(); });
-    SetStepKernelForTesting(std::nullopt);
+    SetCpuLevelForTesting(std::nullopt);
 }
 BENCHMARK(BM_BitStep2500Portable)->Unit(benchmark::kMicrosecond);
 
@@ -177,6 +180,47 @@ BENCHMARK(BM_BitStepThreads2500)
     ->Arg(-1)
     ->Arg(2)
     ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
+// The packed game from the same warm field, ages and fading flag included,
+// on a pool as BM_StepThreads2500 (1: on the calling thread alone). Beside
+// BM_BitStepThreads2500 it gives the cost of the ages.
+void BM_BitGameStep2500(benchmark::State& state)
+{
+    CStepPool pool(state.range(0) < 0 ? IdleCoreCount() : static_cast<int>(state.range(0)));
+    CBitGame game(*MakeWarmField());
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(game.Step(pool));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t{kSide} * kSide);
+    state.counters["threads"] = pool.GetThreadCount();
+}
+BENCHMARK(BM_BitGameStep2500)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The byte states of one generation of the packed game rebuilt into a
+// playfield, as for every drawn frame of the fastest speed, on a pool as
+// above; compare with BM_MemcpyFloor, which writes as many bytes.
+void BM_FlatOutFrame2500(benchmark::State& state)
+{
+    CStepPool pool(state.range(0) < 0 ? IdleCoreCount() : static_cast<int>(state.range(0)));
+    auto field = MakeWarmField();
+    CBitGame game(*field);
+    for (auto _ : state)
+    {
+        game.WriteCells(*field, &pool);
+        benchmark::DoNotOptimize(field->m_current[0]);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t{kSide} * kSide);
+    state.counters["threads"] = pool.GetThreadCount();
+}
+BENCHMARK(BM_FlatOutFrame2500)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 void BM_StepReference(benchmark::State& state)

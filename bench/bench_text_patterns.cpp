@@ -120,8 +120,7 @@ void BM_LoadRle2500Threads(benchmark::State& state)
     CRleFixture& f = Fixture();
     const auto threads = static_cast<int>(state.range(0));
     CStepPool pool(threads);
-    const CStampKernel stamp =
-        IsStampKernelAvailable(CStampKernel::Avx2) ? CStampKernel::Avx2 : CStampKernel::Portable;
+    const CCpuLevel level = ActiveCpuLevel();
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -134,9 +133,9 @@ void BM_LoadRle2500Threads(benchmark::State& state)
             const std::string_view text(reinterpret_cast<const char*>(file.GetData()),
                                         file.GetDataLength());
             const CTextPattern pattern =
-                ReadRleInBands(FastestRleBodyKernel(), text, pool, threads * kRleBandsPerThread);
+                ReadRleInBands(level, text, pool, threads * kRleBandsPerThread);
             const CPatternPlacement placement = PlacePattern(pattern, 60, 40, false);
-            StampPatternInBands(stamp, pattern, *playfield, placement.nLeft, placement.nTop, pool,
+            StampPatternInBands(level, pattern, *playfield, placement.nLeft, placement.nTop, pool,
                                 threads * kStampBandsPerThread);
             benchmark::DoNotOptimize(playfield->m_nPopulation);
         }
@@ -150,10 +149,10 @@ BENCHMARK(BM_LoadRle2500Threads)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark
 
 // The reading alone, from the text in memory, by each body kernel there is:
 // for the record.
-void BM_ReadRle2500(benchmark::State& state, CRleBodyKernel kernel)
+void BM_ReadRle2500(benchmark::State& state, CCpuLevel kernel)
 {
     CRleFixture& f = Fixture();
-    if (!IsRleBodyKernelAvailable(kernel))
+    if (kernel > DetectedCpuLevel())
     {
         state.SkipWithError("kernel not available here");
         return;
@@ -166,10 +165,9 @@ void BM_ReadRle2500(benchmark::State& state, CRleBodyKernel kernel)
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK_CAPTURE(BM_ReadRle2500, Portable, CRleBodyKernel::Portable)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ReadRle2500, Sse2, CRleBodyKernel::Sse2)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ReadRle2500, Avx2, CRleBodyKernel::Avx2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadRle2500, Portable, CCpuLevel::Portable)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadRle2500, Sse2, CCpuLevel::Sse2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadRle2500, Avx2, CCpuLevel::Avx2)->Unit(benchmark::kMillisecond);
 
 // Everything opening the file takes, the playfield included: the pattern
 // pipeline as Open runs it.

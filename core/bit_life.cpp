@@ -29,7 +29,6 @@
 #include "core/bit_life.h"
 
 #include "core/playfield.h"
-#include "core/step_kernel.h"
 #include "core/step_pool.h"
 #include "platform/base/cpu_features.h"
 
@@ -225,7 +224,7 @@ BRIMORA_AVX2_TARGET std::uint32_t Avx2BitRow(const std::uint64_t* up, const std:
 BitRowKernel ActiveBitRowKernel()
 {
 #if BRIMORA_HAVE_AVX2_TARGET
-    if (ActiveStepKernel() == CStepKernel::Avx2)
+    if (CpuRuns(CCpuLevel::Avx2))
         return Avx2BitRow;
 #endif
     return PortableBitRow;

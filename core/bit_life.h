@@ -51,6 +51,12 @@ public:
         return m_current.data() + RowOffset(y);
     }
     [[nodiscard]] std::uint64_t* GetRow(std::int32_t y) { return m_current.data() + RowOffset(y); }
+    // The cell words of row y of the generation StepRows computes, before
+    // SwapGenerations makes it current; the same layout as GetRow.
+    [[nodiscard]] const std::uint64_t* GetNextRow(std::int32_t y) const
+    {
+        return m_next.data() + RowOffset(y);
+    }
 
     // Whether cell (x, y) of the current generation is alive; false outside.
     [[nodiscard]] bool IsAlive(std::int32_t x, std::int32_t y) const;

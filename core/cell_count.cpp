@@ -41,33 +41,18 @@ BRIMORA_AVX2_TARGET std::uint32_t CountAliveAvx2(const CellState* cells, std::si
 
 } // namespace
 
-bool IsCellCountKernelAvailable(CCellCountKernel kernel)
-{
-    switch (kernel)
-    {
-    case CCellCountKernel::Portable:
-        return true;
-    case CCellCountKernel::Avx2:
-        // False in a build without the AVX2 kernel.
-        return CpuHasAvx2();
-    }
-    return false;
-}
-
-std::uint32_t CountAliveCellsWith(CCellCountKernel kernel, const CellState* cells,
-                                  std::size_t count)
+std::uint32_t CountAliveCellsWith(CCpuLevel level, const CellState* cells, std::size_t count)
 {
 #if BRIMORA_HAVE_AVX2_TARGET
-    if (kernel == CCellCountKernel::Avx2)
+    if (level >= CCpuLevel::Avx2)
         return CountAliveAvx2(cells, count);
 #else
-    (void)kernel;
+    (void)level;
 #endif
     return CountAlivePortable(cells, count);
 }
 
 std::uint32_t CountAliveCells(const CellState* cells, std::size_t count)
 {
-    return CountAliveCellsWith(CpuHasAvx2() ? CCellCountKernel::Avx2 : CCellCountKernel::Portable,
-                               cells, count);
+    return CountAliveCellsWith(ActiveCpuLevel(), cells, count);
 }

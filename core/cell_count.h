@@ -3,27 +3,21 @@
 //
 // The count has a portable kernel, which the compiler turns into vector code
 // for the build's own instruction set, and on x86-64 the same loop compiled
-// for AVX2, chosen at run time when the processor has it. Both give the plain
+// for AVX2, chosen at run time by the processor level. Both give the plain
 // count of the cells equal to kCellAlive.
 #pragma once
 
 #include "core/playfield.h"
+#include "platform/base/cpu_features.h"
 
 #include <cstddef>
 #include <cstdint>
 
-enum class CCellCountKernel
-{
-    Portable,
-    Avx2,
-};
-
-// Whether this build and this processor can run `kernel`.
-[[nodiscard]] bool IsCellCountKernelAvailable(CCellCountKernel kernel);
-
-// How many of cells[0 .. count) are alive, counted by the fastest kernel.
+// How many of cells[0 .. count) are alive, counted by the kernel of the
+// active processor level.
 [[nodiscard]] std::uint32_t CountAliveCells(const CellState* cells, std::size_t count);
 
-// The same with `kernel`, which must be available (tests and benchmarks).
-[[nodiscard]] std::uint32_t CountAliveCellsWith(CCellCountKernel kernel, const CellState* cells,
+// The same by the highest kernel at or below `level`, which must not be
+// above DetectedCpuLevel() (tests and benchmarks).
+[[nodiscard]] std::uint32_t CountAliveCellsWith(CCpuLevel level, const CellState* cells,
                                                 std::size_t count);

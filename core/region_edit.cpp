@@ -272,7 +272,7 @@ void TransposeSquare(const std::vector<BYTE*>& rows, const CRect& area)
     const int tiles = side / kTile;
     tiled = tiles * kTile;
 #if BRIMORA_HAVE_AVX2_TARGET
-    const bool avx2 = CpuHasAvx2();
+    const bool avx2 = CpuRuns(CCpuLevel::Avx2);
 #endif
     // Tiles in groups of 4 x 4 (64 x 64 bytes), so that the cache lines of
     // both tiles of a pair are used whole while they are at hand.

@@ -11,7 +11,6 @@
 // neighbours has t = 3 or 4, a dead one with 3 neighbours t = 3, and a dying
 // live cell (not born) becomes 1.
 #include "core/playfield.h"
-#include "core/step_kernel.h"
 #include "core/step_rows.h"
 #include "platform/base/cpu_features.h"
 
@@ -276,52 +275,17 @@ BRIMORA_AVX2_TARGET void Avx2Row(const CellState* up, const CellState* mid, cons
 
 #endif
 
-std::optional<CStepKernel>& ForcedKernel()
-{
-    static std::optional<CStepKernel> kernel;
-    return kernel;
-}
-
-RowKernel KernelFunction(CStepKernel kernel)
+// The interior row kernel of the highest level the processor runs.
+RowKernel ActiveRowKernel()
 {
 #if BRIMORA_HAVE_AVX2_TARGET
-    if (kernel == CStepKernel::Avx2)
+    if (CpuRuns(CCpuLevel::Avx2))
         return Avx2Row;
-#else
-    (void)kernel;
 #endif
     return PortableRow;
 }
 
 } // namespace
-
-bool IsStepKernelAvailable(CStepKernel kernel)
-{
-    switch (kernel)
-    {
-    case CStepKernel::Portable:
-        return true;
-    case CStepKernel::Avx2:
-        // False in a build without the AVX2 kernel.
-        return CpuHasAvx2();
-    }
-    return false;
-}
-
-CStepKernel ActiveStepKernel()
-{
-    if (ForcedKernel())
-        return *ForcedKernel();
-    return IsStepKernelAvailable(CStepKernel::Avx2) ? CStepKernel::Avx2 : CStepKernel::Portable;
-}
-
-bool SetStepKernelForTesting(std::optional<CStepKernel> kernel)
-{
-    if (kernel && !IsStepKernelAvailable(*kernel))
-        return false;
-    ForcedKernel() = kernel;
-    return true;
-}
 
 bool CPlayfield::IsAliveAt(int x, int y) const
 {
@@ -359,7 +323,7 @@ BRIMORA_FLATTEN void StepRows(CPlayfield& field, int first, int last, std::uint3
         field.m_next[y][x] = RuleWithNeighbours(field.m_current[y][x], field.CountNeighbours(x, y),
                                                 pop, borderFading);
     };
-    const RowKernel kernel = KernelFunction(ActiveStepKernel());
+    const RowKernel kernel = ActiveRowKernel();
     std::uint32_t interiorFading = 0;
     for (int y = first; y < last; ++y)
     {

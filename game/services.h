@@ -5,9 +5,9 @@
 // the program runs with QtServices(), tests hand in fakes of their own, so no
 // part of the program reaches for a global to find them.
 //
-// The step kernel's choice and the DIB creation failure stay seams of the
-// layers that own them (core/step_kernel.h, platform/base/dib.h): only those
-// layers' tests use them, the view and the frame never do.
+// The processor level of the kernels and the DIB creation failure stay seams
+// of the layer that owns them (platform/base/cpu_features.h, dib.h): only the
+// tests and benchmarks use them, the view and the frame never do.
 #pragma once
 
 #include "core/playfield.h"

@@ -92,6 +92,10 @@ void CChildView::RunFieldCommand(const std::function<void()>& command)
         CRecording& operator=(const CRecording&) = delete;
     } recording(m_bRecordFieldChange);
     command();
+    // However the command came (a menu, a key, a drop, the command line),
+    // the panes show the field it left at once.
+    WritePane(1, QString::number(m_pPlayfield->m_nGeneration));
+    WritePane(2, QString::number(m_pPlayfield->m_nPopulation));
 }
 
 void CChildView::BeforeFieldReplaced()

@@ -149,7 +149,7 @@ BRIMORA_AVX2_TARGET const Byte* FindStringSpecialAvx2(const Byte* p, const Byte*
 const Byte* FindStringSpecial(const Byte* p, const Byte* end)
 {
 #if BRIMORA_HAVE_AVX2_TARGET
-    if (CpuHasAvx2())
+    if (CpuRuns(CCpuLevel::Avx2))
         return FindStringSpecialAvx2(p, end);
 #endif
 #if BRIMORA_SSE2

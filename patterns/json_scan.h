@@ -22,7 +22,7 @@ const std::uint8_t* FindStringSpecialSse2(const std::uint8_t* p, const std::uint
 #endif
 
 #if BRIMORA_HAVE_AVX2_TARGET
-// 64 bytes per step in two AVX2 vectors; only where CpuHasAvx2().
+// 64 bytes per step in two AVX2 vectors; only where CpuRuns(CCpuLevel::Avx2).
 const std::uint8_t* FindStringSpecialAvx2(const std::uint8_t* p, const std::uint8_t* end);
 #endif
 

@@ -140,7 +140,7 @@ template <bool kMirror>
 std::uint32_t MarkAlive(const BYTE* row, std::size_t length, BYTE* cells, BYTE* pixels)
 {
 #if BRIMORA_HAVE_AVX2_TARGET
-    if (CpuHasAvx2())
+    if (CpuRuns(CCpuLevel::Avx2))
         return MarkAliveAvx2<kMirror>(row, length, cells, pixels);
 #endif
     return MarkAlivePortable<kMirror>(row, length, cells, pixels);

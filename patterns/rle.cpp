@@ -20,8 +20,7 @@ class CRleReader
 {
 public:
     // With a pool, the body is read in `bands` bands on its threads.
-    CRleReader(std::string_view text, CRleBodyKernel kernel, CStepPool* pool = nullptr,
-               int bands = 1)
+    CRleReader(std::string_view text, CCpuLevel kernel, CStepPool* pool = nullptr, int bands = 1)
         : m_text(text), m_kernel(kernel), m_pPool(pool), m_nBands(bands)
     {
     }
@@ -175,7 +174,7 @@ private:
     }
 
     std::string_view m_text;
-    CRleBodyKernel m_kernel; // how the body is read where it can be
+    CCpuLevel m_kernel; // how the body is read where it can be
     std::size_t m_p = 0;
     std::size_t m_ruleAt = 0;
     CStepPool* m_pPool;
@@ -187,50 +186,26 @@ private:
 
 } // namespace
 
-bool IsRleBodyKernelAvailable(CRleBodyKernel kernel)
-{
-    switch (kernel)
-    {
-    case CRleBodyKernel::Portable:
-        return true;
-    case CRleBodyKernel::Sse2:
-        return BRIMORA_SSE2 != 0;
-    case CRleBodyKernel::Avx2:
-        return BRIMORA_SSE2 != 0 && BRIMORA_HAVE_AVX2_TARGET != 0 && CpuHasAvx2();
-    }
-    return false;
-}
-
-CRleBodyKernel FastestRleBodyKernel()
-{
-    static const CRleBodyKernel fastest =
-        IsRleBodyKernelAvailable(CRleBodyKernel::Avx2)   ? CRleBodyKernel::Avx2
-        : IsRleBodyKernelAvailable(CRleBodyKernel::Sse2) ? CRleBodyKernel::Sse2
-                                                         : CRleBodyKernel::Portable;
-    return fastest;
-}
-
 CTextPattern ReadRle(std::string_view text)
 {
     if (text.size() < kRleBandedBytes)
-        return CRleReader(text, FastestRleBodyKernel()).Read();
+        return CRleReader(text, ActiveCpuLevel()).Read();
     const CPatternThreads threads;
     CStepPool* pool = threads.GetPool();
     if (pool == nullptr)
-        return CRleReader(text, FastestRleBodyKernel()).Read();
+        return CRleReader(text, ActiveCpuLevel()).Read();
     const auto bands = static_cast<int>(
         std::min<std::size_t>(static_cast<std::size_t>(pool->GetThreadCount()) * kRleBandsPerThread,
                               text.size() / kRleMinBandBytes));
-    return CRleReader(text, FastestRleBodyKernel(), pool, bands).Read();
+    return CRleReader(text, ActiveCpuLevel(), pool, bands).Read();
 }
 
-CTextPattern ReadRleWith(CRleBodyKernel kernel, std::string_view text)
+CTextPattern ReadRleWith(CCpuLevel kernel, std::string_view text)
 {
     return CRleReader(text, kernel).Read();
 }
 
-CTextPattern ReadRleInBands(CRleBodyKernel kernel, std::string_view text, CStepPool& pool,
-                            int bands)
+CTextPattern ReadRleInBands(CCpuLevel kernel, std::string_view text, CStepPool& pool, int bands)
 {
     return CRleReader(text, kernel, &pool, bands).Read();
 }

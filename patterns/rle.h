@@ -17,6 +17,7 @@
 #pragma once
 
 #include "patterns/text_pattern.h"
+#include "platform/base/cpu_features.h"
 
 #include <cstddef>
 #include <string>
@@ -40,34 +41,23 @@ constexpr std::size_t kRleBandedBytes = std::size_t{256} * 1024;
 constexpr std::size_t kRleMinBandBytes = std::size_t{32} * 1024;
 constexpr int kRleBandsPerThread = 4;
 
-// The ways of reading the body's runs. Portable reads them byte by byte in
-// every build. Sse2, where the build has SSE2, reads 16 bytes of letters and
-// counts of one or two digits at once, storing each live run, and leaves
-// every other stretch of text to the portable way; Avx2, on processors with
-// AVX2, does the same forming each block's cells as one 64-bit mask. All give
-// the same pattern and the same refusals; ReadRle takes the fastest there is.
-enum class CRleBodyKernel
-{
-    Portable,
-    Sse2,
-    Avx2,
-};
+// The ways of reading the body's runs, one per processor level. Portable
+// reads them byte by byte in every build. Sse2, where the build has SSE2,
+// reads 16 bytes of letters and counts of one or two digits at once, storing
+// each live run, and leaves every other stretch of text to the portable way;
+// Avx2 (and the levels above it) does the same forming each block's cells as
+// one 64-bit mask. All give the same pattern and the same refusals; ReadRle
+// reads by the active processor level.
 
-// Whether this build and this processor can read with `kernel`.
-[[nodiscard]] bool IsRleBodyKernelAvailable(CRleBodyKernel kernel);
-
-// The fastest kernel this build and this processor have.
-[[nodiscard]] CRleBodyKernel FastestRleBodyKernel();
-
-// ReadRle with `kernel`, which must be available, on this thread (tests and
-// benchmarks).
-[[nodiscard]] CTextPattern ReadRleWith(CRleBodyKernel kernel, std::string_view text);
+// ReadRle by the kernel of `level`, which must not be above
+// DetectedCpuLevel(), on this thread (tests and benchmarks).
+[[nodiscard]] CTextPattern ReadRleWith(CCpuLevel level, std::string_view text);
 
 // ReadRleWith with the body cut into `bands` bands of rows (capped to 1 ...
 // kMaxStepBands) read on the pool's threads, whatever the text's size (tests
 // and benchmarks). The same pattern or refusal as ReadRleWith for every text.
-[[nodiscard]] CTextPattern ReadRleInBands(CRleBodyKernel kernel, std::string_view text,
-                                          CStepPool& pool, int bands);
+[[nodiscard]] CTextPattern ReadRleInBands(CCpuLevel kernel, std::string_view text, CStepPool& pool,
+                                          int bands);
 
 // The live cells of the playfield's current generation as RLE text, trimmed
 // to their box: a "#N name" line when the name is not empty (line ends in it

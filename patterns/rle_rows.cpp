@@ -27,8 +27,9 @@ class CRleBodyReader
 public:
     // `banded`: the grid already holds every row this reader may write, and
     // other readers write other rows of it at the same time.
-    CRleBodyReader(std::string_view text, CRleBodyKernel kernel, CTextPattern& pattern, bool banded)
-        : m_text(text), m_kernel(kernel), m_pattern(pattern), m_bBanded(banded)
+    CRleBodyReader(std::string_view text, CCpuLevel kernel, CTextPattern& pattern, bool banded)
+        : m_text(text), m_kernel(std::min(kernel, CCpuLevel::Avx2)), m_pattern(pattern),
+          m_bBanded(banded)
     {
         m_row.assign(kRleRowBytes, 0);
     }
@@ -67,7 +68,7 @@ private:
     void FinishRow(std::int64_t y, std::int64_t rowEnd);
 
     std::string_view m_text;
-    CRleBodyKernel m_kernel; // how the body is read where it can be
+    CCpuLevel m_kernel; // how the body is read where it can be
     CTextPattern& m_pattern;
     bool m_bBanded;
     std::vector<std::uint8_t> m_row;
@@ -134,11 +135,11 @@ bool CRleBodyReader::Read(std::size_t begin, std::size_t size, bool bandEnd, std
     for (std::size_t p = begin;; ++p)
     {
 #if BRIMORA_SSE2
-        if (m_kernel != CRleBodyKernel::Portable && p >= scalarUntil && s.nCount == 0 && p >= 3)
+        if (m_kernel != CCpuLevel::Portable && p >= scalarUntil && s.nCount == 0 && p >= 3)
         {
             const std::size_t start = p;
 #if BRIMORA_HAVE_AVX2_TARGET
-            if (m_kernel == CRleBodyKernel::Avx2)
+            if (m_kernel == CCpuLevel::Avx2)
                 p = ScanRleBlocksAvx2(text, p, size, row, m_blockBits.data(), s);
             else
 #endif
@@ -275,7 +276,7 @@ struct alignas(64) CRleBand
 struct CRleBandJob
 {
     std::string_view text;
-    CRleBodyKernel kernel = CRleBodyKernel::Portable;
+    CCpuLevel kernel = CCpuLevel::Portable;
     CTextPattern* pPattern = nullptr;
     std::int64_t nGridRows = 0; // the rows the grid holds
     std::vector<CRleBand> bands;
@@ -320,7 +321,7 @@ void ReadBand(void* context, int index)
 
 } // namespace
 
-CRleBodyResult ReadRleBody(std::string_view text, std::size_t begin, CRleBodyKernel kernel,
+CRleBodyResult ReadRleBody(std::string_view text, std::size_t begin, CCpuLevel kernel,
                            CTextPattern& pattern)
 {
     CRleBodyReader reader(text, kernel, pattern, false);
@@ -328,8 +329,8 @@ CRleBodyResult ReadRleBody(std::string_view text, std::size_t begin, CRleBodyKer
     return reader.GetResult();
 }
 
-bool ReadRleBodyInBands(std::string_view text, std::size_t begin, CRleBodyKernel kernel,
-                        CStepPool& pool, int bands, CTextPattern& pattern, CRleBodyResult& result)
+bool ReadRleBodyInBands(std::string_view text, std::size_t begin, CCpuLevel kernel, CStepPool& pool,
+                        int bands, CTextPattern& pattern, CRleBodyResult& result)
 {
     bands = std::clamp(bands, 1, kMaxStepBands);
     CRleBandJob job;

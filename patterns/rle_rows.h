@@ -24,8 +24,8 @@ struct CRleBodyResult
 
 // Reads the body from text[begin] to its '!' into the pattern's grid (empty
 // beforehand) with `kernel`, on this thread. Throws as ReadRle does.
-[[nodiscard]] CRleBodyResult ReadRleBody(std::string_view text, std::size_t begin,
-                                         CRleBodyKernel kernel, CTextPattern& pattern);
+[[nodiscard]] CRleBodyResult ReadRleBody(std::string_view text, std::size_t begin, CCpuLevel kernel,
+                                         CTextPattern& pattern);
 
 // ReadRleBody in `bands` bands of rows on the pool's threads: the text is cut
 // right after row ends, a first pass counts each band's rows, a second reads
@@ -35,6 +35,6 @@ struct CRleBodyResult
 // the first pass, too few row ends to cut at); the caller then reads the
 // body with ReadRleBody, which gives the result or the exact refusal. The
 // pool must be this thread's to use.
-[[nodiscard]] bool ReadRleBodyInBands(std::string_view text, std::size_t begin,
-                                      CRleBodyKernel kernel, CStepPool& pool, int bands,
-                                      CTextPattern& pattern, CRleBodyResult& result);
+[[nodiscard]] bool ReadRleBodyInBands(std::string_view text, std::size_t begin, CCpuLevel kernel,
+                                      CStepPool& pool, int bands, CTextPattern& pattern,
+                                      CRleBodyResult& result);

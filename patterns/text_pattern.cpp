@@ -345,12 +345,6 @@ CPatternPlacement PlacePattern(const CTextPattern& pattern, std::int32_t options
                         pattern.m_nFieldHeight, optionsWidth, optionsHeight, optionsBitmap);
 }
 
-bool IsStampKernelAvailable(CStampKernel kernel)
-{
-    return kernel == CStampKernel::Portable ||
-           (BRIMORA_HAVE_AVX2_TARGET != 0 && BRIMORA_SSE2 != 0 && CpuHasAvx2());
-}
-
 namespace
 {
 
@@ -362,7 +356,7 @@ std::size_t StampedRows(const CTextPattern& pattern)
 }
 
 // Sets the live cells of the pattern's rows firstRow ... endRow - 1.
-void StampRows(CStampKernel kernel, const CTextPattern& pattern, CPlayfield& playfield,
+void StampRows(CCpuLevel kernel, const CTextPattern& pattern, CPlayfield& playfield,
                std::int32_t left, std::int32_t top, std::size_t firstRow, std::size_t endRow)
 {
     const bool mirror = playfield.m_hBitmap != nullptr;
@@ -380,7 +374,7 @@ void StampRows(CStampKernel kernel, const CTextPattern& pattern, CPlayfield& pla
         BYTE* pixels = mirror ? playfield.m_bitmapRows[fieldY] + left : nullptr;
         std::size_t w = 0;
 #if BRIMORA_HAVE_AVX2_TARGET
-        if (kernel == CStampKernel::Avx2)
+        if (kernel >= CCpuLevel::Avx2)
         {
             if (mirror)
                 StampWordsAvx2<true>(bits, wholeWords, cells, pixels);
@@ -429,7 +423,7 @@ void FinishStamp(const CTextPattern& pattern, CPlayfield& playfield)
 
 struct CStampJob
 {
-    CStampKernel kernel = CStampKernel::Portable;
+    CCpuLevel kernel = CCpuLevel::Portable;
     const CTextPattern* pPattern = nullptr;
     CPlayfield* pPlayfield = nullptr;
     std::int32_t nLeft = 0;
@@ -452,8 +446,7 @@ void StampBand(void* context, int band)
 void StampPattern(const CTextPattern& pattern, CPlayfield& playfield, std::int32_t left,
                   std::int32_t top)
 {
-    static const CStampKernel fastest =
-        IsStampKernelAvailable(CStampKernel::Avx2) ? CStampKernel::Avx2 : CStampKernel::Portable;
+    const CCpuLevel fastest = ActiveCpuLevel();
     const auto cells = static_cast<std::int64_t>(StampedRows(pattern)) *
                        std::max<std::int64_t>(pattern.m_nWidth, 0);
     if (cells >= kBandedStampCells)
@@ -469,18 +462,18 @@ void StampPattern(const CTextPattern& pattern, CPlayfield& playfield, std::int32
     StampPatternWith(fastest, pattern, playfield, left, top);
 }
 
-void StampPatternWith(CStampKernel kernel, const CTextPattern& pattern, CPlayfield& playfield,
+void StampPatternWith(CCpuLevel level, const CTextPattern& pattern, CPlayfield& playfield,
                       std::int32_t left, std::int32_t top)
 {
-    StampRows(kernel, pattern, playfield, left, top, 0, StampedRows(pattern));
+    StampRows(level, pattern, playfield, left, top, 0, StampedRows(pattern));
     FinishStamp(pattern, playfield);
 }
 
-void StampPatternInBands(CStampKernel kernel, const CTextPattern& pattern, CPlayfield& playfield,
+void StampPatternInBands(CCpuLevel level, const CTextPattern& pattern, CPlayfield& playfield,
                          std::int32_t left, std::int32_t top, CStepPool& pool, int bands)
 {
     CStampJob job;
-    job.kernel = kernel;
+    job.kernel = level;
     job.pPattern = &pattern;
     job.pPlayfield = &playfield;
     job.nLeft = left;

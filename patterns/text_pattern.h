@@ -17,6 +17,8 @@
 // before the error adds the distance to the next multiple of 8).
 #pragma once
 
+#include "platform/base/cpu_features.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -166,20 +168,14 @@ constexpr std::int32_t kPatternCircleLimit = 500;
 void StampPattern(const CTextPattern& pattern, CPlayfield& playfield, std::int32_t left,
                   std::int32_t top);
 
-// The ways StampPattern sets the cells: Portable in every build, Avx2 (32
-// cells a vector, the mirror in the same pass) on processors with AVX2. Both
-// leave the same playfield; StampPattern takes the fastest there is.
-enum class CStampKernel
-{
-    Portable,
-    Avx2,
-};
+// The ways StampPattern sets the cells: the portable one in every build, and
+// from the Avx2 processor level up 32 cells a vector, the mirror in the same
+// pass. Both leave the same playfield; StampPattern stamps by the active
+// processor level.
 
-// Whether this build and this processor can stamp with `kernel`.
-[[nodiscard]] bool IsStampKernelAvailable(CStampKernel kernel);
-
-// StampPattern with `kernel`, which must be available (tests and benchmarks).
-void StampPatternWith(CStampKernel kernel, const CTextPattern& pattern, CPlayfield& playfield,
+// StampPattern by the kernel of `level`, which must not be above
+// DetectedCpuLevel() (tests and benchmarks).
+void StampPatternWith(CCpuLevel level, const CTextPattern& pattern, CPlayfield& playfield,
                       std::int32_t left, std::int32_t top);
 
 // Patterns of this many cells (grid rows times box width) or more are
@@ -192,7 +188,7 @@ constexpr int kStampBandsPerThread = 4;
 // StampPatternWith in `bands` bands of rows (capped to 1 ... kMaxStepBands
 // and the rows) on the pool's threads (tests and benchmarks). The same
 // playfield as StampPatternWith.
-void StampPatternInBands(CStampKernel kernel, const CTextPattern& pattern, CPlayfield& playfield,
+void StampPatternInBands(CCpuLevel level, const CTextPattern& pattern, CPlayfield& playfield,
                          std::int32_t left, std::int32_t top, CStepPool& pool, int bands);
 
 // A new playfield of the placement's size and bitmap mode with the pattern

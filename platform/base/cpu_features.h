@@ -3,13 +3,22 @@
 // BRIMORA_SSE2 is 1 where the compiler targets SSE2 (every x86-64) and the
 // build was not configured with BRIMORA_PORTABLE; code guards its SSE2 paths
 // with `#if BRIMORA_SSE2`, so a portable build compiles and tests every
-// fallback. BRIMORA_AVX2_TARGET marks a function compiled for AVX2 and called
-// only after CpuHasAvx2() said yes; BRIMORA_HAVE_AVX2_TARGET says whether such
+// fallback. BRIMORA_AVX2_TARGET marks a function compiled for AVX2 and
+// BRIMORA_AVX512_TARGET one compiled for AVX-512 (F, BW and VL);
+// BRIMORA_HAVE_AVX2_TARGET and BRIMORA_HAVE_AVX512_TARGET say whether such
 // functions exist in this build at all.
+//
+// Every kernel choice asks one question, CpuRuns(level): whether kernels of
+// that processor level may run. The levels are ordered, each one running on
+// the processors of the levels above it too, so a kernel user takes the
+// highest of its kernels that CpuRuns allows. Tests and benchmarks lower the
+// level for every kernel at once with SetCpuLevelForTesting.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #if defined(__SSE2__) && !defined(BRIMORA_PORTABLE)
 #define BRIMORA_SSE2 1
@@ -22,14 +31,50 @@
 #define BRIMORA_HAVE_AVX2_TARGET 1
 #define BRIMORA_AVX2_TARGET __attribute__((target("avx2")))
 #include <immintrin.h>
+#define BRIMORA_HAVE_AVX512_TARGET 1
+#define BRIMORA_AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512vl")))
 #else
 #define BRIMORA_HAVE_AVX2_TARGET 0
 #define BRIMORA_AVX2_TARGET
+#define BRIMORA_HAVE_AVX512_TARGET 0
+#define BRIMORA_AVX512_TARGET
 #endif
 
-// Whether the processor runs AVX2 instructions (false in a portable build and
-// where the build has no AVX2 functions). Asked once, then remembered.
-[[nodiscard]] bool CpuHasAvx2();
+// The processor levels the kernels are written for, lowest first.
+enum class CCpuLevel : std::uint8_t
+{
+    Portable, // plain C++, in every build
+    Sse2,     // SSE2 (every x86-64)
+    Avx2,     // AVX2
+    Avx512,   // AVX-512 F, BW and VL
+};
+
+// The level's name, as tests and benchmarks print it ("Portable", "Avx2" ...).
+[[nodiscard]] const char* CpuLevelName(CCpuLevel level);
+
+// The highest level this build has code for and this processor runs
+// (Portable in a portable build). Asked once, then remembered.
+[[nodiscard]] CCpuLevel DetectedCpuLevel();
+
+// The level the kernels choose by: DetectedCpuLevel(), or the lower one set
+// by SetCpuLevelForTesting.
+[[nodiscard]] CCpuLevel ActiveCpuLevel();
+
+// Whether kernels of `level` may run now (level <= ActiveCpuLevel()).
+[[nodiscard]] inline bool CpuRuns(CCpuLevel level)
+{
+    return level <= ActiveCpuLevel();
+}
+
+// Every level from Portable up to DetectedCpuLevel(), lowest first: the
+// levels a test runs each kernel user at.
+[[nodiscard]] std::vector<CCpuLevel> DetectedCpuLevels();
+
+// Tests and benchmarks: every kernel choice takes `level` as the processor's
+// (std::nullopt restores DetectedCpuLevel()). Returns false, changing
+// nothing, for a level above DetectedCpuLevel(). The choice is global: the
+// worker threads of a parallel run see it too.
+bool SetCpuLevelForTesting(std::optional<CCpuLevel> level);
 
 // Asks the processor for the cache line `ahead` bytes past `p`. A prefetch
 // never faults; the address is formed as an integer, so it may lie past the

@@ -169,6 +169,37 @@ TEST_F(FrameTest, FullScreenFromARestoredWindow_RemovesEverything_LeavingRestore
     EXPECT_FALSE(StoredView().has_value()) << "full-screen mode is not stored";
 }
 
+TEST_F(FrameTest, LeavingFullScreen_ThePanesShowWhatChangedMeanwhile_AtOnce)
+{
+    CMainFrame& frame = Show();
+    frame.ExecuteCommand(ID_GAME_RUNSTOP); // stopped
+    frame.OnIdleUpdateCmdUI();
+    frame.ExecuteCommand(ID_VIEW_FULLSCREEN);
+    // Cells drawn while the bar is hidden: nothing is written to it.
+    frame.m_wndView.OnEditClear();
+    frame.m_wndView.m_pPlayfield->m_current[1][1] = kCellAlive;
+    frame.m_wndView.m_pPlayfield->m_current[1][2] = kCellAlive;
+    frame.m_wndView.m_pPlayfield->m_current[1][3] = kCellAlive;
+    frame.m_wndView.m_pPlayfield->m_nPopulation = 3;
+    frame.ExecuteCommand(ID_VIEW_FULLSCREEN);
+    EXPECT_EQ(frame.m_wndStatusBar.GetPaneText(2), QStringLiteral("3"));
+}
+
+TEST_F(FrameTest, DroppedOrStartupFile_ThePanesShowItsGenerationAndPopulation_AtOnce)
+{
+    CMainFrame& frame = Show();
+    for (int i = 0; i < 3; ++i)
+        frame.m_wndView.OnTimer(0);
+    frame.ExecuteCommand(ID_GAME_RUNSTOP);
+    frame.OnIdleUpdateCmdUI();
+    ASSERT_EQ(frame.m_wndStatusBar.GetPaneText(1), QStringLiteral("3"));
+    // The way in of a drop and of the file named at start-up, with no update
+    // pass after it.
+    frame.m_wndView.OpenPattern(QStringLiteral(":/patterns/glider.rle"));
+    EXPECT_EQ(frame.m_wndStatusBar.GetPaneText(1), QStringLiteral("0"));
+    EXPECT_EQ(frame.m_wndStatusBar.GetPaneText(2), QStringLiteral("5"));
+}
+
 TEST_F(FrameTest, FullScreen_BringsBackOnlyTheBarsThatWereVisible)
 {
     CMainFrame& frame = Show();

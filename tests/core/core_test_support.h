@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/playfield.h"
-#include "core/step_kernel.h"
+#include "platform/base/cpu_features.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-// Kernels by name in test output.
-inline void PrintTo(CStepKernel kernel, std::ostream* out)
+// Processor levels by name in test output.
+inline void PrintTo(CCpuLevel level, std::ostream* out)
 {
-    *out << (kernel == CStepKernel::Avx2 ? "Avx2" : "Portable");
+    *out << CpuLevelName(level);
 }
 
 namespace core_test
@@ -185,27 +185,24 @@ inline void FillRandom(CPlayfield& field, std::uint32_t seed)
     field.m_history.push_back(field.m_nPopulation);
 }
 
-// Every interior kernel this machine can run.
-inline std::vector<CStepKernel> AvailableKernels()
+// Every processor level this build and machine run, so that each kernel
+// choice is made at each of them.
+inline std::vector<CCpuLevel> AvailableKernels()
 {
-    std::vector<CStepKernel> kernels;
-    for (CStepKernel kernel : {CStepKernel::Portable, CStepKernel::Avx2})
-        if (IsStepKernelAvailable(kernel))
-            kernels.push_back(kernel);
-    return kernels;
+    return DetectedCpuLevels();
 }
 
-inline std::string KernelName(const ::testing::TestParamInfo<CStepKernel>& info)
+inline std::string KernelName(const ::testing::TestParamInfo<CCpuLevel>& info)
 {
-    return info.param == CStepKernel::Avx2 ? "Avx2" : "Portable";
+    return CpuLevelName(info.param);
 }
 
-// Runs each test once per available kernel.
-class KernelTest : public ::testing::TestWithParam<CStepKernel>
+// Runs each test once per processor level, every kernel choosing by it.
+class KernelTest : public ::testing::TestWithParam<CCpuLevel>
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(SetStepKernelForTesting(GetParam())); }
-    void TearDown() override { SetStepKernelForTesting(std::nullopt); }
+    void SetUp() override { ASSERT_TRUE(SetCpuLevelForTesting(GetParam())); }
+    void TearDown() override { SetCpuLevelForTesting(std::nullopt); }
 };
 
 // The rows padded on the right with empty cells to `width`, so that a small

@@ -154,29 +154,4 @@ TEST_P(StepReferenceTest, SettledField_ReturnsFalseLikeTheReference)
 INSTANTIATE_TEST_SUITE_P(Kernels, StepReferenceTest, ::testing::ValuesIn(AvailableKernels()),
                          KernelName);
 
-TEST(StepKernelTest, Avx2IsAvailableExactlyWhenTheBuildAndTheProcessorHaveIt)
-{
-    // CpuHasAvx2 is false in a build without AVX2 functions (see
-    // processor_kernels_test.cpp), and the automatic choice takes AVX2 when it can.
-    EXPECT_EQ(IsStepKernelAvailable(CStepKernel::Avx2), CpuHasAvx2());
-    if (IsStepKernelAvailable(CStepKernel::Avx2))
-    {
-        EXPECT_EQ(ActiveStepKernel(), CStepKernel::Avx2);
-    }
-    EXPECT_TRUE(IsStepKernelAvailable(CStepKernel::Portable));
-}
-
-TEST(StepKernelTest, ForcingAKernel_ChangesTheActiveOne_AndResetRestoresTheChoice)
-{
-    const CStepKernel automatic = ActiveStepKernel();
-    ASSERT_TRUE(SetStepKernelForTesting(CStepKernel::Portable));
-    EXPECT_EQ(ActiveStepKernel(), CStepKernel::Portable);
-    ASSERT_TRUE(SetStepKernelForTesting(std::nullopt));
-    EXPECT_EQ(ActiveStepKernel(), automatic);
-    if (!IsStepKernelAvailable(CStepKernel::Avx2))
-    {
-        EXPECT_FALSE(SetStepKernelForTesting(CStepKernel::Avx2));
-    }
-}
-
 } // namespace

@@ -39,7 +39,7 @@ std::vector<CScanner> Scanners()
     scanners.push_back({"sse2", &FindStringSpecialSse2});
 #endif
 #if BRIMORA_HAVE_AVX2_TARGET
-    if (CpuHasAvx2())
+    if (DetectedCpuLevel() >= CCpuLevel::Avx2)
         scanners.push_back({"avx2", &FindStringSpecialAvx2});
 #endif
     return scanners;

@@ -83,17 +83,17 @@ template <typename Read> CReadResult ReadBy(Read read, const std::string& text)
 }
 
 // ReadBy with `kernel`, on one thread.
-CReadResult ReadWith(CRleBodyKernel kernel, const std::string& text)
+CReadResult ReadWith(CCpuLevel kernel, const std::string& text)
 {
     return ReadBy([kernel](std::string_view bytes) { return ReadRleWith(kernel, bytes); }, text);
 }
 
-std::vector<CRleBodyKernel> FastKernels()
+std::vector<CCpuLevel> FastKernels()
 {
-    std::vector<CRleBodyKernel> kernels;
-    for (const CRleBodyKernel kernel : {CRleBodyKernel::Sse2, CRleBodyKernel::Avx2})
+    std::vector<CCpuLevel> kernels;
+    for (const CCpuLevel kernel : {CCpuLevel::Sse2, CCpuLevel::Avx2})
     {
-        if (IsRleBodyKernelAvailable(kernel))
+        if (kernel <= DetectedCpuLevel())
             kernels.push_back(kernel);
     }
     return kernels;
@@ -175,7 +175,7 @@ std::string RandomText(std::mt19937& random, bool rare)
 
 TEST(RleKernels, RandomTexts_GiveWhatThePortableReaderGives)
 {
-    const std::vector<CRleBodyKernel> kernels = FastKernels();
+    const std::vector<CCpuLevel> kernels = FastKernels();
     if (kernels.empty())
         GTEST_SKIP() << "this build has no kernel but the portable one";
     std::mt19937 random(20261222);
@@ -184,9 +184,9 @@ TEST(RleKernels, RandomTexts_GiveWhatThePortableReaderGives)
     for (int i = 0; i < 600; ++i)
     {
         const std::string text = RandomText(random, i % 3 == 0);
-        const CReadResult expected = ReadWith(CRleBodyKernel::Portable, text);
+        const CReadResult expected = ReadWith(CCpuLevel::Portable, text);
         (expected.strRefusal.empty() ? accepted : refused) += 1;
-        for (const CRleBodyKernel kernel : kernels)
+        for (const CCpuLevel kernel : kernels)
         {
             ASSERT_EQ(ReadWith(kernel, text), expected)
                 << "kernel " << static_cast<int>(kernel) << ", text " << i << ":\n"
@@ -223,10 +223,10 @@ TEST(RleKernels, BlockEdges_GiveWhatThePortableReaderGives)
     texts.push_back("x = 0, y = 0\n" + rows + "o!");
     texts.push_back("x = 0, y = 0\n" + rows + "!");
 
-    for (const CRleBodyKernel kernel : FastKernels())
+    for (const CCpuLevel kernel : FastKernels())
     {
         for (const std::string& text : texts)
-            EXPECT_EQ(ReadWith(kernel, text), ReadWith(CRleBodyKernel::Portable, text)) << text;
+            EXPECT_EQ(ReadWith(kernel, text), ReadWith(CCpuLevel::Portable, text)) << text;
     }
 }
 
@@ -269,8 +269,8 @@ TEST(RleBands, RandomTexts_GiveWhatOneThreadGives)
     std::vector<std::unique_ptr<CStepPool>> pools;
     for (const int threads : {1, 2, 3, 5})
         pools.push_back(std::make_unique<CStepPool>(threads));
-    std::vector<CRleBodyKernel> kernels = FastKernels();
-    kernels.push_back(CRleBodyKernel::Portable);
+    std::vector<CCpuLevel> kernels = FastKernels();
+    kernels.push_back(CCpuLevel::Portable);
     std::mt19937 random(20261223);
     int banded = 0;
     int accepted = 0;
@@ -278,7 +278,7 @@ TEST(RleBands, RandomTexts_GiveWhatOneThreadGives)
     for (int i = 0; i < 600; ++i)
     {
         const std::string text = BandedText(random, i % 3 == 0);
-        const CRleBodyKernel kernel = kernels[static_cast<std::size_t>(i) % kernels.size()];
+        const CCpuLevel kernel = kernels[static_cast<std::size_t>(i) % kernels.size()];
         const CReadResult expected = ReadWith(kernel, text);
         (expected.strRefusal.empty() ? accepted : refused) += 1;
         CStepPool& pool = *pools[static_cast<std::size_t>(i) % pools.size()];
@@ -332,22 +332,11 @@ TEST(RleBands, LargeText_ReadRleGivesWhatOneThreadGives)
     std::string text = FormatRle(*playfield, "soup");
     ASSERT_GE(text.size(), kRleBandedBytes);
     auto read = [](std::string_view bytes) { return ReadRle(bytes); };
-    EXPECT_EQ(ReadBy(read, text), ReadWith(CRleBodyKernel::Portable, text));
+    EXPECT_EQ(ReadBy(read, text), ReadWith(CCpuLevel::Portable, text));
     text[text.size() - 100] = '?';
     const CReadResult refused = ReadBy(read, text);
     EXPECT_NE(refused.strRefusal, "");
-    EXPECT_EQ(refused, ReadWith(CRleBodyKernel::Portable, text));
-}
-
-TEST(TextPatternKernels, Availability)
-{
-    EXPECT_TRUE(IsRleBodyKernelAvailable(CRleBodyKernel::Portable));
-    EXPECT_TRUE(IsStampKernelAvailable(CStampKernel::Portable));
-#ifdef BRIMORA_PORTABLE
-    EXPECT_FALSE(IsRleBodyKernelAvailable(CRleBodyKernel::Sse2));
-    EXPECT_FALSE(IsRleBodyKernelAvailable(CRleBodyKernel::Avx2));
-    EXPECT_FALSE(IsStampKernelAvailable(CStampKernel::Avx2));
-#endif
+    EXPECT_EQ(refused, ReadWith(CCpuLevel::Portable, text));
 }
 
 // The cells of a playfield's current generation and of its mirror, row by
@@ -374,7 +363,7 @@ std::string Cells(const CPlayfield& playfield)
 
 TEST(StampKernels, RandomPatterns_GiveThePortablePlayfield)
 {
-    if (!IsStampKernelAvailable(CStampKernel::Avx2))
+    if (DetectedCpuLevel() < CCpuLevel::Avx2)
         GTEST_SKIP() << "this build or processor has no vector stamp";
     std::mt19937 random(7);
     for (int i = 0; i < 120; ++i)
@@ -402,8 +391,8 @@ TEST(StampKernels, RandomPatterns_GiveThePortablePlayfield)
 
         auto plain = std::make_unique<CPlayfield>(width, height, mirror);
         auto vector = std::make_unique<CPlayfield>(width, height, mirror);
-        StampPatternWith(CStampKernel::Portable, pattern, *plain, left, top);
-        StampPatternWith(CStampKernel::Avx2, pattern, *vector, left, top);
+        StampPatternWith(CCpuLevel::Portable, pattern, *plain, left, top);
+        StampPatternWith(CCpuLevel::Avx2, pattern, *vector, left, top);
         ASSERT_EQ(Cells(*vector), Cells(*plain))
             << "pattern " << i << ": " << pattern.m_nWidth << " x " << pattern.m_nHeight << " at "
             << left << ", " << top << (mirror ? " with" : " without") << " mirror";
@@ -414,9 +403,9 @@ TEST(StampKernels, RandomPatterns_GiveThePortablePlayfield)
 // one thread gives, mirror included, whatever the bands and threads.
 TEST(StampBands, RandomPatterns_GiveTheOneThreadPlayfield)
 {
-    std::vector<CStampKernel> kernels = {CStampKernel::Portable};
-    if (IsStampKernelAvailable(CStampKernel::Avx2))
-        kernels.push_back(CStampKernel::Avx2);
+    std::vector<CCpuLevel> kernels = {CCpuLevel::Portable};
+    if (DetectedCpuLevel() >= CCpuLevel::Avx2)
+        kernels.push_back(CCpuLevel::Avx2);
     std::vector<std::unique_ptr<CStepPool>> pools;
     for (const int threads : {1, 2, 3})
         pools.push_back(std::make_unique<CStepPool>(threads));
@@ -440,7 +429,7 @@ TEST(StampBands, RandomPatterns_GiveTheOneThreadPlayfield)
         const std::int32_t top = static_cast<std::int32_t>(random() % 5);
         const std::int32_t width = pattern.m_nWidth + left + 7;
         const std::int32_t height = pattern.m_nHeight + top + 3;
-        const CStampKernel kernel = kernels[static_cast<std::size_t>(i) % kernels.size()];
+        const CCpuLevel kernel = kernels[static_cast<std::size_t>(i) % kernels.size()];
         auto one = std::make_unique<CPlayfield>(width, height, mirror);
         StampPatternWith(kernel, pattern, *one, left, top);
         for (const int bands : {2, 5, 64})

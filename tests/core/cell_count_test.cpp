@@ -1,8 +1,6 @@
-// The processor-specific choices every kernel user shares: AVX2 detection and
-// what a portable build leaves out, and the live-cell counter over every
-// kernel this build and processor run, against a plain count.
+// The live-cell counter over every kernel this build and processor run,
+// against a plain count.
 #include "core/cell_count.h"
-#include "core/step_kernel.h"
 #include "platform/base/cpu_features.h"
 
 #include <gtest/gtest.h>
@@ -15,30 +13,6 @@
 
 namespace
 {
-
-TEST(ProcessorFeatures, Avx2IsReportedExactlyWhenTheBuildHasAvx2CodeAndTheProcessorRunsIt)
-{
-#if BRIMORA_HAVE_AVX2_TARGET
-    __builtin_cpu_init();
-    EXPECT_EQ(CpuHasAvx2(), __builtin_cpu_supports("avx2") != 0);
-#else
-    EXPECT_FALSE(CpuHasAvx2());
-#endif
-    // The libraries were compiled with the same choice as this test.
-    EXPECT_EQ(IsStepKernelAvailable(CStepKernel::Avx2), CpuHasAvx2());
-    EXPECT_EQ(IsCellCountKernelAvailable(CCellCountKernel::Avx2), CpuHasAvx2());
-    EXPECT_TRUE(IsCellCountKernelAvailable(CCellCountKernel::Portable));
-}
-
-#if defined(BRIMORA_PORTABLE)
-TEST(ProcessorFeatures, PortableBuild_UsesNoSse2AndHasNoAvx2Kernels)
-{
-    EXPECT_EQ(BRIMORA_SSE2, 0);
-    EXPECT_EQ(BRIMORA_HAVE_AVX2_TARGET, 0);
-    EXPECT_FALSE(IsStepKernelAvailable(CStepKernel::Avx2));
-    EXPECT_FALSE(IsCellCountKernelAvailable(CCellCountKernel::Avx2));
-}
-#endif
 
 using CountFunction = std::uint32_t (*)(const CellState*, std::size_t);
 
@@ -53,12 +27,12 @@ std::vector<CCounter> Counters()
 {
     std::vector<CCounter> counters = {{"dispatched", &CountAliveCells},
                                       {"portable", [](const CellState* cells, std::size_t count) {
-                                           return CountAliveCellsWith(CCellCountKernel::Portable,
-                                                                      cells, count);
+                                           return CountAliveCellsWith(CCpuLevel::Portable, cells,
+                                                                      count);
                                        }}};
-    if (IsCellCountKernelAvailable(CCellCountKernel::Avx2))
+    if (DetectedCpuLevel() >= CCpuLevel::Avx2)
         counters.push_back({"avx2", [](const CellState* cells, std::size_t count)
-                            { return CountAliveCellsWith(CCellCountKernel::Avx2, cells, count); }});
+                            { return CountAliveCellsWith(CCpuLevel::Avx2, cells, count); }});
     return counters;
 }
 

@@ -1,0 +1,276 @@
+// The ages as a 5-bit counter per cell, each bit a plane: a0 ... a4.
+//
+// One generation, with n the cell's next live bit:
+//   saturated  s = (age == 25)       = a4 & a3 & a0 (no age above 25 occurs,
+//                                      and 25 = 11001 is the only one below
+//                                      32 with those three bits)
+//   fades        = ~n & ~s & (age >= 12), age >= 12 = a4 | (a3 & a2)
+//   age + 1 where not saturated: a ripple carry c = ~s, a_p ^= c, c &= old a_p
+//   a live cell: every plane cleared, a_p &= ~n.
+// The fading words of a row are or-ed together and tested once.
+//
+// Writing the ages as bytes spreads each plane's bits over bytes: byte b of
+// 64 cells takes bit b of each plane, shifted to bit p. The AVX2 kernel does
+// 32 cells at once: every byte of a vector gets the plane word's byte that
+// holds its cell (a byte shuffle), tests its own bit (an and and a compare,
+// -1 where set), and the planes from 4 down to 0 are gathered as
+// acc = 2 acc + bit.
+#include "core/bit_ages.h"
+
+#include "platform/base/cpu_features.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#if defined(__GNUC__) || defined(__clang__)
+#define BRIMORA_RESTRICT __restrict__
+// The loops are inlined into each kernel so that each is vectorised for its
+// own instruction set.
+#define BRIMORA_ALWAYS_INLINE [[gnu::always_inline]] inline
+#else
+#define BRIMORA_RESTRICT
+#define BRIMORA_ALWAYS_INLINE inline
+#endif
+
+namespace
+{
+
+constexpr int kPlanes = CBitAges::kPlanes;
+
+// The plane words of an empty cell, 25 = 11001.
+constexpr std::array<std::uint64_t, kPlanes> kEmptyPlanes{~std::uint64_t{0}, 0, 0,
+                                                          ~std::uint64_t{0}, ~std::uint64_t{0}};
+
+// The five planes of one row.
+struct CPlaneRow
+{
+    std::uint64_t* p0;
+    std::uint64_t* p1;
+    std::uint64_t* p2;
+    std::uint64_t* p3;
+    std::uint64_t* p4;
+};
+
+// The counter of the opening comment for `count` words from `first`; the
+// fading bits or-ed into fading.
+BRIMORA_ALWAYS_INLINE void
+AdvanceWords(const std::uint64_t* BRIMORA_RESTRICT alive, std::uint64_t* BRIMORA_RESTRICT p0,
+             std::uint64_t* BRIMORA_RESTRICT p1, std::uint64_t* BRIMORA_RESTRICT p2,
+             std::uint64_t* BRIMORA_RESTRICT p3, std::uint64_t* BRIMORA_RESTRICT p4, int first,
+             int count, std::uint64_t& fading)
+{
+    std::uint64_t fades = 0;
+    for (int i = first; i < first + count; ++i)
+    {
+        const std::uint64_t n = alive[i];
+        const std::uint64_t a0 = p0[i];
+        const std::uint64_t a1 = p1[i];
+        const std::uint64_t a2 = p2[i];
+        const std::uint64_t a3 = p3[i];
+        const std::uint64_t a4 = p4[i];
+        const std::uint64_t saturated = a4 & a3 & a0;
+        fades |= ~(n | saturated) & (a4 | (a3 & a2));
+        std::uint64_t carry = ~saturated;
+        p0[i] = (a0 ^ carry) & ~n;
+        carry &= a0;
+        p1[i] = (a1 ^ carry) & ~n;
+        carry &= a1;
+        p2[i] = (a2 ^ carry) & ~n;
+        carry &= a2;
+        p3[i] = (a3 ^ carry) & ~n;
+        carry &= a3;
+        p4[i] = (a4 ^ carry) & ~n;
+    }
+    fading |= fades;
+}
+
+// Words per block: a loop of a fixed trip count, which the compiler
+// vectorises without run-time checks. (Blocks can't overlap as the step's
+// do: a word aged twice would be two generations older.)
+constexpr int kWordBlock = 8;
+
+BRIMORA_ALWAYS_INLINE std::uint64_t AdvanceRowWords(const std::uint64_t* alive, CPlaneRow row,
+                                                    int words)
+{
+    std::uint64_t fading = 0;
+    int i = 0;
+    for (; i + kWordBlock <= words; i += kWordBlock)
+        AdvanceWords(alive + i, row.p0 + i, row.p1 + i, row.p2 + i, row.p3 + i, row.p4 + i, 0,
+                     kWordBlock, fading);
+    AdvanceWords(alive, row.p0, row.p1, row.p2, row.p3, row.p4, i, words - i, fading);
+    return fading;
+}
+
+using AdvanceKernel = std::uint64_t (*)(const std::uint64_t* alive, CPlaneRow row, int words);
+
+std::uint64_t PortableAdvance(const std::uint64_t* alive, CPlaneRow row, int words)
+{
+    return AdvanceRowWords(alive, row, words);
+}
+
+// The bytes of 64 cells from their five plane words, portably: each byte of
+// the planes spread to eight bytes of 0 or 1 through a table, shifted to its
+// plane's bit.
+struct CSpreadTable
+{
+    std::array<std::uint64_t, 256> bytes{};
+    constexpr CSpreadTable()
+    {
+        for (unsigned v = 0; v < 256; ++v)
+            for (unsigned b = 0; b < 8; ++b)
+                bytes[v] |= std::uint64_t{(v >> b) & 1u} << (8 * b);
+    }
+};
+
+constexpr CSpreadTable kSpread;
+
+void PortableWriteWord(const std::array<std::uint64_t, kPlanes>& planes, CellState* out)
+{
+    for (int part = 0; part < 8; ++part)
+    {
+        std::uint64_t bytes = 0;
+        for (int p = 0; p < kPlanes; ++p)
+            bytes |= kSpread.bytes[(planes[static_cast<std::size_t>(p)] >> (8 * part)) & 0xFFu]
+                     << p;
+        std::memcpy(out + 8 * part, &bytes, sizeof bytes);
+    }
+}
+
+using WriteWordKernel = void (*)(const std::array<std::uint64_t, kPlanes>& planes, CellState* out);
+
+#if BRIMORA_HAVE_AVX2_TARGET
+
+BRIMORA_AVX2_TARGET std::uint64_t Avx2Advance(const std::uint64_t* alive, CPlaneRow row, int words)
+{
+    return AdvanceRowWords(alive, row, words);
+}
+
+BRIMORA_AVX2_TARGET void Avx2WriteWord(const std::array<std::uint64_t, kPlanes>& planes,
+                                       CellState* out)
+{
+    // Cells 0 ... 15 in the low lane take bytes 0 and 1 of the word, cells
+    // 16 ... 31 in the high lane bytes 2 and 3; the second half of the
+    // cells bytes 4 ... 7.
+    const __m256i lowHalf = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2,
+                                             2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
+    const __m256i highHalf = _mm256_add_epi8(lowHalf, _mm256_set1_epi8(4));
+    const __m256i bits = _mm256_set1_epi64x(static_cast<long long>(0x8040'2010'0804'0201u));
+    __m256i low = _mm256_setzero_si256();
+    __m256i high = _mm256_setzero_si256();
+    for (int p = kPlanes - 1; p >= 0; --p)
+    {
+        const __m256i word =
+            _mm256_set1_epi64x(static_cast<long long>(planes[static_cast<std::size_t>(p)]));
+        const __m256i lowSet =
+            _mm256_cmpeq_epi8(_mm256_and_si256(_mm256_shuffle_epi8(word, lowHalf), bits), bits);
+        const __m256i highSet =
+            _mm256_cmpeq_epi8(_mm256_and_si256(_mm256_shuffle_epi8(word, highHalf), bits), bits);
+        low = _mm256_sub_epi8(_mm256_add_epi8(low, low), lowSet);
+        high = _mm256_sub_epi8(_mm256_add_epi8(high, high), highSet);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), low);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), high);
+}
+
+#endif
+
+AdvanceKernel ActiveAdvanceKernel()
+{
+#if BRIMORA_HAVE_AVX2_TARGET
+    if (CpuRuns(CCpuLevel::Avx2))
+        return Avx2Advance;
+#endif
+    return PortableAdvance;
+}
+
+WriteWordKernel ActiveWriteWordKernel()
+{
+#if BRIMORA_HAVE_AVX2_TARGET
+    if (CpuRuns(CCpuLevel::Avx2))
+        return Avx2WriteWord;
+#endif
+    return PortableWriteWord;
+}
+
+} // namespace
+
+CBitAges::CBitAges(std::int32_t width, std::int32_t height)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    m_nWidth = width;
+    m_nHeight = height;
+    m_nRowWords = (width + 63) / 64;
+    m_nPlaneWords = static_cast<std::size_t>(m_nRowWords) * static_cast<std::size_t>(height);
+    m_words.resize(m_nPlaneWords * kPlanes);
+    for (int p = 0; p < kPlanes; ++p)
+        std::fill_n(m_words.begin() + static_cast<std::ptrdiff_t>(WordIndex(0, p)), m_nPlaneWords,
+                    kEmptyPlanes[static_cast<std::size_t>(p)]);
+}
+
+void CBitAges::LoadRow(std::int32_t y, const CellState* cells)
+{
+    for (std::int32_t i = 0; i < m_nRowWords; ++i)
+    {
+        std::array<std::uint64_t, kPlanes> planes = kEmptyPlanes;
+        const std::int32_t cellsInWord = std::min<std::int32_t>(64, m_nWidth - 64 * i);
+        const std::uint64_t inside =
+            cellsInWord == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << cellsInWord) - 1;
+        for (int p = 0; p < kPlanes; ++p)
+            planes[static_cast<std::size_t>(p)] &= ~inside;
+        for (std::int32_t b = 0; b < cellsInWord; ++b)
+        {
+            const unsigned age = std::min<unsigned>(cells[64 * i + b], kCellEmpty);
+            for (int p = 0; p < kPlanes; ++p)
+                planes[static_cast<std::size_t>(p)] |= std::uint64_t{(age >> p) & 1u} << b;
+        }
+        for (int p = 0; p < kPlanes; ++p)
+            m_words[WordIndex(y, p) + static_cast<std::size_t>(i)] =
+                planes[static_cast<std::size_t>(p)];
+    }
+}
+
+void CBitAges::WriteRow(std::int32_t y, CellState* cells) const
+{
+    const WriteWordKernel kernel = ActiveWriteWordKernel();
+    const std::int32_t whole = m_nWidth / 64;
+    std::array<std::uint64_t, kPlanes> planes{};
+    auto gather = [&](std::int32_t i)
+    {
+        for (int p = 0; p < kPlanes; ++p)
+            planes[static_cast<std::size_t>(p)] =
+                m_words[WordIndex(y, p) + static_cast<std::size_t>(i)];
+    };
+    for (std::int32_t i = 0; i < whole; ++i)
+    {
+        gather(i);
+        kernel(planes, cells + 64 * i);
+    }
+    if (whole < m_nRowWords)
+    {
+        // The last word's cells through a buffer: the row ends inside it.
+        std::array<CellState, 64> last{};
+        gather(whole);
+        kernel(planes, last.data());
+        std::memcpy(cells + 64 * whole, last.data(), static_cast<std::size_t>(m_nWidth % 64));
+    }
+}
+
+CellState CBitAges::GetAge(std::int32_t x, std::int32_t y) const
+{
+    unsigned age = 0;
+    for (int p = 0; p < kPlanes; ++p)
+        age |= static_cast<unsigned>(
+                   (m_words[WordIndex(y, p) + static_cast<std::size_t>(x / 64)] >> (x % 64)) & 1u)
+               << p;
+    return static_cast<CellState>(age);
+}
+
+bool CBitAges::AdvanceRow(std::int32_t y, const std::uint64_t* alive)
+{
+    std::uint64_t* base = m_words.data() + WordIndex(y, 0);
+    const CPlaneRow row{base, base + m_nPlaneWords, base + 2 * m_nPlaneWords,
+                        base + 3 * m_nPlaneWords, base + 4 * m_nPlaneWords};
+    return ActiveAdvanceKernel()(alive, row, m_nRowWords) != 0;
+}

@@ -1,0 +1,81 @@
+// The fading states of a packed field (core/bit_life.h) kept bit-sliced: the
+// age of a cell, "generations since it was last alive" saturating at the
+// empty state, as five planes of bits, 64 cells to a word, so that a
+// generation's ages cost a few bitwise operations per 64 cells.
+//
+//     CBitAges ages(width, height);
+//     ages.LoadRow(y, playfield.m_current[y]);        // the byte states
+//     ...
+//     fading |= ages.AdvanceRows(first, last, nextAlive);  // per generation
+//     ...
+//     ages.WriteRow(y, cells);                       // the drawn generation
+//
+// A cell's age is its CellState: 0 alive, 1 ... 24 dead for that many
+// generations, 25 (kCellEmpty) empty. Plane p holds bit p of every age. The
+// ages follow the live cells of each new generation whatever the rule that
+// made them: a live cell's age becomes 0, every other cell's age rises by
+// one up to 25. The fading flag of a generation is raised, as
+// CPlayfield::Step raises it, by a cell that is not alive in it and whose age
+// was 12 ... 24 before it.
+//
+// Layout: bit b of word i of row y is cell x = 64 i + b, the words of a row
+// side by side (GetRowWords() of them), the rows one after another; the bits
+// past the width hold 25 and never change, since those cells never live.
+#pragma once
+
+#include "core/playfield.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class CBitAges
+{
+public:
+    static constexpr int kPlanes = 5;
+
+    // A field of width x height empty cells (age 25); a side of 0 (or less)
+    // gives a field with no cells. Throws std::bad_alloc when the memory
+    // can't be had.
+    CBitAges(std::int32_t width, std::int32_t height);
+
+    [[nodiscard]] std::int32_t GetWidth() const { return m_nWidth; }
+    [[nodiscard]] std::int32_t GetHeight() const { return m_nHeight; }
+    [[nodiscard]] std::int32_t GetRowWords() const { return m_nRowWords; }
+
+    // Sets the ages of row y (0 <= y < height) to the byte states of `cells`
+    // (width states, each 0 ... 25).
+    void LoadRow(std::int32_t y, const CellState* cells);
+    // Writes the ages of row y as byte states into `cells` (width bytes).
+    void WriteRow(std::int32_t y, CellState* cells) const;
+    // The age of cell (x, y), which must lie inside.
+    [[nodiscard]] CellState GetAge(std::int32_t x, std::int32_t y) const;
+
+    // Ages rows first ... last - 1 by one generation whose live cells are
+    // given, row y by alive(y) (GetRowWords() words, the bits past the width
+    // clear); returns whether a cell faded (was 12 ... 24 and is not alive).
+    // Calls for disjoint rows may run at the same time.
+    template <typename AliveRows>
+    bool AdvanceRows(std::int32_t first, std::int32_t last, AliveRows alive)
+    {
+        bool fading = false;
+        for (std::int32_t y = first; y < last; ++y)
+            fading = AdvanceRow(y, alive(y)) || fading;
+        return fading;
+    }
+    // AdvanceRows for one row.
+    bool AdvanceRow(std::int32_t y, const std::uint64_t* alive);
+
+private:
+    [[nodiscard]] std::size_t WordIndex(std::int32_t y, int plane) const
+    {
+        return static_cast<std::size_t>(plane) * m_nPlaneWords +
+               static_cast<std::size_t>(y) * static_cast<std::size_t>(m_nRowWords);
+    }
+
+    std::int32_t m_nWidth = 0;
+    std::int32_t m_nHeight = 0;
+    std::int32_t m_nRowWords = 0;
+    std::size_t m_nPlaneWords = 0;      // words of one plane
+    std::vector<std::uint64_t> m_words; // plane 0, then plane 1, ...
+};

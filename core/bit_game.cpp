@@ -1,0 +1,132 @@
+#include "core/bit_game.h"
+
+#include "core/playfield.h"
+#include "core/step_pool.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
+namespace
+{
+
+// Rows stepped before their ages are advanced: the new rows are still in
+// the nearest cache when their ages read them.
+constexpr std::int32_t kRowsPerPass = 8;
+
+// A band's results, each on its own cache line.
+struct alignas(64) CGameBandResult
+{
+    CBitGeneration generation;
+};
+
+struct CGameBandJob
+{
+    CBitGame* pGame = nullptr;
+    int nBands = 0;
+    std::array<CGameBandResult, kMaxStepBands> results{};
+};
+
+struct CWriteBandJob
+{
+    const CBitAges* pAges = nullptr;
+    CPlayfield* pPlayfield = nullptr;
+    int nBands = 0;
+};
+
+std::int32_t BandEdge(std::int32_t height, int band, int bands)
+{
+    return static_cast<std::int32_t>(std::int64_t{height} * band / bands);
+}
+
+void StepGameBand(void* context, int band)
+{
+    auto& job = *static_cast<CGameBandJob*>(context);
+    const std::int32_t height = job.pGame->GetHeight();
+    job.results[static_cast<std::size_t>(band)].generation = job.pGame->StepRows(
+        BandEdge(height, band, job.nBands), BandEdge(height, band + 1, job.nBands));
+}
+
+void WriteRows(const CBitAges& ages, CPlayfield& playfield, std::int32_t first, std::int32_t last)
+{
+    for (std::int32_t y = first; y < last; ++y)
+        ages.WriteRow(y, playfield.m_current[static_cast<std::size_t>(y)]);
+}
+
+void WriteBand(void* context, int band)
+{
+    auto& job = *static_cast<CWriteBandJob*>(context);
+    const std::int32_t height = job.pAges->GetHeight();
+    WriteRows(*job.pAges, *job.pPlayfield, BandEdge(height, band, job.nBands),
+              BandEdge(height, band + 1, job.nBands));
+}
+
+} // namespace
+
+CBitGame::CBitGame(const CPlayfield& playfield)
+    : m_life(PackPlayfield(playfield)), m_ages(m_life.GetWidth(), m_life.GetHeight())
+{
+    for (std::int32_t y = 0; y < m_ages.GetHeight(); ++y)
+        m_ages.LoadRow(y, playfield.m_current[static_cast<std::size_t>(y)]);
+}
+
+CBitGeneration CBitGame::StepRows(std::int32_t first, std::int32_t last)
+{
+    CBitGeneration generation;
+    for (std::int32_t y = first; y < last; y += kRowsPerPass)
+    {
+        const std::int32_t end = std::min(last, y + kRowsPerPass);
+        generation.nPopulation += m_life.StepRows(y, end);
+        const bool fading =
+            m_ages.AdvanceRows(y, end, [this](std::int32_t row) { return m_life.GetNextRow(row); });
+        generation.bFading = generation.bFading || fading;
+    }
+    return generation;
+}
+
+CBitGeneration CBitGame::Step()
+{
+    const CBitGeneration generation = StepRows(0, GetHeight());
+    CompleteStep(generation.nPopulation);
+    return generation;
+}
+
+CBitGeneration CBitGame::Step(CStepPool& pool)
+{
+    return StepInBands(pool, BitStepBandCount(m_life, pool.GetThreadCount()));
+}
+
+CBitGeneration CBitGame::StepInBands(CStepPool& pool, int bands)
+{
+    bands = std::clamp(bands, 1, std::max(1, std::min(kMaxStepBands, GetHeight())));
+    if (bands == 1)
+        return Step();
+    CGameBandJob job;
+    job.pGame = this;
+    job.nBands = bands;
+    pool.Run(bands, StepGameBand, &job);
+    CBitGeneration generation;
+    for (int band = 0; band < bands; ++band)
+    {
+        const CBitGeneration& part = job.results[static_cast<std::size_t>(band)].generation;
+        generation.nPopulation += part.nPopulation;
+        generation.bFading = generation.bFading || part.bFading;
+    }
+    CompleteStep(generation.nPopulation);
+    return generation;
+}
+
+void CBitGame::WriteCells(CPlayfield& playfield, CStepPool* pool) const
+{
+    const int bands = pool == nullptr ? 1 : BitStepBandCount(m_life, pool->GetThreadCount());
+    if (bands <= 1)
+    {
+        WriteRows(m_ages, playfield, 0, GetHeight());
+    }
+    else
+    {
+        CWriteBandJob job{&m_ages, &playfield, bands};
+        pool->Run(bands, WriteBand, &job);
+    }
+    playfield.m_nPopulation = m_life.GetPopulation();
+}
