@@ -61,7 +61,8 @@ CPatternOutcome JsonFormatError(const CJsonDocument& document, const std::string
     const std::string text =
         document.GetErrorPosition(error.nLine, error.nPos, kShownErrorLineBytes + 1);
     error.strLine = ShownErrorLineText(text);
-    error.strMessage = FormatErrorHead(error.nLine, error.nPos) + "\r\n" + error.strLine;
+    error.strMessage = FormatErrorHead(error.nLine, error.nPos) + document.GetErrorReason() +
+                       "\r\n" + error.strLine;
     return CPatternOutcome(std::move(error));
 }
 
@@ -117,7 +118,7 @@ CPatternOutcome ReadJson(CPatternBytes& bytes, const std::string& file,
     pattern.strFile = file;
     try
     {
-        pattern.pPlayfield = BuildPatternPlayfield(document, request.bDrawAsBitmap);
+        pattern.pPlayfield = BuildPatternPlayfield(document, request.bOwnFieldAsBitmap);
     }
     catch (const CBadAllocation& e)
     {
@@ -147,7 +148,7 @@ CPatternOutcome ReadJson(CPatternBytes& bytes, const std::string& file,
     pattern.nBoxHeight = playfield.m_nHeight;
     pattern.placement.nWidth = playfield.m_nWidth;
     pattern.placement.nHeight = playfield.m_nHeight;
-    pattern.placement.bDrawAsBitmap = request.bDrawAsBitmap;
+    pattern.placement.bDrawAsBitmap = request.bOwnFieldAsBitmap;
     return CPatternOutcome(std::move(pattern));
 }
 
@@ -380,6 +381,29 @@ std::string PatternSaveErrorText(const CFileException& e)
     if (e.m_bExistingFileKept)
         text += " An existing file of that name was left unchanged.";
     return text;
+}
+
+std::string SavePatternFilter()
+{
+    std::string filter;
+    for (std::size_t i = 0; i < kSaveFormats.size();)
+    {
+        // The extensions of one description: "*.lif;*.life".
+        std::string patterns;
+        std::size_t next = i;
+        for (; next < kSaveFormats.size() &&
+               std::strcmp(kSaveFormats[next].szDescription, kSaveFormats[i].szDescription) == 0;
+             ++next)
+        {
+            if (next > i)
+                patterns += ';';
+            patterns += std::string("*") + kSaveFormats[next].szExtension;
+        }
+        filter +=
+            std::string(kSaveFormats[i].szDescription) + " (" + patterns + ")|" + patterns + "|";
+        i = next;
+    }
+    return filter + "All Files (*.*)|*.*||";
 }
 
 const CSaveFormat* FindSaveFormat(const std::string& path)

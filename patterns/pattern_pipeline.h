@@ -34,13 +34,15 @@ class CFileException;
 class CPlayfield;
 
 // What the caller's own field is: where a pattern that brings no field is
-// placed (PlacePattern's rules), and whether the playfield gets a bitmap
-// mirror. A .gameoflife file's size is its own; it takes bDrawAsBitmap.
+// placed and in which drawing mode (PlacePattern's rules with nWidth,
+// nHeight and bDrawAsBitmap; 60 x 40 are the options' first values), and the
+// drawing mode of a .gameoflife file's playfield, whose size is its own.
 struct CPatternRequest
 {
     std::int32_t nWidth = 60;
     std::int32_t nHeight = 40;
     bool bDrawAsBitmap = false;
+    bool bOwnFieldAsBitmap = false;
     // Whether the result's playfield is built (pPlayfield). A caller that
     // places the cells itself (the run's --size) or wants them packed
     // (MakeLoadedBitLife) leaves it clear: a text pattern then keeps only its
@@ -191,6 +193,12 @@ struct CSaveFormat
     const char* szDescription; // the filter's name: "RLE files"
 };
 extern const std::span<const CSaveFormat> kSaveFormats;
+
+// The save dialog's filter in the framework's form, from the table: each
+// description with its extensions (entries of one description together),
+// then every file: "Game of Life files (*.gameoflife)|*.gameoflife|...|All
+// Files (*.*)|*.*||".
+[[nodiscard]] std::string SavePatternFilter();
 
 // The table's entry for the extension of `path` (any case), or null.
 [[nodiscard]] const CSaveFormat* FindSaveFormat(const std::string& path);

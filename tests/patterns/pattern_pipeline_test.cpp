@@ -330,6 +330,11 @@ TEST(PatternPipeline, SaveTable_ByExtensionInAnyCase_AndEachFormatReadsBack)
         EXPECT_EQ(SaveFormatOfPath(c.path), c.format) << c.path;
     }
 
+    EXPECT_EQ(SavePatternFilter(), "Game of Life files (*.gameoflife)|*.gameoflife|"
+                                   "RLE files (*.rle)|*.rle|"
+                                   "Plaintext files (*.cells)|*.cells|"
+                                   "All Files (*.*)|*.*||");
+
     const CTempDir dir;
     CPatternRequest request;
     request.nWidth = 4;
