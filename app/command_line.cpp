@@ -2,10 +2,10 @@
 
 #include "core/bit_life.h"
 #include "core/playfield.h"
-#include "core/step_pool.h"
 #include "patterns/pattern_pipeline.h"
 #include "patterns/text_pattern.h"
 #include "platform/base/archive.h"
+#include "platform/base/parallel_executor.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,7 +17,6 @@
 #include <optional>
 #include <ostream>
 #include <string_view>
-#include <system_error>
 #include <utility>
 
 namespace
@@ -185,20 +184,6 @@ private:
     std::ostream& m_out;
     std::string m_text;
 };
-
-// A pool of `threads` threads, or of the calling thread alone when the
-// system starts no more.
-std::unique_ptr<CStepPool> MakeStepPool(int threads)
-{
-    try
-    {
-        return std::make_unique<CStepPool>(threads);
-    }
-    catch (const std::system_error&)
-    {
-        return std::make_unique<CStepPool>(1);
-    }
-}
 
 } // namespace
 
@@ -370,18 +355,16 @@ int RunCommandLine(const CCommandLine& command, std::ostream& out, std::ostream&
     try
     {
         CBitLife life = LoadField(command);
-        // The run needs live and dead only: the packed step, with threads for
-        // the bands the field has, at most one per idle core.
-        const int cores = IdleCoreCount();
-        const std::unique_ptr<CStepPool> pool = MakeStepPool(
-            command.nGenerations == 0 ? 1 : std::min(cores, BitStepBandCount(life, cores)));
+        // The run needs live and dead only: the packed step, in bands on the
+        // program's executor.
+        CParallelExecutor& executor = CParallelExecutor::Shared();
         CLineBuffer lines(out);
         lines.Add(0, life.GetPopulation());
         // The first line goes out at once: an output that can't be written
         // is found before any generation is computed.
         lines.Flush();
         for (std::int32_t generation = 1; generation <= command.nGenerations; ++generation)
-            lines.Add(generation, life.Step(*pool));
+            lines.Add(generation, life.Step(executor));
         lines.Flush();
         if (!command.strOutput.empty())
         {

@@ -55,8 +55,8 @@ std::vector<CSamplePattern> SamplePatterns()
             {
                 const CTextPattern pattern =
                     ReadTextPattern(SniffPatternFile(fileName.toStdString(), text), text);
-                if (!pattern.m_strName.empty())
-                    sample.strName = QString::fromStdString(pattern.m_strName);
+                if (!pattern.m_notes.strName.empty())
+                    sample.strName = QString::fromStdString(pattern.m_notes.strName);
             }
             catch (const std::exception&)
             {

@@ -1,8 +1,9 @@
 // Zoom, drawing and "as fast as possible", each set beside a benchmark of the
 // same run: BM_ZoomedFrameCircles and BM_EditStroke beside
 // BM_FullRedrawCircles500 (bench_render.cpp; the targets are at most 1/4
-// and 1/10 of it), BM_FlatOut2500's generations per second beside those of
-// the byte step's loop, BM_FlatOut2500Bytes, on as many threads.
+// and 1/10 of it), BM_GridFrame beside BM_GridFrameOff (at most 1.2 x),
+// BM_FlatOut2500's generations per second beside those of the byte step's
+// loop, BM_FlatOut2500Bytes, on as many threads.
 #include "bench_support.h"
 #include "core/playfield.h"
 #include "core/region_edit.h"
@@ -77,6 +78,39 @@ void BM_ZoomedFrameCircles(benchmark::State& state)
     state.counters["pitch"] = scene.view.Pitch();
 }
 BENCHMARK(BM_ZoomedFrameCircles)->Unit(benchmark::kMillisecond);
+
+// The grid lines' cost: a full redraw of the field zoomed in 11 steps in a
+// 1620 x 1080 view (a pitch of 27 pixels, 60 x 40 cells), with the grid lines
+// and without. BM_GridFrame should stay within 1.2 x BM_GridFrameOff.
+void GridFrame(benchmark::State& state, bool gridLines)
+{
+    CScene scene;
+    scene.view.SetLayout({0, 0, 1620, 1080}, 500, 500);
+    scene.view.ZoomCentred(11);
+    scene.view.SetGridLines(gridLines);
+    const CRect cells = scene.view.VisibleCells(0);
+    for (auto _ : state)
+    {
+        scene.target.BeginDraw();
+        DrawAll(*scene.playfield, scene.target, scene.view, scene.brushes.data(), 1, true);
+        benchmark::DoNotOptimize(scene.target.EndDraw());
+    }
+    state.counters["columns"] = cells.Width();
+    state.counters["rows"] = cells.Height();
+    state.counters["grid"] = scene.view.ShowsGridLines() ? 1 : 0;
+}
+
+void BM_GridFrame(benchmark::State& state)
+{
+    GridFrame(state, true);
+}
+BENCHMARK(BM_GridFrame)->Unit(benchmark::kMillisecond);
+
+void BM_GridFrameOff(benchmark::State& state)
+{
+    GridFrame(state, false);
+}
+BENCHMARK(BM_GridFrameOff)->Unit(benchmark::kMillisecond);
 
 // A 200-cell stroke across the running field at the fit zoom, drawn as the
 // mouse draws it (cell edits recorded for Undo), then the touched cells
@@ -230,7 +264,7 @@ BENCHMARK(BM_FlatOut2500)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)
 void BM_FlatOut2500Bytes(benchmark::State& state)
 {
     CFlatOutBench bench(state);
-    CStepPool pool{static_cast<int>(bench.nThreads)};
+    CParallelExecutor pool{static_cast<int>(bench.nThreads)};
     bench.Run(state,
               [&]
               {

@@ -6,10 +6,14 @@
 // The packed step of the run without a window (core/bit_life.h) on the same
 // field's live cells, on one thread and on several; the packed game (live
 // cells and bit-sliced ages) of the fastest animation speed, and the byte
-// states of one of its generations rebuilt for drawing.
+// states of one of its generations rebuilt for drawing. Both steps also with
+// another rule (HighLife, B36/S23) and on a wrapped field, from the same
+// field; the packed step with its AVX2 kernel forced, against the automatic
+// choice (AVX-512 where the processor has it).
 #include "core/bit_game.h"
 #include "core/bit_life.h"
 #include "core/playfield.h"
+#include "core/rule.h"
 #include "core/step_pool.h"
 #include "platform/base/cpu_features.h"
 
@@ -29,7 +33,11 @@ constexpr int kWarmUpGenerations = 50;
 // millions of entries (the rebuild itself is not timed).
 constexpr int kStepsPerField = 4096;
 
-std::unique_ptr<CPlayfield> MakeWarmField()
+const CRuleSetting kHighLife{ParseRule("B36/S23").rule, CTopology::Bounded};
+const CRuleSetting kWrapped{kConwayRule, CTopology::Wrapped};
+
+// The warm field, stepped on by `setting` from then on.
+std::unique_ptr<CPlayfield> MakeWarmField(const CRuleSetting& setting = {})
 {
     auto field = std::make_unique<CPlayfield>(kSide, kSide, false);
     field->Seed(0);
@@ -38,6 +46,8 @@ std::unique_ptr<CPlayfield> MakeWarmField()
         field->Step();
         field->SwapGenerations();
     }
+    field->m_rule = setting.rule;
+    field->m_topology = setting.topology;
     return field;
 }
 
@@ -88,16 +98,17 @@ void ReferenceStep(CPlayfield& field)
     benchmark::DoNotOptimize(fading);
 }
 
-template <typename StepFunction> void RunSteps(benchmark::State& state, StepFunction step)
+template <typename StepFunction>
+void RunSteps(benchmark::State& state, StepFunction step, const CRuleSetting& setting = {})
 {
-    auto field = MakeWarmField();
+    auto field = MakeWarmField(setting);
     int steps = 0;
     for (auto _ : state)
     {
         if (steps == kStepsPerField)
         {
             state.PauseTiming();
-            field = MakeWarmField();
+            field = MakeWarmField(setting);
             steps = 0;
             state.ResumeTiming();
         }
@@ -116,6 +127,20 @@ void BM_Step(benchmark::State& state)
 }
 BENCHMARK(BM_Step)->Unit(benchmark::kMillisecond);
 
+void BM_StepRule(benchmark::State& state)
+{
+    RunSteps(
+        state, [](CPlayfield& field) { benchmark::DoNotOptimize(field.Step()); }, kHighLife);
+}
+BENCHMARK(BM_StepRule)->Unit(benchmark::kMillisecond);
+
+void BM_StepWrapped(benchmark::State& state)
+{
+    RunSteps(
+        state, [](CPlayfield& field) { benchmark::DoNotOptimize(field.Step()); }, kWrapped);
+}
+BENCHMARK(BM_StepWrapped)->Unit(benchmark::kMillisecond);
+
 // The same step with the portable kernel, for machines without AVX2.
 void BM_StepPortable(benchmark::State& state)
 {
@@ -130,7 +155,7 @@ BENCHMARK(BM_StepPortable)->Unit(benchmark::kMillisecond);
 // how many ran.
 void BM_StepThreads2500(benchmark::State& state)
 {
-    CStepPool pool(state.range(0) < 0 ? IdleCoreCount() : static_cast<int>(state.range(0)));
+    CParallelExecutor pool(state.range(0) < 0 ? IdleCoreCount() : static_cast<int>(state.range(0)));
     RunSteps(state, [&pool](CPlayfield& field) { benchmark::DoNotOptimize(Step(field, pool)); });
     state.counters["threads"] = pool.GetThreadCount();
 }
@@ -143,9 +168,10 @@ BENCHMARK(BM_StepThreads2500)
 
 // The packed step from the same warm field's live cells. Its generations
 // need no rebuilding: the packed field keeps no history.
-template <typename StepFunction> void RunBitSteps(benchmark::State& state, StepFunction step)
+template <typename StepFunction>
+void RunBitSteps(benchmark::State& state, StepFunction step, const CRuleSetting& setting = {})
 {
-    CBitLife life = PackPlayfield(*MakeWarmField());
+    CBitLife life = PackPlayfield(*MakeWarmField(setting));
     for (auto _ : state)
     {
         benchmark::DoNotOptimize(step(life));
@@ -160,6 +186,32 @@ void BM_BitStep2500(benchmark::State& state)
 }
 BENCHMARK(BM_BitStep2500)->Unit(benchmark::kMicrosecond);
 
+void BM_BitStep2500Avx2(benchmark::State& state)
+{
+    if (!SetCpuLevelForTesting(CCpuLevel::Avx2))
+    {
+        state.SkipWithError("no AVX2 here");
+        return;
+    }
+    RunBitSteps(state, [](CBitLife& life) { return life.Step(); });
+    SetCpuLevelForTesting(std::nullopt);
+}
+BENCHMARK(BM_BitStep2500Avx2)->Unit(benchmark::kMicrosecond);
+
+void BM_BitStepRule(benchmark::State& state)
+{
+    RunBitSteps(
+        state, [](CBitLife& life) { return life.Step(); }, kHighLife);
+}
+BENCHMARK(BM_BitStepRule)->Unit(benchmark::kMicrosecond);
+
+void BM_BitStepWrapped(benchmark::State& state)
+{
+    RunBitSteps(
+        state, [](CBitLife& life) { return life.Step(); }, kWrapped);
+}
+BENCHMARK(BM_BitStepWrapped)->Unit(benchmark::kMicrosecond);
+
 void BM_BitStep2500Portable(benchmark::State& state)
 {
     SetCpuLevelForTesting(CCpuLevel::Portable);
@@ -171,7 +223,7 @@ BENCHMARK(BM_BitStep2500Portable)->Unit(benchmark::kMicrosecond);
 // On a pool as BM_StepThreads2500.
 void BM_BitStepThreads2500(benchmark::State& state)
 {
-    CStepPool pool(state.range(0) < 0 ? IdleCoreCount() : static_cast<int>(state.range(0)));
+    CParallelExecutor pool(state.range(0) < 0 ? IdleCoreCount() : static_cast<int>(state.range(0)));
     RunBitSteps(state, [&pool](CBitLife& life) { return life.Step(pool); });
     state.counters["threads"] = pool.GetThreadCount();
 }
@@ -187,7 +239,7 @@ BENCHMARK(BM_BitStepThreads2500)
 // BM_BitStepThreads2500 it gives the cost of the ages.
 void BM_BitGameStep2500(benchmark::State& state)
 {
-    CStepPool pool(state.range(0) < 0 ? IdleCoreCount() : static_cast<int>(state.range(0)));
+    CParallelExecutor pool(state.range(0) < 0 ? IdleCoreCount() : static_cast<int>(state.range(0)));
     CBitGame game(*MakeWarmField());
     for (auto _ : state)
     {
@@ -204,7 +256,7 @@ BENCHMARK(BM_BitGameStep2500)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMicrosec
 // above; compare with BM_MemcpyFloor, which writes as many bytes.
 void BM_FlatOutFrame2500(benchmark::State& state)
 {
-    CStepPool pool(state.range(0) < 0 ? IdleCoreCount() : static_cast<int>(state.range(0)));
+    CParallelExecutor pool(state.range(0) < 0 ? IdleCoreCount() : static_cast<int>(state.range(0)));
     auto field = MakeWarmField();
     CBitGame game(*field);
     for (auto _ : state)

@@ -42,7 +42,7 @@ public:
 
         m_pPlayfield = MakeBenchSoup(kSize);
 
-        const std::string text = FormatRle(*m_pPlayfield, "soup");
+        const std::string text = FormatRle(*m_pPlayfield, NamedNotes("soup"), CRleExtent::Field);
         CSaveFile file(m_pattern);
         CArchive ar(&file, CArchive::store, 4096);
         ar.Write(text.data(), text.size());
@@ -119,7 +119,7 @@ void BM_LoadRle2500Threads(benchmark::State& state)
 {
     CRleFixture& f = Fixture();
     const auto threads = static_cast<int>(state.range(0));
-    CStepPool pool(threads);
+    CParallelExecutor pool(threads);
     const CCpuLevel level = ActiveCpuLevel();
     for (auto _ : state)
     {
@@ -157,7 +157,7 @@ void BM_ReadRle2500(benchmark::State& state, CCpuLevel kernel)
         state.SkipWithError("kernel not available here");
         return;
     }
-    const std::string text = FormatRle(*f.m_pPlayfield, "soup");
+    const std::string text = FormatRle(*f.m_pPlayfield, NamedNotes("soup"), CRleExtent::Field);
     for (auto _ : state)
     {
         const CTextPattern pattern = ReadRleWith(kernel, text);
@@ -199,7 +199,7 @@ void BM_SaveRle2500(benchmark::State& state)
     CRleFixture& f = Fixture();
     for (auto _ : state)
     {
-        const std::string text = FormatRle(*f.m_pPlayfield, "soup");
+        const std::string text = FormatRle(*f.m_pPlayfield, NamedNotes("soup"), CRleExtent::Field);
         CSaveFile file(f.m_output);
         CArchive ar(&file, CArchive::store, 4096);
         ar.Write(text.data(), text.size());
@@ -216,7 +216,7 @@ void BM_FormatRle2500(benchmark::State& state)
     CRleFixture& f = Fixture();
     for (auto _ : state)
     {
-        const std::string text = FormatRle(*f.m_pPlayfield, "soup");
+        const std::string text = FormatRle(*f.m_pPlayfield, NamedNotes("soup"), CRleExtent::Field);
         benchmark::DoNotOptimize(text.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.m_nBytes));

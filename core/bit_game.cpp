@@ -86,21 +86,23 @@ CBitGeneration CBitGame::StepRows(std::int32_t first, std::int32_t last)
 
 CBitGeneration CBitGame::Step()
 {
+    PrepareStep();
     const CBitGeneration generation = StepRows(0, GetHeight());
     CompleteStep(generation.nPopulation);
     return generation;
 }
 
-CBitGeneration CBitGame::Step(CStepPool& pool)
+CBitGeneration CBitGame::Step(CParallelExecutor& pool)
 {
     return StepInBands(pool, BitStepBandCount(m_life, pool.GetThreadCount()));
 }
 
-CBitGeneration CBitGame::StepInBands(CStepPool& pool, int bands)
+CBitGeneration CBitGame::StepInBands(CParallelExecutor& pool, int bands)
 {
     bands = std::clamp(bands, 1, std::max(1, std::min(kMaxStepBands, GetHeight())));
     if (bands == 1)
         return Step();
+    PrepareStep();
     CGameBandJob job;
     job.pGame = this;
     job.nBands = bands;
@@ -116,7 +118,7 @@ CBitGeneration CBitGame::StepInBands(CStepPool& pool, int bands)
     return generation;
 }
 
-void CBitGame::WriteCells(CPlayfield& playfield, CStepPool* pool) const
+void CBitGame::WriteCells(CPlayfield& playfield, CParallelExecutor* pool) const
 {
     const int bands = pool == nullptr ? 1 : BitStepBandCount(m_life, pool->GetThreadCount());
     if (bands <= 1)

@@ -24,7 +24,7 @@
 #include <cstdint>
 
 class CPlayfield;
-class CStepPool;
+class CParallelExecutor;
 
 struct CBitGeneration
 {
@@ -49,20 +49,22 @@ public:
     // Makes the next generation current.
     CBitGeneration Step();
     // The same on the pool's threads, in bands of rows (BitStepBandCount).
-    CBitGeneration Step(CStepPool& pool);
+    CBitGeneration Step(CParallelExecutor& pool);
     // Step with `bands` bands whatever the field's size (capped to 1 ...
     // kMaxStepBands and to the height), for the tests of small fields.
-    CBitGeneration StepInBands(CStepPool& pool, int bands);
+    CBitGeneration StepInBands(CParallelExecutor& pool, int bands);
 
     // Writes the current generation's byte states into the current cells of
     // `playfield`, which has this game's size, and sets its m_nPopulation;
     // on the pool's threads when one is given. The counters, the history,
     // the other generation buffer and a bitmap mirror are left alone.
-    void WriteCells(CPlayfield& playfield, CStepPool* pool = nullptr) const;
+    void WriteCells(CPlayfield& playfield, CParallelExecutor* pool = nullptr) const;
 
+    // Fixes the step's rule and kernel (CBitLife::PrepareStep); Step calls
+    // it, then StepRows, then CompleteStep.
+    void PrepareStep() { m_life.PrepareStep(); }
     // Rows first ... last - 1 of the next generation, live cells and ages;
-    // calls for disjoint bands may run at the same time. Step calls it,
-    // then CompleteStep.
+    // calls for disjoint bands may run at the same time.
     CBitGeneration StepRows(std::int32_t first, std::int32_t last);
     // Makes the next generation current with `population` live cells.
     void CompleteStep(std::uint32_t population) { m_life.SwapGenerations(population); }

@@ -26,9 +26,25 @@
 // east = (c >> 1) | (right << 63). The zero words framing each row and the
 // zero rows above and below the field make the cells outside it dead; the
 // bits past the width that a birth would set are cleared before counting.
+//
+// Any other rule (through EffectiveRule, so never with birth on 0) needs all
+// of n: bit 2 is carry4a ^ carry4b and bit 3 (n = 8, the other bits clear)
+// carry4a & carry4b. For each state of the cell the rule is then a function of
+// bits 0 ... 2, evaluated as a tree of selections over constant words (all
+// ones where the rule gives life): bit 0 picks from pairs of counts, bit 1
+// from pairs of those, bit 2 between the halves, and bit 3 swaps in the
+// result for 8 (the tree gave the one for 0 there). The cell's state picks
+// between the two trees.
+//
+// A wrapped field is stepped with its frame words holding the cells across
+// the edge (PrepareStep): the word before each row has the row's last cell in
+// bit 63, the word after it the first cell in bit 0, and where the width is
+// no multiple of 64 the first cell also sits just past the last one; the rows
+// above the first and below the last are the last and the first.
 #include "core/bit_life.h"
 
 #include "core/playfield.h"
+#include "core/rule.h"
 #include "core/step_pool.h"
 #include "platform/base/cpu_features.h"
 
@@ -54,7 +70,52 @@ namespace
 // first cell word, with a readable word before it and after its last.
 using BitRowKernel = std::uint32_t (*)(const std::uint64_t* up, const std::uint64_t* mid,
                                        const std::uint64_t* down, std::uint64_t* out, int words,
-                                       std::uint64_t lastWordMask);
+                                       std::uint64_t lastWordMask, const CBitStepRule& rule);
+
+} // namespace
+
+CBitStepRule MakeBitStepRule(const CRule& rule)
+{
+    CBitStepRule words;
+    words.bConway = rule.IsConway();
+    words.nBirth = rule.nBirth;
+    words.nSurvival = rule.nSurvival;
+    auto fill = [](CCountSet set, std::array<std::uint64_t, 4>& pair,
+                   std::array<std::uint64_t, 4>& apart, std::uint64_t& eight)
+    {
+        auto word = [set](int n) { return ((set >> n) & 1u) != 0 ? ~std::uint64_t{0} : 0; };
+        for (std::size_t k = 0; k < 4; ++k)
+        {
+            const int n = 2 * static_cast<int>(k);
+            pair[k] = word(n);
+            apart[k] = word(n) ^ word(n + 1);
+        }
+        eight = word(0) ^ word(8);
+    };
+    fill(rule.nBirth, words.deadPair, words.deadApart, words.deadEight);
+    fill(rule.nSurvival, words.alivePair, words.aliveApart, words.aliveEight);
+    return words;
+}
+
+namespace
+{
+
+// The tree of selections for one state of the cell.
+BRIMORA_ALWAYS_INLINE std::uint64_t SelectByCount(const std::array<std::uint64_t, 4>& pair,
+                                                  const std::array<std::uint64_t, 4>& apart,
+                                                  std::uint64_t eight, std::uint64_t bit0,
+                                                  std::uint64_t bit1, std::uint64_t bit2,
+                                                  std::uint64_t bit3)
+{
+    const std::uint64_t v0 = pair[0] ^ (bit0 & apart[0]);
+    const std::uint64_t v1 = pair[1] ^ (bit0 & apart[1]);
+    const std::uint64_t v2 = pair[2] ^ (bit0 & apart[2]);
+    const std::uint64_t v3 = pair[3] ^ (bit0 & apart[3]);
+    const std::uint64_t w0 = v0 ^ ((v0 ^ v1) & bit1);
+    const std::uint64_t w1 = v2 ^ ((v2 ^ v3) & bit1);
+    const std::uint64_t r = w0 ^ ((w0 ^ w1) & bit2);
+    return r ^ (bit3 & eight);
+}
 
 BRIMORA_ALWAYS_INLINE std::uint64_t West(const std::uint64_t* row, int i)
 {
@@ -73,10 +134,11 @@ constexpr int kWordBlock = 8;
 // The adders of the opening comment for words first ... first + count - 1 of
 // one row. No popcount here, so that the loop vectorises with the
 // instructions of the kernel it is inlined into.
-BRIMORA_ALWAYS_INLINE void NextWords(const std::uint64_t* BRIMORA_RESTRICT up,
-                                     const std::uint64_t* BRIMORA_RESTRICT mid,
-                                     const std::uint64_t* BRIMORA_RESTRICT down,
-                                     std::uint64_t* BRIMORA_RESTRICT out, int first, int count)
+template <bool kConway>
+BRIMORA_ALWAYS_INLINE void
+NextWords(const std::uint64_t* BRIMORA_RESTRICT up, const std::uint64_t* BRIMORA_RESTRICT mid,
+          const std::uint64_t* BRIMORA_RESTRICT down, std::uint64_t* BRIMORA_RESTRICT out,
+          int first, int count, const CBitStepRule& rule)
 {
     for (int i = first; i < first + count; ++i)
     {
@@ -107,35 +169,50 @@ BRIMORA_ALWAYS_INLINE void NextWords(const std::uint64_t* BRIMORA_RESTRICT up,
         const std::uint64_t carry4a = (uHigh & dHigh) | (hd & mHigh);
         const std::uint64_t bit1 = highSum ^ carry1;
         const std::uint64_t carry4b = highSum & carry1;
-        out[i] = (bit0 | mid[i]) & bit1 & ~(carry4a | carry4b);
+        if constexpr (kConway)
+        {
+            out[i] = (bit0 | mid[i]) & bit1 & ~(carry4a | carry4b);
+        }
+        else
+        {
+            const std::uint64_t bit2 = carry4a ^ carry4b;
+            const std::uint64_t bit3 = carry4a & carry4b;
+            const std::uint64_t dead = SelectByCount(rule.deadPair, rule.deadApart, rule.deadEight,
+                                                     bit0, bit1, bit2, bit3);
+            const std::uint64_t alive = SelectByCount(rule.alivePair, rule.aliveApart,
+                                                      rule.aliveEight, bit0, bit1, bit2, bit3);
+            out[i] = dead ^ ((dead ^ alive) & mid[i]);
+        }
     }
 }
 
-BRIMORA_ALWAYS_INLINE void NextBlock(const std::uint64_t* BRIMORA_RESTRICT up,
-                                     const std::uint64_t* BRIMORA_RESTRICT mid,
-                                     const std::uint64_t* BRIMORA_RESTRICT down,
-                                     std::uint64_t* BRIMORA_RESTRICT out, int first)
+template <bool kConway, int kBlockWords>
+BRIMORA_ALWAYS_INLINE void
+NextBlock(const std::uint64_t* BRIMORA_RESTRICT up, const std::uint64_t* BRIMORA_RESTRICT mid,
+          const std::uint64_t* BRIMORA_RESTRICT down, std::uint64_t* BRIMORA_RESTRICT out,
+          int first, const CBitStepRule& rule)
 {
-    NextWords(up + first, mid + first, down + first, out + first, 0, kWordBlock);
+    NextWords<kConway>(up + first, mid + first, down + first, out + first, 0, kBlockWords, rule);
 }
 
 // The next generation of a row's words, the bits past the width cleared.
+template <bool kConway, int kBlockWords = kWordBlock>
 BRIMORA_ALWAYS_INLINE void NextRowWords(const std::uint64_t* up, const std::uint64_t* mid,
                                         const std::uint64_t* down, std::uint64_t* out, int words,
-                                        std::uint64_t lastWordMask)
+                                        std::uint64_t lastWordMask, const CBitStepRule& rule)
 {
-    if (words < kWordBlock)
+    if (words < kBlockWords)
     {
-        NextWords(up, mid, down, out, 0, words);
+        NextWords<kConway>(up, mid, down, out, 0, words, rule);
     }
     else
     {
         int i = 0;
-        for (; i + kWordBlock < words; i += kWordBlock)
-            NextBlock(up, mid, down, out, i);
+        for (; i + kBlockWords < words; i += kBlockWords)
+            NextBlock<kConway, kBlockWords>(up, mid, down, out, i, rule);
         // The last block ends at the last word and may overlap the one
         // before; the words it writes twice are the same.
-        NextBlock(up, mid, down, out, words - kWordBlock);
+        NextBlock<kConway, kBlockWords>(up, mid, down, out, words - kBlockWords, rule);
     }
     out[words - 1] &= lastWordMask;
 }
@@ -175,11 +252,12 @@ std::uint32_t CountBits(const std::uint64_t* words, std::size_t count)
     return total;
 }
 
+template <bool kConway>
 std::uint32_t PortableBitRow(const std::uint64_t* up, const std::uint64_t* mid,
                              const std::uint64_t* down, std::uint64_t* out, int words,
-                             std::uint64_t lastWordMask)
+                             std::uint64_t lastWordMask, const CBitStepRule& rule)
 {
-    NextRowWords(up, mid, down, out, words, lastWordMask);
+    NextRowWords<kConway>(up, mid, down, out, words, lastWordMask, rule);
     return CountBits(out, static_cast<std::size_t>(words));
 }
 
@@ -211,23 +289,160 @@ BRIMORA_AVX2_TARGET std::uint32_t CountBitsAvx2(const std::uint64_t* words, int 
            CountBits(words + i, static_cast<std::size_t>(count - i));
 }
 
-BRIMORA_AVX2_TARGET std::uint32_t Avx2BitRow(const std::uint64_t* up, const std::uint64_t* mid,
-                                             const std::uint64_t* down, std::uint64_t* out,
-                                             int words, std::uint64_t lastWordMask)
+template <bool kConway>
+BRIMORA_AVX2_TARGET std::uint32_t
+Avx2BitRow(const std::uint64_t* up, const std::uint64_t* mid, const std::uint64_t* down,
+           std::uint64_t* out, int words, std::uint64_t lastWordMask, const CBitStepRule& rule)
 {
-    NextRowWords(up, mid, down, out, words, lastWordMask);
+    NextRowWords<kConway>(up, mid, down, out, words, lastWordMask, rule);
     return CountBitsAvx2(out, words);
+}
+
+// ---- The 512-bit kernel: 8 words per instruction, each adder and each
+// selection one three-input instruction (vpternlogq), each neighbour shift
+// one double shift across two words (vpshldq, vpshrdq). The immediates
+// below are the truth tables, bit (a << 2 | b << 1 | c) for inputs a, b, c.
+constexpr int kXor3 = 0x96;
+constexpr int kMajority = 0xE8;
+constexpr int kSelect = 0xCA;     // a ? b : c
+constexpr int kXorAndNot = 0x14;  // (a ^ b) & ~c
+constexpr int kOrAnd = 0xA8;      // (a | b) & c
+constexpr int kXorWithAnd = 0x78; // a ^ (b & c)
+constexpr int kAnd3 = 0x80;
+
+// vpternlogq with its truth table chosen at run time: a jump to one of 256
+// instructions, the same one for every block of a row, so that the branch is
+// always foreseen. Inputs a = bit 2, b = bit 1, c = bit 0 of a count make the
+// truth table the set of counts 0 ... 7 itself.
+#define BRIMORA_TERNARY_1(i)                                                                       \
+    case (i):                                                                                      \
+        return _mm512_ternarylogic_epi64(a, b, c, (i));
+#define BRIMORA_TERNARY_4(i)                                                                       \
+    BRIMORA_TERNARY_1(i)                                                                           \
+    BRIMORA_TERNARY_1((i) + 1) BRIMORA_TERNARY_1((i) + 2) BRIMORA_TERNARY_1((i) + 3)
+#define BRIMORA_TERNARY_16(i)                                                                      \
+    BRIMORA_TERNARY_4(i)                                                                           \
+    BRIMORA_TERNARY_4((i) + 4) BRIMORA_TERNARY_4((i) + 8) BRIMORA_TERNARY_4((i) + 12)
+#define BRIMORA_TERNARY_64(i)                                                                      \
+    BRIMORA_TERNARY_16(i)                                                                          \
+    BRIMORA_TERNARY_16((i) + 16) BRIMORA_TERNARY_16((i) + 32) BRIMORA_TERNARY_16((i) + 48)
+
+[[gnu::always_inline]] BRIMORA_AVX512_VBMI2_TARGET inline __m512i Ternary(int table, __m512i a,
+                                                                          __m512i b, __m512i c)
+{
+    switch (table & 0xFF)
+    {
+        BRIMORA_TERNARY_64(0)
+        BRIMORA_TERNARY_64(64)
+        BRIMORA_TERNARY_64(128)
+        BRIMORA_TERNARY_64(192)
+    }
+    return a;
+}
+
+#undef BRIMORA_TERNARY_64
+#undef BRIMORA_TERNARY_16
+#undef BRIMORA_TERNARY_4
+#undef BRIMORA_TERNARY_1
+
+// The count of one row's three cells around 8 words from p + i: low and high
+// bit (a full adder), or for the cell's own row west and east only.
+struct CAvx512Pair
+{
+    __m512i low;
+    __m512i high;
+};
+
+BRIMORA_AVX512_VBMI2_TARGET inline CAvx512Pair
+Avx512RowCount(const std::uint64_t* p, int i, __mmask8 lanes, bool withCentre, __m512i& centre)
+{
+    centre = _mm512_maskz_loadu_epi64(lanes, p + i);
+    const __m512i left = _mm512_maskz_loadu_epi64(lanes, p + i - 1);
+    const __m512i right = _mm512_maskz_loadu_epi64(lanes, p + i + 1);
+    const __m512i west = _mm512_shldi_epi64(centre, left, 1);
+    const __m512i east = _mm512_shrdi_epi64(centre, right, 1);
+    if (!withCentre)
+        return {_mm512_xor_si512(west, east), _mm512_and_si512(west, east)};
+    return {_mm512_ternarylogic_epi64(west, centre, east, kXor3),
+            _mm512_ternarylogic_epi64(west, centre, east, kMajority)};
+}
+
+template <bool kConway>
+BRIMORA_AVX512_VBMI2_TARGET std::uint32_t
+Avx512BitRow(const std::uint64_t* up, const std::uint64_t* mid, const std::uint64_t* down,
+             std::uint64_t* out, int words, std::uint64_t lastWordMask, const CBitStepRule& rule)
+{
+    // The sets of counts 0 ... 7 as truth tables, and the words for count 8.
+    const int births = static_cast<int>(rule.nBirth & 0xFF);
+    const int survivals = static_cast<int>(rule.nSurvival & 0xFF);
+    const __m512i deadEight = _mm512_set1_epi64((rule.nBirth >> 8) != 0 ? -1 : 0);
+    const __m512i aliveEight = _mm512_set1_epi64((rule.nSurvival >> 8) != 0 ? -1 : 0);
+    __m512i population = _mm512_setzero_si512();
+    for (int i = 0; i < words; i += 8)
+    {
+        const int left = words - i;
+        const auto lanes = static_cast<__mmask8>(left >= 8 ? 0xFF : (1u << left) - 1);
+        __m512i ignored;
+        __m512i self;
+        const CAvx512Pair u = Avx512RowCount(up, i, lanes, true, ignored);
+        const CAvx512Pair d = Avx512RowCount(down, i, lanes, true, ignored);
+        const CAvx512Pair m = Avx512RowCount(mid, i, lanes, false, self);
+        const __m512i bit0 = _mm512_ternarylogic_epi64(u.low, d.low, m.low, kXor3);
+        const __m512i carry1 = _mm512_ternarylogic_epi64(u.low, d.low, m.low, kMajority);
+        const __m512i highSum = _mm512_ternarylogic_epi64(u.high, d.high, m.high, kXor3);
+        const __m512i carry4a = _mm512_ternarylogic_epi64(u.high, d.high, m.high, kMajority);
+        __m512i next;
+        if constexpr (kConway)
+        {
+            // Bit 1 set and neither weight-4 carry (the second is set only
+            // where bit 1 is clear), with bit 0 or the cell alive.
+            const __m512i three = _mm512_ternarylogic_epi64(highSum, carry1, carry4a, kXorAndNot);
+            next = _mm512_ternarylogic_epi64(bit0, self, three, kOrAnd);
+        }
+        else
+        {
+            const __m512i bit1 = _mm512_xor_si512(highSum, carry1);
+            const __m512i bit2 = _mm512_ternarylogic_epi64(carry4a, highSum, carry1, kXorWithAnd);
+            const __m512i bit3 = _mm512_ternarylogic_epi64(carry4a, highSum, carry1, kAnd3);
+            // The set of counts 0 ... 7 for the cell's state; count 8 has only
+            // bit 3 set and takes its own word.
+            const __m512i upToSeven =
+                _mm512_ternarylogic_epi64(self, Ternary(survivals, bit2, bit1, bit0),
+                                          Ternary(births, bit2, bit1, bit0), kSelect);
+            const __m512i eight = _mm512_ternarylogic_epi64(self, aliveEight, deadEight, kSelect);
+            next = _mm512_ternarylogic_epi64(bit3, eight, upToSeven, kSelect);
+        }
+        if (left <= 8)
+        {
+            // The bits past the width of the row's last word.
+            next = _mm512_mask_and_epi64(next, static_cast<__mmask8>(1u << (left - 1)), next,
+                                         _mm512_set1_epi64(static_cast<long long>(lastWordMask)));
+        }
+        _mm512_mask_storeu_epi64(out + i, lanes, next);
+        population = _mm512_add_epi64(population, _mm512_popcnt_epi64(next));
+    }
+    alignas(64) std::array<std::uint64_t, 8> lanes;
+    _mm512_store_si512(lanes.data(), population);
+    std::uint64_t total = 0;
+    for (const std::uint64_t lane : lanes)
+        total += lane;
+    return static_cast<std::uint32_t>(total);
 }
 
 #endif
 
-BitRowKernel ActiveBitRowKernel()
+// The row kernel of the highest level the processor runs.
+BitRowKernel ActiveBitRowKernel(bool conway)
 {
 #if BRIMORA_HAVE_AVX2_TARGET
-    if (CpuRuns(CCpuLevel::Avx2))
-        return Avx2BitRow;
+#if BRIMORA_HAVE_AVX512_TARGET
+    if (CpuRuns(CCpuLevel::Avx512Vbmi2))
+        return conway ? Avx512BitRow<true> : Avx512BitRow<false>;
 #endif
-    return PortableBitRow;
+    if (CpuRuns(CCpuLevel::Avx2))
+        return conway ? Avx2BitRow<true> : Avx2BitRow<false>;
+#endif
+    return conway ? PortableBitRow<true> : PortableBitRow<false>;
 }
 
 // One band's population, on its own cache line so that the threads'
@@ -321,41 +536,95 @@ void CBitLife::CountPopulation()
     m_nPopulation = CountBits(m_current.data(), m_current.size());
 }
 
+void CBitLife::SetRule(const CRule& rule)
+{
+    m_rule = rule;
+}
+
+void CBitLife::SetTopology(CTopology topology)
+{
+    m_topology = topology;
+}
+
+void CBitLife::SetGeneration(std::int64_t generation)
+{
+    m_nGeneration = generation;
+}
+
+void CBitLife::PrepareStep()
+{
+    m_stepRule = MakeBitStepRule(EffectiveRule(m_rule, m_nGeneration));
+    if (m_topology != CTopology::Wrapped)
+        return;
+    const std::int32_t last = m_nWidth - 1;
+    const int past = m_nWidth % 64;
+    for (std::int32_t y = 0; y < m_nHeight; ++y)
+    {
+        std::uint64_t* row = GetRow(y);
+        const std::uint64_t firstCell = row[0] & 1;
+        row[-1] = ((row[last / 64] >> (last % 64)) & 1) << 63;
+        row[m_nRowWords] = firstCell;
+        if (past != 0)
+            row[m_nRowWords - 1] |= firstCell << past;
+    }
+}
+
 std::uint32_t CBitLife::StepRows(std::int32_t first, std::int32_t last)
 {
-    const BitRowKernel kernel = ActiveBitRowKernel();
+    const BitRowKernel kernel = ActiveBitRowKernel(m_stepRule.bConway);
+    const bool wrapped = m_topology == CTopology::Wrapped;
     std::uint32_t population = 0;
     for (std::int32_t y = first; y < last; ++y)
     {
         const std::uint64_t* mid = m_current.data() + RowOffset(y);
-        population += kernel(mid - m_nStride, mid, mid + m_nStride, m_next.data() + RowOffset(y),
-                             m_nRowWords, m_nLastWordMask);
+        const std::uint64_t* up = mid - m_nStride;
+        const std::uint64_t* down = mid + m_nStride;
+        if (wrapped && y == 0)
+            up = GetRow(m_nHeight - 1);
+        if (wrapped && y == m_nHeight - 1)
+            down = GetRow(0);
+        population += kernel(up, mid, down, m_next.data() + RowOffset(y), m_nRowWords,
+                             m_nLastWordMask, m_stepRule);
     }
     return population;
 }
 
 void CBitLife::SwapGenerations(std::uint32_t population)
 {
+    if (m_topology == CTopology::Wrapped)
+    {
+        // The frame back to zero words, the bits past the width cleared.
+        for (std::int32_t y = 0; y < m_nHeight; ++y)
+        {
+            std::uint64_t* row = GetRow(y);
+            row[-1] = 0;
+            row[m_nRowWords] = 0;
+            row[m_nRowWords - 1] &= m_nLastWordMask;
+        }
+    }
     m_current.swap(m_next);
     m_nPopulation = population;
+    ++m_nGeneration;
 }
 
 std::uint32_t CBitLife::Step()
 {
+    PrepareStep();
     SwapGenerations(StepRows(0, m_nHeight));
     return m_nPopulation;
 }
 
-std::uint32_t CBitLife::Step(CStepPool& pool)
+std::uint32_t CBitLife::Step(CParallelExecutor& pool)
 {
     return StepInBands(pool, BitStepBandCount(*this, pool.GetThreadCount()));
 }
 
-std::uint32_t CBitLife::StepInBands(CStepPool& pool, int bands)
+std::uint32_t CBitLife::StepInBands(CParallelExecutor& pool, int bands)
 {
     bands = std::clamp(bands, 1, std::max(1, std::min(kMaxStepBands, m_nHeight)));
     if (bands == 1)
         return Step();
+    PrepareStep();
     CBitBandJob job;
     job.pLife = this;
     job.nBands = bands;
@@ -381,6 +650,9 @@ int BitStepBandCount(const CBitLife& life, int threadCount)
 CBitLife PackPlayfield(const CPlayfield& playfield)
 {
     CBitLife life(playfield.m_nWidth, playfield.m_nHeight);
+    life.SetRule(playfield.m_rule);
+    life.SetTopology(playfield.m_topology);
+    life.SetGeneration(playfield.m_nGeneration);
     for (std::int32_t y = 0; y < life.GetHeight(); ++y)
         PackRow(playfield.m_current[static_cast<std::size_t>(y)], life.GetWidth(), life.GetRow(y));
     life.CountPopulation();

@@ -1,40 +1,83 @@
-// Life on a bounded field packed 64 cells to a word, for the long runs that
-// need live and dead only (the run without a window): an eighth of the bytes
-// of a playfield generation, and 64 cells per bitwise operation.
+// Life packed 64 cells to a word, for the long runs that need live and dead
+// only (the run without a window, the fastest animation): an eighth of the
+// bytes of a playfield generation, and 64 cells per bitwise operation.
 //
-//     CBitLife life = PackPlayfield(*playfield);   // alive = kCellAlive
+//     CBitLife life = PackPlayfield(*playfield);   // cells, rule, topology
 //     for (...)
 //         life.Step(pool);                         // or life.Step()
 //     UnpackPlayfield(life, *playfield);           // for the writers
 //
-// The cells outside the field are dead, as CPlayfield::Step counts them: each
+// Any rule on a bounded or a wrapped field, as CPlayfield::Step runs it: each
 // generation is cell for cell the live cells CPlayfield::Step gives from the
-// same live cells. The dead cells' ages (CPlayfield's fading states 1 ... 25)
-// are not kept: the pattern writers store live and dead only.
+// same live cells, the same rule, topology and generation number (which
+// decides the step of a rule with birth on 0, see EffectiveRule). The dead
+// cells' ages (CPlayfield's fading states 1 ... 25) are not kept here; code
+// that keeps them follows the live cells through the step's parts:
+//
+//     life.PrepareStep();
+//     const std::uint32_t population = life.StepRows(0, life.GetHeight());
+//     ... GetRow(y) is the current generation, GetNextRow(y) the next ...
+//     life.SwapGenerations(population);
 //
 // Layout: bit b of word i of a row is cell x = 64 i + b. A row's words are
 // framed by one zero word on either side, and the rows by one zero row above
 // and below, so that every cell's neighbourhood can be read without a bounds
-// test; the bits past the width in a row's last word are zero as well.
+// test; the bits past the width in a row's last word are zero as well (on a
+// wrapped field, outside a step: PrepareStep fills the frame from the cells
+// across the edges, SwapGenerations clears it).
 #pragma once
 
+#include "core/rule.h"
+
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 class CPlayfield;
-class CStepPool;
+class CParallelExecutor;
 
 // The fewest words a band of rows of a threaded step is given: about ten
 // microseconds of work, well above the cost of handing a band to a thread.
 constexpr std::int64_t kMinBitBandWords = 4096;
 
+// One step's rule as the constant words of the kernels' selection trees (see
+// core/bit_life.cpp): for a dead cell and a live one, pair[k] is the word for
+// count 2k (all ones for life), apart[k] its change to count 2k + 1, eight the
+// change from count 0 to count 8.
+struct CBitStepRule
+{
+    bool bConway = true;
+    // The rule's sets themselves, for the kernels that take them whole.
+    CCountSet nBirth = kConwayRule.nBirth;
+    CCountSet nSurvival = kConwayRule.nSurvival;
+    std::array<std::uint64_t, 4> deadPair{};
+    std::array<std::uint64_t, 4> deadApart{};
+    std::uint64_t deadEight = 0;
+    std::array<std::uint64_t, 4> alivePair{};
+    std::array<std::uint64_t, 4> aliveApart{};
+    std::uint64_t aliveEight = 0;
+};
+
+// The words of a rule without birth on 0.
+[[nodiscard]] CBitStepRule MakeBitStepRule(const CRule& rule);
+
 class CBitLife
 {
 public:
-    // A field of width x height dead cells; a side of 0 (or less) gives a field
-    // with no cells. Throws std::bad_alloc when the memory can't be had.
+    // A field of width x height dead cells, Conway's Life on a bounded field,
+    // generation 0; a side of 0 (or less) gives a field with no cells. Throws
+    // std::bad_alloc when the memory can't be had.
     CBitLife(std::int32_t width, std::int32_t height);
+
+    // The rule, the topology and the generation number the next steps use
+    // (each step adds 1 to the generation). Set between steps.
+    void SetRule(const CRule& rule);
+    void SetTopology(CTopology topology);
+    void SetGeneration(std::int64_t generation);
+    [[nodiscard]] const CRule& GetRule() const { return m_rule; }
+    [[nodiscard]] CTopology GetTopology() const { return m_topology; }
+    [[nodiscard]] std::int64_t GetGeneration() const { return m_nGeneration; }
 
     [[nodiscard]] std::int32_t GetWidth() const { return m_nWidth; }
     [[nodiscard]] std::int32_t GetHeight() const { return m_nHeight; }
@@ -68,16 +111,23 @@ public:
     // Makes the next generation the current one and returns its population.
     std::uint32_t Step();
     // The same generation computed in bands of rows on the pool's threads.
-    std::uint32_t Step(CStepPool& pool);
+    std::uint32_t Step(CParallelExecutor& pool);
     // Step with `bands` bands whatever the field's size (capped to 1 ...
     // kMaxStepBands and to the height), for the tests of small fields.
-    std::uint32_t StepInBands(CStepPool& pool, int bands);
+    std::uint32_t StepInBands(CParallelExecutor& pool, int bands);
 
+    // The parts of a step, which Step and StepInBands run in this order.
+    // PrepareStep fixes the rule of the step, and on a wrapped
+    // field fills the frame from the cells across the edges; the current
+    // generation must not be written until SwapGenerations.
+    void PrepareStep();
     // Computes rows first ... last - 1 of the next generation and returns
     // their live cells; calls for disjoint bands may run at the same time.
-    // Step and StepInBands call it, then SwapGenerations.
     std::uint32_t StepRows(std::int32_t first, std::int32_t last);
-    // Makes the next generation current with `population` live cells.
+    // GetNextRow(y) is then row y of the next generation (bits past the width
+    // zero), until SwapGenerations.
+    // Makes the next generation current with `population` live cells and
+    // adds 1 to the generation number.
     void SwapGenerations(std::uint32_t population);
 
 private:
@@ -92,6 +142,11 @@ private:
     std::size_t m_nStride = 0; // words from one row to the next
     std::uint64_t m_nLastWordMask = 0;
     std::uint32_t m_nPopulation = 0;
+    CRule m_rule;
+    CTopology m_topology = CTopology::Bounded;
+    std::int64_t m_nGeneration = 0;
+    // What PrepareStep fixed for the step under way.
+    CBitStepRule m_stepRule;
     std::vector<std::uint64_t> m_current;
     std::vector<std::uint64_t> m_next;
 };
@@ -102,7 +157,8 @@ private:
 [[nodiscard]] int BitStepBandCount(const CBitLife& life, int threadCount);
 
 // A field of the playfield's size whose live cells are those of its current
-// generation (state kCellAlive); its population counted.
+// generation (state kCellAlive), with its rule, topology and generation
+// number; its population counted.
 [[nodiscard]] CBitLife PackPlayfield(const CPlayfield& playfield);
 
 // Writes the field's cells into the current generation of a playfield of the

@@ -1,4 +1,4 @@
-// One game of Life: a bounded rectangle of cells in two generation buffers,
+// One game of Life: a rectangle of cells in two generation buffers,
 // its counters and population history, and an optional 8-bit bitmap mirror.
 //
 // Cell encoding (CellState, one byte per cell): 0 alive; 1 ... 24 dead for that
@@ -10,6 +10,7 @@
 // patterns/pattern_rows.h.
 #pragma once
 
+#include "core/rule.h"
 #include "platform/base/dib.h"
 
 #include <array>
@@ -69,9 +70,11 @@ public:
     void Seed(int count, const CRandomSource& source = {});
     // m_nPopulation = the number of state-0 cells of m_current.
     void CountPopulation();
-    // Computes the next generation into m_next, counts it, advances the
-    // generation counter, appends the population to the history; returns the
-    // fading flag (some cell aged from state 12 or later). Throws
+    // Computes the next generation into m_next by m_rule on a field of
+    // m_topology (for birth on 0, by EffectiveRule of the generation), counts
+    // it, advances the generation counter, appends the population to the
+    // history; returns the fading flag (some cell aged from state 12 or
+    // later). Throws
     // std::bad_alloc when the history cannot grow, with nothing changed.
     bool Step();
     // Exchanges the two row tables; no cell is copied.
@@ -94,11 +97,13 @@ public:
 
     // The border probe: true when (x, y) lies inside and m_current holds 0.
     [[nodiscard]] bool IsAliveAt(int x, int y) const;
-    // Live cells among the eight neighbours of (x, y); outside counts dead.
+    // Live cells among the eight neighbours of (x, y): on a bounded field the
+    // cells outside count dead, on a wrapped one the neighbours of an edge
+    // cell lie on the opposite edge.
     [[nodiscard]] int CountNeighbours(int x, int y) const;
-    // The rule for cell (x, y) of m_current with n live neighbours; counts a
-    // live result into m_nPopulation and raises `fading` when it ages a state
-    // of 12 or more.
+    // The rule the next Step applies to cell (x, y) of m_current with n live
+    // neighbours; counts a live result into m_nPopulation and raises `fading`
+    // when it ages a state of 12 or more.
     CellState NextState(int x, int y, int n, bool& fading);
 
     // Fields, in the order of the data model. Other layers read them directly.
@@ -118,4 +123,10 @@ public:
     std::vector<BYTE*> m_bitmapRows;
     std::array<BYTE, kBitmapInfoSize> m_bitmapInfo{};
     BYTE* m_pBitmapBits = nullptr;
+
+    // The rule and the field's topology Step applies: Conway's Life on a
+    // bounded field unless the game sets others. Any state of the cells is a
+    // valid start for any rule.
+    CRule m_rule;
+    CTopology m_topology = CTopology::Bounded;
 };

@@ -45,7 +45,7 @@ class CRenderTarget;
 class CImageRenderTarget;
 class CD2DSolidColorBrush;
 class CD2DTextFormat;
-class CStepPool;
+class CParallelExecutor;
 
 // The stagnation policy leaves a game alone until it is past this generation.
 constexpr std::int32_t kStagnationFromGeneration = 150;
@@ -185,9 +185,9 @@ public:
     void EndStroke();
     // "As fast as possible" is on (the generation timer then has period 0).
     [[nodiscard]] bool IsFlatOut() const { return m_bFlatOut; }
-    // Threads of the "as fast as possible" step (core/step_pool.h): 0 one per
-    // idle core when it starts (the default), 1 the single-threaded step.
-    // Every generation is the same.
+    // Threads of the "as fast as possible" step (core/step_pool.h): 0 the
+    // program's executor (the default), 1 the single-threaded step, more an
+    // executor of that many threads. Every generation is the same.
     void SetStepThreads(unsigned threads);
     [[nodiscard]] const CUndoStack& UndoStack() const { return m_undo; }
 
@@ -348,7 +348,7 @@ private:
     CFlatOutMeter m_flatOutMeter;
     bool m_bRecordFieldChange = false;
     unsigned m_nStepThreads = 0;
-    std::unique_ptr<CStepPool> m_pStepPool;
+    std::unique_ptr<CParallelExecutor> m_pStepPool;
     // Running out of memory was reported and no command came since.
     bool m_bMemoryReported = false;
 };

@@ -64,10 +64,9 @@ void ReportPatternError(CUserPrompts& prompts, QWidget* owner, const CPatternErr
 bool RunReportingErrors(CUserPrompts& prompts, QWidget* owner, bool bSaving,
                         const std::function<void()>& action, const QString& fileName = {});
 
-// The file dialogs' filters, in the framework's form: Open lists every
-// pattern file and each format, Save As the formats written.
+// The open dialog's filter, in the framework's form: every pattern file and
+// each format (Save As lists the formats written, SavePatternFilter).
 extern const char* const kOpenPatternFilter;
-extern const char* const kSavePatternFilter;
 
 // Paste's report of a clipboard without text.
 extern const char* const kEmptyClipboardText;

@@ -113,7 +113,8 @@ void CChildView::OnEditCopy()
 {
     if (m_services.pClipboard == nullptr)
         return;
-    m_services.pClipboard->SetText(QString::fromStdString(FormatRle(*m_pPlayfield, {})));
+    m_services.pClipboard->SetText(
+        QString::fromStdString(FormatRle(*m_pPlayfield, {}, CRleExtent::LiveBox)));
 }
 
 void CChildView::OnEditCut()

@@ -464,12 +464,11 @@ void CChildView::FlatOutTick()
     for (;;)
     {
         TakeResetPoint();
-        if (m_nStepThreads != 1 && !m_pStepPool)
+        if (m_nStepThreads > 1 && !m_pStepPool)
         {
             try
             {
-                m_pStepPool = std::make_unique<CStepPool>(
-                    m_nStepThreads == 0 ? IdleCoreCount() : int(m_nStepThreads));
+                m_pStepPool = std::make_unique<CParallelExecutor>(int(m_nStepThreads));
             }
             catch (const std::system_error&)
             {
@@ -477,7 +476,9 @@ void CChildView::FlatOutTick()
                 m_nStepThreads = 1;
             }
         }
-        fading = m_pStepPool ? ::Step(*m_pPlayfield, *m_pStepPool) : m_pPlayfield->Step();
+        CParallelExecutor* executor =
+            m_nStepThreads == 0 ? &CParallelExecutor::Shared() : m_pStepPool.get();
+        fading = executor ? ::Step(*m_pPlayfield, *executor) : m_pPlayfield->Step();
         m_pPlayfield->SwapGenerations();
         ++done;
         // The stagnation policy acts on this generation, as after a frame.

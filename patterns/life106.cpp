@@ -1,95 +1,86 @@
-// The Life 1.06 reader.
+// The Life 1.06 reader and writer.
 #include "patterns/life106.h"
 
+#include "core/playfield.h"
+#include "patterns/life_cells.h"
+
 #include <algorithm>
+#include <array>
 #include <charconv>
-#include <limits>
-#include <utility>
-#include <vector>
 
 namespace
 {
 
-constexpr std::string_view kFirstLine = "#Life 1.06";
-
-bool IsSpace(char c)
+std::size_t LineEnd(std::string_view text, std::size_t p)
 {
-    return c == ' ' || c == '\t';
+    return std::min(text.find('\n', p), text.size());
+}
+
+// Calls cell(x, y, lineAt) for each cell line after the first line, in
+// order, and comment(text) for each "#D" line; refuses a malformed line.
+template <class CCellFn, class CCommentFn>
+void ForEachCell(std::string_view text, std::size_t from, CCellFn&& cell, CCommentFn&& comment)
+{
+    for (std::size_t p = from; p < text.size();)
+    {
+        const std::size_t lineEnd = LineEnd(text, p);
+        const std::string_view line = TrimBlanks(text.substr(p, lineEnd - p));
+        p = lineEnd + 1;
+        if (line.empty())
+            continue;
+        if (line.front() == '#')
+        {
+            if (line.starts_with("#D"))
+                comment(TrimBlanks(line.substr(2)));
+            continue;
+        }
+        const auto lineAt = static_cast<std::size_t>(line.data() - text.data());
+        const std::array<std::int32_t, 2> xy = ReadLifeColumnAndRow(text, line, "a cell's");
+        cell(xy[0], xy[1], lineAt);
+    }
 }
 
 } // namespace
 
 CTextPattern ReadLife106(std::string_view text)
 {
-    std::size_t p = 0;
-    if (text.starts_with("\xEF\xBB\xBF"))
-        p = 3;
-    while (p < text.size() && (IsSpace(text[p]) || text[p] == '\r' || text[p] == '\n'))
-        ++p;
-    std::size_t lineEnd = std::min(text.find('\n', p), text.size());
-    if (TrimBlanks(text.substr(p, lineEnd - p)) != kFirstLine)
-        ThrowPatternError(text, p, "the first line \"#Life 1.06\" expected");
-
-    // The cells as read: a list as long as the text allows, the box only
-    // known at its end.
-    std::vector<std::pair<std::int32_t, std::int32_t>> cells;
-    std::int32_t left = std::numeric_limits<std::int32_t>::max();
-    std::int32_t top = left;
-    std::int32_t right = std::numeric_limits<std::int32_t>::min();
-    std::int32_t bottom = right;
-    for (p = lineEnd + 1; p < text.size(); p = lineEnd + 1)
-    {
-        lineEnd = std::min(text.find('\n', p), text.size());
-        const std::string_view line = TrimBlanks(text.substr(p, lineEnd - p));
-        if (line.empty() || line.front() == '#')
-            continue;
-        const std::size_t lineAt = static_cast<std::size_t>(line.data() - text.data());
-        std::size_t i = 0;
-        std::int32_t xy[2] = {0, 0};
-        for (int k = 0; k < 2; ++k)
-        {
-            if (k == 1)
-            {
-                if (i >= line.size() || !IsSpace(line[i]))
-                    ThrowPatternError(text, lineAt + i, "a space and the row expected");
-                while (i < line.size() && IsSpace(line[i]))
-                    ++i;
-            }
-            const char* begin = line.data() + i;
-            if (i < line.size() && line[i] == '+')
-                ++begin;
-            const auto result = std::from_chars(begin, line.data() + line.size(), xy[k]);
-            if (result.ec == std::errc::result_out_of_range)
-                ThrowPatternError(text, lineAt + i, "a number beyond 32 bits");
-            if (result.ec != std::errc() || result.ptr == begin)
-                ThrowPatternError(text, lineAt + i,
-                                  k == 0 ? "a cell's column and row expected"
-                                         : "a cell's row expected");
-            i = static_cast<std::size_t>(result.ptr - line.data());
-        }
-        if (i != line.size())
-            ThrowPatternError(text, lineAt + i, "unexpected text after a cell's column and row");
-
-        left = std::min(left, xy[0]);
-        right = std::max(right, xy[0]);
-        top = std::min(top, xy[1]);
-        bottom = std::max(bottom, xy[1]);
-        const std::int64_t width = static_cast<std::int64_t>(right) - left + 1;
-        const std::int64_t height = static_cast<std::int64_t>(bottom) - top + 1;
-        if (width > kMaxPatternSide || height > kMaxPatternSide)
-            ThrowPatternError(text, lineAt, BoxLimitReason(width, height));
-        cells.emplace_back(xy[0], xy[1]);
-    }
-
+    const std::size_t from = ReadLifeFirstLine(text, "1.06");
+    // A first pass finds the box and every refusal, a second sets the cells
+    // (patterns/life_cells.h).
     CTextPattern pattern;
-    if (!cells.empty())
-    {
-        pattern.m_nWidth = right - left + 1;
-        pattern.m_nHeight = bottom - top + 1;
-        pattern.ReserveRows(static_cast<std::size_t>(pattern.m_nHeight));
-        for (const auto& [x, y] : cells)
-            pattern.SetAlive(x - left, y - top);
-    }
+    CLifeCellBox box;
+    ForEachCell(
+        text, from,
+        [&](std::int64_t x, std::int64_t y, std::size_t at) { box.Add(text, at, x, y); },
+        [&](std::string_view comment) { pattern.m_notes.comments.emplace_back(comment); });
+    box.SizePattern(pattern);
+    ForEachCell(
+        text, from,
+        [&](std::int64_t x, std::int64_t y, std::size_t) { box.SetAlive(pattern, x, y); },
+        [](std::string_view) {});
     pattern.CountPopulation();
     return pattern;
+}
+
+std::string FormatLife106(const CPlayfield& playfield, const CPatternNotes& notes)
+{
+    std::string out = "#Life 1.06\n" + FormatNoteLines(notes, {}, {}, "#D ");
+    char number[16];
+    for (std::int32_t y = 0; y < playfield.m_nHeight; ++y)
+    {
+        const CellState* row = playfield.m_current[static_cast<std::size_t>(y)];
+        const std::string_view rowText(number,
+                                       std::to_chars(number, number + sizeof number, y).ptr);
+        for (std::int32_t x = 0; x < playfield.m_nWidth; ++x)
+        {
+            if (row[x] != kCellAlive)
+                continue;
+            char column[16];
+            out.append(column, std::to_chars(column, column + sizeof column, x).ptr);
+            out.push_back(' ');
+            out += rowText;
+            out.push_back('\n');
+        }
+    }
+    return out;
 }

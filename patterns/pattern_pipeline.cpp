@@ -189,9 +189,7 @@ CPatternOutcome ReadText(CPatternFormat format, CPatternBytes& bytes, const std:
     bytes.Release();
 
     CTextPattern& cells = pattern.cells;
-    pattern.strName = std::move(cells.m_strName);
-    pattern.strAuthor = std::move(cells.m_strAuthor);
-    pattern.comments = std::move(cells.m_comments);
+    pattern.notes = std::move(cells.m_notes);
     pattern.nFieldWidth = cells.m_nFieldWidth;
     pattern.nFieldHeight = cells.m_nFieldHeight;
     pattern.nBoxWidth = cells.m_nWidth;
@@ -424,16 +422,16 @@ CPatternFormat SaveFormatOfPath(const std::string& path)
 }
 
 void WritePatternAs(CArchive& ar, const CPlayfield& playfield, CPatternFormat format,
-                    std::string_view name)
+                    const CPatternNotes& notes)
 {
     std::string text;
     switch (format)
     {
     case CPatternFormat::Rle:
-        text = FormatRle(playfield, name);
+        text = FormatRle(playfield, notes, CRleExtent::Field);
         break;
     case CPatternFormat::Plaintext:
-        text = FormatPlaintext(playfield, name);
+        text = FormatPlaintext(playfield, notes);
         break;
     default:
         WritePatternFile(ar, playfield);
@@ -447,7 +445,8 @@ void SavePatternFile(const std::filesystem::path& path, const CPlayfield& playfi
     CSaveFile file(path);
     CArchive ar(&file, CArchive::store, 4096);
     // The name inside the file is the file's own, without the extension.
-    WritePatternAs(ar, playfield, SaveFormatOfPath(path.string()), path.stem().string());
+    WritePatternAs(ar, playfield, SaveFormatOfPath(path.string()),
+                   NamedNotes(path.stem().string()));
     ar.Close();
     file.Commit();
 }

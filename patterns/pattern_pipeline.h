@@ -63,9 +63,7 @@ struct CLoadedPattern
 {
     CPatternFormat format = CPatternFormat::Unknown;
     std::string strFile; // the path it was read from; empty for a pasted text
-    std::string strName; // RLE "#N", plaintext "!Name:"; empty when none
-    std::string strAuthor;
-    std::vector<std::string> comments;
+    CPatternNotes notes; // name, author and comments, as the format gives them
     CPatternRule rule;
     // The field the file names: a .gameoflife file's width and height, an
     // RLE ":Pw,h"; 0 x 0 when it names none.
@@ -208,9 +206,10 @@ extern const std::span<const CSaveFormat> kSaveFormats;
 [[nodiscard]] CPatternFormat SaveFormatOfPath(const std::string& path);
 
 // Writes the playfield's current generation to `ar` in `format` (Json, Rle
-// or Plaintext); an RLE or plaintext text is named `name`.
+// or Plaintext); an RLE or plaintext text carries `notes` (an RLE text the
+// whole field).
 void WritePatternAs(CArchive& ar, const CPlayfield& playfield, CPatternFormat format,
-                    std::string_view name);
+                    const CPatternNotes& notes);
 
 // Writes the playfield to `path` in SaveFormatOfPath's format, named after
 // the file (its name without the extension), through a new file that replaces

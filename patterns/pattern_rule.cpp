@@ -39,3 +39,15 @@ void ReadPatternRule(std::string_view text, std::size_t ruleAt, std::string_view
     pattern.m_nFieldWidth = static_cast<std::int32_t>(parsed.nFieldWidth);
     pattern.m_nFieldHeight = static_cast<std::int32_t>(parsed.nFieldHeight);
 }
+
+void CheckPatternFitsField(std::string_view text, std::size_t ruleAt, const CTextPattern& pattern)
+{
+    if (pattern.m_nFieldWidth == 0 ||
+        (pattern.m_nWidth <= pattern.m_nFieldWidth && pattern.m_nHeight <= pattern.m_nFieldHeight))
+        return;
+    ThrowPatternError(
+        text, ruleAt,
+        "the pattern's box of " + std::to_string(pattern.m_nWidth) + " x " +
+            std::to_string(pattern.m_nHeight) + " cells does not fit the field of its rule, " +
+            std::to_string(pattern.m_nFieldWidth) + " x " + std::to_string(pattern.m_nFieldHeight));
+}

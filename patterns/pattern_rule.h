@@ -16,3 +16,7 @@
 // refuses, another rule, a torus and a field past the limit, naming it.
 void ReadPatternRule(std::string_view text, std::size_t ruleAt, std::string_view rule,
                      CTextPattern& pattern);
+
+// Refuses (at ruleAt) a pattern whose box does not fit the field its rule
+// named; a pattern without a field always passes.
+void CheckPatternFitsField(std::string_view text, std::size_t ruleAt, const CTextPattern& pattern);

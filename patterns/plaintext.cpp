@@ -4,8 +4,14 @@
 #include "core/playfield.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstdio>
+
+namespace
+{
+
+constexpr std::string_view kNameTag = "Name:";
+constexpr std::string_view kAuthorTag = "Author:";
+
+} // namespace
 
 CTextPattern ReadPlaintext(std::string_view text)
 {
@@ -23,10 +29,12 @@ CTextPattern ReadPlaintext(std::string_view text)
         if (!line.empty() && line.front() == '!')
         {
             const std::string_view comment = TrimBlanks(line.substr(1));
-            if (comment.starts_with("Name:"))
-                pattern.m_strName = TrimBlanks(comment.substr(5));
+            if (comment.starts_with(kNameTag))
+                pattern.m_notes.strName = TrimBlanks(comment.substr(kNameTag.size()));
+            else if (comment.starts_with(kAuthorTag))
+                pattern.m_notes.strAuthor = TrimBlanks(comment.substr(kAuthorTag.size()));
             else
-                pattern.m_comments.emplace_back(comment);
+                pattern.m_notes.comments.emplace_back(comment);
         }
         else
         {
@@ -42,17 +50,7 @@ CTextPattern ReadPlaintext(std::string_view text)
                 if (c == '.')
                     continue;
                 if (c != 'O' && c != '*')
-                {
-                    char reason[64];
-                    if (std::isprint(static_cast<unsigned char>(c)))
-                        std::snprintf(reason, sizeof reason,
-                                      "'%c' in a row: only '.', 'O' and '*' are cells", c);
-                    else
-                        std::snprintf(reason, sizeof reason,
-                                      "byte 0x%02X in a row: only '.', 'O' and '*' are cells",
-                                      static_cast<unsigned char>(c));
-                    ThrowPatternError(text, p + x, reason);
-                }
+                    ThrowPatternError(text, p + x, CellByteReason(c, "'.', 'O' and '*'"));
                 if (x >= static_cast<std::size_t>(kMaxPatternSide))
                     ThrowPatternError(text, p + x, CellsBeyondLimitReason());
                 pattern.SetAlive(static_cast<std::int32_t>(x), rows);
@@ -75,19 +73,12 @@ CTextPattern ReadPlaintext(std::string_view text)
     return pattern;
 }
 
-std::string FormatPlaintext(const CPlayfield& playfield, std::string_view name)
+std::string FormatPlaintext(const CPlayfield& playfield, const CPatternNotes& notes)
 {
     const CLiveBox box = FindLiveBox(playfield);
-    std::string out;
-    out.reserve(name.size() + 16 +
+    std::string out = FormatNoteLines(notes, "!Name: ", "!Author: ", "!");
+    out.reserve(out.size() +
                 (static_cast<std::size_t>(box.nWidth) + 1) * static_cast<std::size_t>(box.nHeight));
-    if (!name.empty())
-    {
-        out += "!Name: ";
-        for (const char c : name)
-            out.push_back(c == '\r' || c == '\n' ? ' ' : c);
-        out.push_back('\n');
-    }
     for (std::int32_t y = 0; y < box.nHeight; ++y)
     {
         const CellState* cells =

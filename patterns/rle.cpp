@@ -4,7 +4,6 @@
 
 #include "core/step_pool.h"
 #include "patterns/pattern_rule.h"
-#include "patterns/pattern_threads.h"
 #include "patterns/rle_body.h"
 #include "patterns/rle_rows.h"
 #include "platform/base/cpu_features.h"
@@ -20,7 +19,8 @@ class CRleReader
 {
 public:
     // With a pool, the body is read in `bands` bands on its threads.
-    CRleReader(std::string_view text, CCpuLevel kernel, CStepPool* pool = nullptr, int bands = 1)
+    CRleReader(std::string_view text, CCpuLevel kernel, CParallelExecutor* pool = nullptr,
+               int bands = 1)
         : m_text(text), m_kernel(kernel), m_pPool(pool), m_nBands(bands)
     {
     }
@@ -89,11 +89,11 @@ private:
                 line.size() > 2 ? TrimBlanks(line.substr(2)) : std::string_view();
             const char tag = line.size() > 1 ? line[1] : '\0';
             if (tag == 'N')
-                m_pattern.m_strName = rest;
+                m_pattern.m_notes.strName = rest;
             else if (tag == 'C' || tag == 'c')
-                m_pattern.m_comments.emplace_back(rest);
+                m_pattern.m_notes.comments.emplace_back(rest);
             else if (tag == 'O')
-                m_pattern.m_strAuthor = rest;
+                m_pattern.m_notes.strAuthor = rest;
             m_p = lineEnd;
         }
     }
@@ -161,15 +161,7 @@ private:
         m_pattern.m_nWidth = std::max(m_pattern.m_nWidth, static_cast<std::int32_t>(m_nLiveWidth));
         m_pattern.m_nHeight =
             std::max(m_pattern.m_nHeight, static_cast<std::int32_t>(m_nLiveHeight));
-        if (m_pattern.m_nFieldWidth != 0 && (m_pattern.m_nWidth > m_pattern.m_nFieldWidth ||
-                                             m_pattern.m_nHeight > m_pattern.m_nFieldHeight))
-        {
-            Fail(m_ruleAt, "the pattern's box of " + std::to_string(m_pattern.m_nWidth) + " x " +
-                               std::to_string(m_pattern.m_nHeight) +
-                               " cells does not fit the field of its rule, " +
-                               std::to_string(m_pattern.m_nFieldWidth) + " x " +
-                               std::to_string(m_pattern.m_nFieldHeight));
-        }
+        CheckPatternFitsField(m_text, m_ruleAt, m_pattern);
         m_pattern.m_nPopulation = static_cast<std::uint32_t>(population);
     }
 
@@ -177,7 +169,7 @@ private:
     CCpuLevel m_kernel; // how the body is read where it can be
     std::size_t m_p = 0;
     std::size_t m_ruleAt = 0;
-    CStepPool* m_pPool;
+    CParallelExecutor* m_pPool;
     int m_nBands;
     CTextPattern m_pattern;
     std::int64_t m_nLiveWidth = 0;
@@ -190,14 +182,13 @@ CTextPattern ReadRle(std::string_view text)
 {
     if (text.size() < kRleBandedBytes)
         return CRleReader(text, ActiveCpuLevel()).Read();
-    const CPatternThreads threads;
-    CStepPool* pool = threads.GetPool();
-    if (pool == nullptr)
+    CParallelExecutor& pool = CParallelExecutor::Shared();
+    if (pool.GetThreadCount() == 1)
         return CRleReader(text, ActiveCpuLevel()).Read();
     const auto bands = static_cast<int>(
-        std::min<std::size_t>(static_cast<std::size_t>(pool->GetThreadCount()) * kRleBandsPerThread,
+        std::min<std::size_t>(static_cast<std::size_t>(pool.GetThreadCount()) * kRleBandsPerThread,
                               text.size() / kRleMinBandBytes));
-    return CRleReader(text, ActiveCpuLevel(), pool, bands).Read();
+    return CRleReader(text, ActiveCpuLevel(), &pool, bands).Read();
 }
 
 CTextPattern ReadRleWith(CCpuLevel kernel, std::string_view text)
@@ -205,7 +196,8 @@ CTextPattern ReadRleWith(CCpuLevel kernel, std::string_view text)
     return CRleReader(text, kernel).Read();
 }
 
-CTextPattern ReadRleInBands(CCpuLevel kernel, std::string_view text, CStepPool& pool, int bands)
+CTextPattern ReadRleInBands(CCpuLevel kernel, std::string_view text, CParallelExecutor& pool,
+                            int bands)
 {
     return CRleReader(text, kernel, &pool, bands).Read();
 }

@@ -24,14 +24,14 @@
 #include <string_view>
 
 class CPlayfield;
-class CStepPool;
+class CParallelExecutor;
 
 // Reads an RLE text. The box is the header's, widened to the live cells when
 // they stick out of it. Throws std::runtime_error (text_pattern.h's form) for
 // a malformed text, a refused rule, a missing '!', a count beyond 2147483647
 // or a box beyond kMaxPatternSide. A text of kRleBandedBytes or more is read
-// in bands of rows on the shared pattern threads (patterns/pattern_threads.h)
-// when they are free, with the same result.
+// in bands of rows on the program's parallel executor
+// (platform/base/parallel_executor.h), with the same result.
 [[nodiscard]] CTextPattern ReadRle(std::string_view text);
 
 // The size from which ReadRle reads a text on several threads: below it the
@@ -56,11 +56,26 @@ constexpr int kRleBandsPerThread = 4;
 // ReadRleWith with the body cut into `bands` bands of rows (capped to 1 ...
 // kMaxStepBands) read on the pool's threads, whatever the text's size (tests
 // and benchmarks). The same pattern or refusal as ReadRleWith for every text.
-[[nodiscard]] CTextPattern ReadRleInBands(CCpuLevel kernel, std::string_view text, CStepPool& pool,
-                                          int bands);
+[[nodiscard]] CTextPattern ReadRleInBands(CCpuLevel kernel, std::string_view text,
+                                          CParallelExecutor& pool, int bands);
 
-// The live cells of the playfield's current generation as RLE text, trimmed
-// to their box: a "#N name" line when the name is not empty (line ends in it
-// become spaces), the header "x = W, y = H, rule = B3/S23" and the body in
-// lines of at most 70 characters, each line ending in LF.
-[[nodiscard]] std::string FormatRle(const CPlayfield& playfield, std::string_view name);
+// Which cells FormatRle writes: the live cells' box, a pattern to be placed
+// (what Copy puts on the clipboard), or the whole field at its size with the
+// field's bound, so that the text reopens as the same cells at the same
+// places on the same field (what a save keeps).
+enum class CRleExtent
+{
+    LiveBox,
+    Field,
+};
+
+// The playfield's current generation as RLE text: the notes ("#N name",
+// "#O author", a "#C" line for each comment; line ends in them become
+// spaces), the header and the body in lines of at most 70 characters, each
+// line ending in LF. LiveBox: "x = W, y = H, rule = B3/S23" for the live
+// cells' box. Field: "x = W, y = H, rule = B3/S23:PW,H" for the field, its
+// empty rows and columns before the live cells written as runs; a field
+// wider or taller than kMaxPatternSide (which no reader takes) is written as
+// its live box.
+[[nodiscard]] std::string FormatRle(const CPlayfield& playfield, const CPatternNotes& notes,
+                                    CRleExtent extent);

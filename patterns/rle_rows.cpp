@@ -329,8 +329,9 @@ CRleBodyResult ReadRleBody(std::string_view text, std::size_t begin, CCpuLevel k
     return reader.GetResult();
 }
 
-bool ReadRleBodyInBands(std::string_view text, std::size_t begin, CCpuLevel kernel, CStepPool& pool,
-                        int bands, CTextPattern& pattern, CRleBodyResult& result)
+bool ReadRleBodyInBands(std::string_view text, std::size_t begin, CCpuLevel kernel,
+                        CParallelExecutor& pool, int bands, CTextPattern& pattern,
+                        CRleBodyResult& result)
 {
     bands = std::clamp(bands, 1, kMaxStepBands);
     CRleBandJob job;

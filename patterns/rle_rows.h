@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string_view>
 
-class CStepPool;
+class CParallelExecutor;
 
 // What the body held besides the grid: its live cells, and the width and
 // height of the box they take from the top-left cell.
@@ -36,5 +36,5 @@ struct CRleBodyResult
 // body with ReadRleBody, which gives the result or the exact refusal. The
 // pool must be this thread's to use.
 [[nodiscard]] bool ReadRleBodyInBands(std::string_view text, std::size_t begin, CCpuLevel kernel,
-                                      CStepPool& pool, int bands, CTextPattern& pattern,
+                                      CParallelExecutor& pool, int bands, CTextPattern& pattern,
                                       CRleBodyResult& result);

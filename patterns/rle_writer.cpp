@@ -61,6 +61,9 @@ constexpr std::array<std::uint32_t, 200> MakeRunTokens()
     return tokens;
 }
 constexpr std::array<std::uint32_t, 200> kRunTokens = MakeRunTokens();
+
+// Room for the header line: four numbers of at most 11 characters.
+constexpr std::size_t kHeaderBytes = 96;
 static_assert(std::endian::native == std::endian::little, "CRleBody stores items little-endian");
 
 // Writes the body's items into a buffer sized for the worst case, breaking
@@ -164,27 +167,29 @@ void PackRow(const CellState* cells, std::size_t width, std::uint64_t* bits)
 
 } // namespace
 
-std::string FormatRle(const CPlayfield& playfield, std::string_view name)
+std::string FormatRle(const CPlayfield& playfield, const CPatternNotes& notes, CRleExtent extent)
 {
-    const CLiveBox box = FindLiveBox(playfield);
+    // A field beyond what the reader takes is saved as its live box, which
+    // reopens wherever it fits.
+    const bool field = extent == CRleExtent::Field && playfield.m_nWidth > 0 &&
+                       playfield.m_nHeight > 0 && playfield.m_nWidth <= kMaxPatternSide &&
+                       playfield.m_nHeight <= kMaxPatternSide;
+    const CLiveBox box =
+        field ? CLiveBox{0, 0, playfield.m_nWidth, playfield.m_nHeight} : FindLiveBox(playfield);
+    const std::string head = FormatNoteLines(notes, "#N ", "#O ", "#C ");
     // A run of n >= 2 cells takes at most n characters and a single cell one,
     // so the body has at most a character per cell, plus each row's end and
     // every line's LF; an item is stored as 8 bytes, whatever its length.
     const std::size_t cells = static_cast<std::size_t>(box.nWidth) * box.nHeight;
     const std::size_t body = cells + 12 * static_cast<std::size_t>(box.nHeight) + 2;
-    const std::size_t capacity = name.size() + 64 + body + body / 69 + 1 + 16;
+    const std::size_t capacity = head.size() + kHeaderBytes + body + body / 69 + 1 + 16;
     const std::unique_ptr<char[]> buffer(new char[capacity]);
-    char* out = buffer.get();
-
-    if (!name.empty())
-    {
-        out = std::copy_n("#N ", 3, out);
-        for (const char c : name)
-            *out++ = c == '\r' || c == '\n' ? ' ' : c;
-        *out++ = '\n';
-    }
+    char* out = std::copy(head.begin(), head.end(), buffer.get());
     const int length =
-        std::snprintf(out, 64, "x = %d, y = %d, rule = B3/S23\n", box.nWidth, box.nHeight);
+        field ? std::snprintf(out, kHeaderBytes, "x = %d, y = %d, rule = B3/S23:P%d,%d\n",
+                              box.nWidth, box.nHeight, box.nWidth, box.nHeight)
+              : std::snprintf(out, kHeaderBytes, "x = %d, y = %d, rule = B3/S23\n", box.nWidth,
+                              box.nHeight);
     out += length;
 
     CRleBody items(out);

@@ -5,8 +5,8 @@
 #include "core/playfield.h"
 #include "core/step_pool.h"
 #include "patterns/error_position.h"
+#include "patterns/life105.h"
 #include "patterns/life106.h"
-#include "patterns/pattern_threads.h"
 #include "patterns/plaintext.h"
 #include "patterns/rle.h"
 #include "platform/base/cpu_features.h"
@@ -15,14 +15,15 @@
 #include <array>
 #include <bit>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
 #include <utility>
 
 const char* const kUnknownPatternText =
-    "The text is not a pattern: it is neither RLE, plaintext (.cells), Life 1.06 nor a "
-    ".gameoflife file.";
+    "The text is not a pattern: it is neither RLE, plaintext (.cells), Life 1.05, Life 1.06 "
+    "nor a .gameoflife file.";
 
 namespace
 {
@@ -129,8 +130,7 @@ constexpr std::size_t kKeptGridRows = kMaxPatternSide;
 CTextPattern::CTextPattern(CTextPattern&& other) noexcept
     : m_nWidth(other.m_nWidth), m_nHeight(other.m_nHeight), m_nFieldWidth(other.m_nFieldWidth),
       m_nFieldHeight(other.m_nFieldHeight), m_nPopulation(other.m_nPopulation),
-      m_strName(std::move(other.m_strName)), m_strAuthor(std::move(other.m_strAuthor)),
-      m_comments(std::move(other.m_comments)), m_pBits(std::move(other.m_pBits)),
+      m_notes(std::move(other.m_notes)), m_pBits(std::move(other.m_pBits)),
       m_nRows(std::exchange(other.m_nRows, 0)),
       m_nRowCapacity(std::exchange(other.m_nRowCapacity, 0))
 {
@@ -145,9 +145,7 @@ CTextPattern& CTextPattern::operator=(CTextPattern&& other) noexcept
         m_nFieldWidth = other.m_nFieldWidth;
         m_nFieldHeight = other.m_nFieldHeight;
         m_nPopulation = other.m_nPopulation;
-        m_strName = std::move(other.m_strName);
-        m_strAuthor = std::move(other.m_strAuthor);
-        m_comments = std::move(other.m_comments);
+        m_notes = std::move(other.m_notes);
         m_pBits.swap(other.m_pBits);
         std::swap(m_nRows, other.m_nRows);
         std::swap(m_nRowCapacity, other.m_nRowCapacity);
@@ -169,7 +167,7 @@ CTextPattern::~CTextPattern()
 CTextPattern::CTextPattern(const CTextPattern& other)
     : m_nWidth(other.m_nWidth), m_nHeight(other.m_nHeight), m_nFieldWidth(other.m_nFieldWidth),
       m_nFieldHeight(other.m_nFieldHeight), m_nPopulation(other.m_nPopulation),
-      m_strName(other.m_strName), m_strAuthor(other.m_strAuthor), m_comments(other.m_comments)
+      m_notes(other.m_notes)
 {
     ReserveUnsetRows(other.m_nRows);
     if (m_nRows != 0)
@@ -241,7 +239,9 @@ CPatternFormat SniffPatternFormat(std::string_view text)
     text.remove_prefix(i);
     if (text.empty())
         return CPatternFormat::Unknown;
-    if (text.starts_with("#Life 1.06"))
+    if (text.starts_with("#Life 1.05"))
+        return CPatternFormat::Life105;
+    if (text.starts_with("#Life"))
         return CPatternFormat::Life106;
     // RLE: comment lines, then a header line "x = ...".
     while (!text.empty() && text.front() == '#')
@@ -299,6 +299,8 @@ CTextPattern ReadTextPattern(CPatternFormat format, std::string_view text)
         return ReadRle(text);
     case CPatternFormat::Plaintext:
         return ReadPlaintext(text);
+    case CPatternFormat::Life105:
+        return ReadLife105(text);
     case CPatternFormat::Life106:
         return ReadLife106(text);
     case CPatternFormat::Json:
@@ -451,11 +453,11 @@ void StampPattern(const CTextPattern& pattern, CPlayfield& playfield, std::int32
                        std::max<std::int64_t>(pattern.m_nWidth, 0);
     if (cells >= kBandedStampCells)
     {
-        const CPatternThreads threads;
-        if (CStepPool* pool = threads.GetPool())
+        CParallelExecutor& pool = CParallelExecutor::Shared();
+        if (pool.GetThreadCount() > 1)
         {
-            StampPatternInBands(fastest, pattern, playfield, left, top, *pool,
-                                pool->GetThreadCount() * kStampBandsPerThread);
+            StampPatternInBands(fastest, pattern, playfield, left, top, pool,
+                                pool.GetThreadCount() * kStampBandsPerThread);
             return;
         }
     }
@@ -470,7 +472,7 @@ void StampPatternWith(CCpuLevel level, const CTextPattern& pattern, CPlayfield& 
 }
 
 void StampPatternInBands(CCpuLevel level, const CTextPattern& pattern, CPlayfield& playfield,
-                         std::int32_t left, std::int32_t top, CStepPool& pool, int bands)
+                         std::int32_t left, std::int32_t top, CParallelExecutor& pool, int bands)
 {
     CStampJob job;
     job.kernel = level;
@@ -555,6 +557,16 @@ std::string CellsBeyondLimitReason()
            std::to_string(kMaxPatternSide);
 }
 
+std::string CellByteReason(char c, std::string_view cells)
+{
+    char shown[16];
+    if (std::isprint(static_cast<unsigned char>(c)))
+        std::snprintf(shown, sizeof shown, "'%c'", c);
+    else
+        std::snprintf(shown, sizeof shown, "byte 0x%02X", static_cast<unsigned char>(c));
+    return std::string(shown) + " in a row: only " + std::string(cells) + " are cells";
+}
+
 std::string_view TrimBlanks(std::string_view text)
 {
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
@@ -563,4 +575,33 @@ std::string_view TrimBlanks(std::string_view text)
     while (!text.empty() && blank(text.back()))
         text.remove_suffix(1);
     return text;
+}
+
+CPatternNotes NamedNotes(std::string name)
+{
+    CPatternNotes notes;
+    notes.strName = std::move(name);
+    return notes;
+}
+
+std::string FormatNoteLines(const CPatternNotes& notes, std::string_view nameTag,
+                            std::string_view authorTag, std::string_view commentTag)
+{
+    std::string out;
+    const auto line = [&out](std::string_view tag, std::string_view note)
+    {
+        out += tag;
+        for (const char c : note)
+            out.push_back(c == '\r' || c == '\n' ? ' ' : c);
+        while (!out.empty() && (out.back() == ' ' || out.back() == '\t'))
+            out.pop_back();
+        out.push_back('\n');
+    };
+    if (!nameTag.empty() && !notes.strName.empty())
+        line(nameTag, notes.strName);
+    if (!authorTag.empty() && !notes.strAuthor.empty())
+        line(authorTag, notes.strAuthor);
+    for (const std::string& comment : notes.comments)
+        line(commentTag, comment);
+    return out;
 }

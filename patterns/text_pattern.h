@@ -1,6 +1,6 @@
 // Patterns in the text formats other Life programs use (RLE, plaintext and
-// Life 1.06): what their readers produce, how a pattern is placed on a field,
-// and which format a file or a clipboard text is in.
+// Life 1.05 and 1.06): what their readers produce, how a pattern is placed on
+// a field, and which format a file or a clipboard text is in.
 //
 // A text pattern brings its live cells and the box they belong in, but not
 // always a field. The readers never size anything from a number in the text:
@@ -29,15 +29,29 @@
 #include <vector>
 
 class CPlayfield;
-class CStepPool;
+class CParallelExecutor;
 
 // The largest box a text pattern may have, and the largest field one brings.
 constexpr std::int32_t kMaxPatternSide = 2500;
 // The grid's row length in 64-bit words (kMaxPatternSide bits, rounded up).
 constexpr std::size_t kPatternRowWords = (kMaxPatternSide + 63) / 64;
 
+// What a pattern file says about its pattern besides the cells: read with
+// the pattern, kept with it and written back by the writers.
+struct CPatternNotes
+{
+    std::string strName;               // RLE "#N", plaintext "!Name:"
+    std::string strAuthor;             // RLE "#O", plaintext "!Author:"
+    std::vector<std::string> comments; // RLE "#C" / "#c", plaintext "!", Life "#D"
+
+    friend bool operator==(const CPatternNotes&, const CPatternNotes&) = default;
+};
+
+// Notes that give only a name.
+[[nodiscard]] CPatternNotes NamedNotes(std::string name);
+
 // One pattern as read: its box (cell (0, 0) is the box's top-left), the field
-// its rule asks for, its live cells and its texts.
+// its rule asks for, its live cells and its notes.
 class CTextPattern
 {
 public:
@@ -83,9 +97,7 @@ public:
     std::int32_t m_nFieldWidth = 0;
     std::int32_t m_nFieldHeight = 0;
     std::uint32_t m_nPopulation = 0;
-    std::string m_strName;               // RLE "#N", plaintext "!Name:"
-    std::string m_strAuthor;             // RLE "#O"
-    std::vector<std::string> m_comments; // RLE "#C" / "#c", plaintext "!" lines
+    CPatternNotes m_notes;
 
 private:
     // Rows of kPatternRowWords words: m_nRows of them in use, room for
@@ -106,13 +118,15 @@ enum class CPatternFormat
     Json, // the program's own .gameoflife files (patterns/pattern_file.h)
     Rle,
     Plaintext,
+    Life105,
     Life106,
 };
 
-// The format of a text, from its first bytes: '{' or '[' JSON; "#Life 1.06"
-// Life 1.06; '#' lines followed by "x" and '=' or a first line starting so,
-// RLE; '!', '.', 'O' or '*' first, plaintext; Unknown otherwise. Leading
-// blank lines, spaces and a UTF-8 byte-order mark are skipped.
+// The format of a text, from its first bytes: '{' or '[' JSON; "#Life 1.05"
+// Life 1.05, any other "#Life" line Life 1.06 (whose reader names a version
+// it does not read); '#' lines followed by "x" and '=' or a first line
+// starting so, RLE; '!', '.', 'O' or '*' first, plaintext; Unknown otherwise.
+// Leading blank lines, spaces and a UTF-8 byte-order mark are skipped.
 [[nodiscard]] CPatternFormat SniffPatternFormat(std::string_view text);
 
 // The format of a file from its name and first bytes: the extension
@@ -121,7 +135,7 @@ enum class CPatternFormat
 // RLE, plaintext and Life 1.06 when the text looks like none of them.
 [[nodiscard]] CPatternFormat SniffPatternFile(std::string_view fileName, std::string_view text);
 
-// Reads a text of one of the three text formats (Rle, Plaintext, Life106).
+// Reads a text of one of the text formats (Rle, Plaintext, Life105, Life106).
 // Throws std::runtime_error with the user's text; an Unknown or Json format
 // gives kUnknownPatternText.
 [[nodiscard]] CTextPattern ReadTextPattern(CPatternFormat format, std::string_view text);
@@ -179,9 +193,9 @@ void StampPatternWith(CCpuLevel level, const CTextPattern& pattern, CPlayfield& 
                       std::int32_t left, std::int32_t top);
 
 // Patterns of this many cells (grid rows times box width) or more are
-// stamped by StampPattern in bands of rows on the shared pattern threads
-// (patterns/pattern_threads.h) when they are free, kStampBandsPerThread
-// bands a thread.
+// stamped by StampPattern in bands of rows on the program's parallel
+// executor (platform/base/parallel_executor.h), kStampBandsPerThread bands a
+// thread.
 constexpr std::int64_t kBandedStampCells = std::int64_t{256} * 1024;
 constexpr int kStampBandsPerThread = 4;
 
@@ -189,7 +203,7 @@ constexpr int kStampBandsPerThread = 4;
 // and the rows) on the pool's threads (tests and benchmarks). The same
 // playfield as StampPatternWith.
 void StampPatternInBands(CCpuLevel level, const CTextPattern& pattern, CPlayfield& playfield,
-                         std::int32_t left, std::int32_t top, CStepPool& pool, int bands);
+                         std::int32_t left, std::int32_t top, CParallelExecutor& pool, int bands);
 
 // A new playfield of the placement's size and bitmap mode with the pattern
 // stamped at its offset. Throws as the CPlayfield constructor does.
@@ -231,5 +245,15 @@ public:
 // live cells found beyond it.
 [[nodiscard]] std::string BoxLimitReason(std::int64_t width, std::int64_t height);
 [[nodiscard]] std::string CellsBeyondLimitReason();
+// For the readers of rows of cell characters: the reason given for byte `c`,
+// which is none of `cells` ("'.', 'O' and '*'"): "'X' in a row: only '.',
+// 'O' and '*' are cells" (a byte that does not print by its value).
+[[nodiscard]] std::string CellByteReason(char c, std::string_view cells);
+// For the writers: the notes as lines, each ending in LF: nameTag and the
+// name, authorTag and the author (each only when not empty and its tag is
+// not), and commentTag and the comment for every comment; line ends inside a
+// note become spaces, and blanks at a line's end are left out.
+[[nodiscard]] std::string FormatNoteLines(const CPatternNotes& notes, std::string_view nameTag,
+                                          std::string_view authorTag, std::string_view commentTag);
 // For the readers: `text` without the spaces, tabs and CRs at either end.
 [[nodiscard]] std::string_view TrimBlanks(std::string_view text);

@@ -23,3 +23,14 @@
 // The centres of all `count` cells along an axis, in order; empty when count
 // is 0 or negative.
 [[nodiscard]] std::vector<int> LatticeCentres(int origin, int extent, int count);
+
+// The largest circle radius that the pitch `pitch` (pixels from one centre to
+// the next, the smaller of the two axes') leaves room for: at most half the
+// pitch less half a pixel, so that with integer centres, whose gaps are the
+// pitch rounded down or up, a pixel stays free between the squares of two
+// neighbours. Never below 1: below a pitch of 3 the circles touch.
+[[nodiscard]] constexpr int LargestRadius(double pitch)
+{
+    const double room = (pitch - 1.0) / 2.0;
+    return room > 1.0 ? int(room) : 1;
+}

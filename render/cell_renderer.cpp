@@ -14,15 +14,18 @@ namespace
 
 // The grey outside the field when zoomed.
 constexpr BYTE kOutsideGrey = 232;
+// The grey of the grid lines between cells: lighter than the field's edge
+// (state 1's grey, 180), darker than the outside.
+constexpr BYTE kGridGrey = 218;
 
 // Paints single cells of one pass.
 class CCellPainter
 {
 public:
     CCellPainter(CRenderTarget& target, CD2DSolidColorBrush* const* brushes, int radius,
-                 bool antialias)
+                 bool antialias, bool squareErase = false)
         : m_target(target), m_brushes(brushes), m_nRadius(radius), m_fRadius(float(radius)),
-          m_bAntialias(antialias)
+          m_bAntialias(antialias), m_bSquareErase(squareErase)
     {
     }
 
@@ -36,21 +39,34 @@ public:
     // A cell of an incremental frame. State 24 erases the whole square, which
     // takes the antialiased rim of the previous circle with it; a fresh death
     // first covers the red rim of the living circle with a white outline,
-    // unless `outline` is false.
+    // unless `outline` is false. A painter that erases squares erases the
+    // square there instead: the outline reaches half a pixel beyond it, onto
+    // the grid line between two cells.
     void PaintChange(CellState s, int x, int y, bool outline) const
     {
         if (s > kCellLastFading || m_brushes[s] == nullptr || m_brushes[kCellLastFading] == nullptr)
             return;
         if (s == kCellLastFading)
         {
-            m_target.FillRectangle(CD2DRectF(float(x - m_nRadius), float(y - m_nRadius),
-                                             float(x + m_nRadius), float(y + m_nRadius)),
-                                   *m_brushes[kCellLastFading]);
+            EraseSquare(x, y);
             return;
         }
         if (s == 1 && m_bAntialias && outline)
-            m_target.DrawEllipse(Circle(x, y), *m_brushes[kCellLastFading], 1.0f);
+        {
+            if (m_bSquareErase)
+                EraseSquare(x, y);
+            else
+                m_target.DrawEllipse(Circle(x, y), *m_brushes[kCellLastFading], 1.0f);
+        }
         m_target.FillEllipse(Circle(x, y), *m_brushes[s]);
+    }
+
+    // The cell's square, from (x - r, y - r) to (x + r, y + r), filled white.
+    void EraseSquare(int x, int y) const
+    {
+        m_target.FillRectangle(CD2DRectF(float(x - m_nRadius), float(y - m_nRadius),
+                                         float(x + m_nRadius), float(y + m_nRadius)),
+                               *m_brushes[kCellLastFading]);
     }
 
 private:
@@ -64,6 +80,7 @@ private:
     int m_nRadius;
     float m_fRadius;
     bool m_bAntialias;
+    bool m_bSquareErase;
 };
 
 CD2DRectF BitmapRect(const CRect& client)
@@ -162,6 +179,80 @@ void PaintChangesAround(const CPlayfield& playfield, const CCellGrid& grid,
     }
 }
 
+// The ground of a zoomed view inside `area` (device pixels): light grey
+// outside the field, white on it and, with `lines`, the field's edge as a
+// one-pixel grey frame around FieldRect and, when the view shows them, the
+// grid lines between the cells. Everything lies on whole pixels and between
+// the cells' circles.
+void PaintGround(CRenderTarget& target, const CViewTransform& view,
+                 CD2DSolidColorBrush* const* brushes, const CRect& area, bool lines)
+{
+    if (area.IsRectEmpty())
+        return;
+    const CRect field = view.FieldRect();
+    CRect inside;
+    IntersectRect(field, area, &inside);
+    const bool whole = area == view.Client();
+    const CD2DSolidColorBrush outside(kOutsideGrey, kOutsideGrey, kOutsideGrey, 255);
+    // Most zoomed views show no outside at all, and a clear is the cheapest
+    // way to paint the whole surface, so such a view is cleared white only.
+    if (whole)
+    {
+        if (inside == area)
+            target.Clear(255, 255, 255, 255);
+        else
+            target.Clear(kOutsideGrey, kOutsideGrey, kOutsideGrey, 255);
+    }
+    else if (!(inside == area))
+    {
+        target.FillRectangle(CD2DRectF(area), outside);
+    }
+    if (brushes == nullptr || brushes[kCellLastFading] == nullptr)
+        return;
+    if (!inside.IsRectEmpty() && !(whole && inside == area))
+        target.FillRectangle(CD2DRectF(inside), *brushes[kCellLastFading]);
+    // One-pixel lines as fills of whole pixels, cut to the area.
+    const auto line = [&](const CRect& r, const CD2DSolidColorBrush& brush)
+    {
+        CRect cut;
+        if (IntersectRect(r, area, &cut))
+            target.FillRectangle(CD2DRectF(cut), brush);
+    };
+    if (!lines)
+        return;
+    if (view.ShowsGridLines())
+    {
+        const CD2DSolidColorBrush grid(kGridGrey, kGridGrey, kGridGrey, 255);
+        const CRect cells = view.VisibleCells(0);
+        for (int k = std::max(cells.left, 1); k < std::min(cells.right + 1, view.Columns()); ++k)
+        {
+            const int x = view.GridLineX(k);
+            line(CRect{x, field.top, x + 1, field.bottom}, grid);
+        }
+        for (int i = std::max(cells.top, 1); i < std::min(cells.bottom + 1, view.Rows()); ++i)
+        {
+            const int y = view.GridLineY(i);
+            line(CRect{field.left, y, field.right, y + 1}, grid);
+        }
+    }
+    if (brushes[1] != nullptr)
+    {
+        const CRect frame{field.left - 1, field.top - 1, field.right + 1, field.bottom + 1};
+        line(CRect{frame.left, frame.top, frame.right, field.top}, *brushes[1]);
+        line(CRect{frame.left, field.bottom, frame.right, frame.bottom}, *brushes[1]);
+        line(CRect{frame.left, field.top, field.left, field.bottom}, *brushes[1]);
+        line(CRect{field.right, field.top, frame.right, field.bottom}, *brushes[1]);
+    }
+}
+
+// The painter of a pass through the view: with grid lines shown, a fresh
+// death erases its square rather than drawing the outline over the grid.
+CCellPainter Painter(CRenderTarget& target, const CViewTransform& view,
+                     CD2DSolidColorBrush* const* brushes, int radius, bool antialias)
+{
+    return CCellPainter(target, brushes, radius, antialias, view.ShowsGridLines());
+}
+
 // Where the mirror goes: inside a 2-pixel border at the fit zoom, over the
 // field's cells when zoomed.
 CD2DRectF MirrorRect(const CViewTransform& view)
@@ -228,28 +319,15 @@ void DrawBitmap(CPlayfield& playfield, CRenderTarget& target, CRect client, bool
 void DrawAll(const CPlayfield& playfield, CRenderTarget& target, const CViewTransform& view,
              CD2DSolidColorBrush* const* brushes, int radius, bool antialias)
 {
+    const int r = view.Radius(radius);
     if (view.IsFit())
     {
-        DrawAll(playfield, target, view.Client(), brushes, radius, antialias);
+        DrawAll(playfield, target, view.Client(), brushes, r, antialias);
         return;
     }
-    // Outside the field light grey, the field white with a grey edge. Most
-    // zoomed views show no outside at all, and a clear is the cheapest way to
-    // paint the whole surface, so such a view is cleared white only.
-    const CRect client = view.Client();
-    CRect field;
-    IntersectRect(view.FieldRect(), client, &field);
-    if (field == client)
-    {
-        target.Clear(255, 255, 255, 255);
-    }
-    else
-    {
-        target.Clear(kOutsideGrey, kOutsideGrey, kOutsideGrey, 255);
-        if (brushes != nullptr && brushes[kCellLastFading] != nullptr && !field.IsRectEmpty())
-            target.FillRectangle(CD2DRectF(field), *brushes[kCellLastFading]);
-    }
-    if (playfield.m_hBitmap != nullptr)
+    const bool circles = playfield.m_hBitmap == nullptr;
+    PaintGround(target, view, brushes, view.Client(), circles);
+    if (!circles)
     {
         target.DrawBitmap(*playfield.m_hBitmap, MirrorRect(view), 1.0f,
                           MirrorInterpolation(view, antialias));
@@ -257,15 +335,7 @@ void DrawAll(const CPlayfield& playfield, CRenderTarget& target, const CViewTran
     }
     if (brushes == nullptr)
         return;
-    if (brushes[1] != nullptr)
-    {
-        const CRect edge = view.FieldRect();
-        target.DrawRectangle(CD2DRectF(float(edge.left) - 0.5f, float(edge.top) - 0.5f,
-                                       float(edge.right) + 0.5f, float(edge.bottom) + 0.5f),
-                             *brushes[1], 1.0f);
-    }
-    const int r = view.Radius(radius);
-    PaintAll(playfield, ViewGrid(playfield, view, r), CCellPainter(target, brushes, r, antialias));
+    PaintAll(playfield, ViewGrid(playfield, view, r), Painter(target, view, brushes, r, antialias));
 }
 
 void DrawChanges(const CPlayfield& playfield, CRenderTarget& target, const CViewTransform& view,
@@ -275,7 +345,7 @@ void DrawChanges(const CPlayfield& playfield, CRenderTarget& target, const CView
         return;
     const int r = view.Radius(radius);
     PaintChanges(playfield, ViewGrid(playfield, view, r),
-                 CCellPainter(target, brushes, r, antialias));
+                 Painter(target, view, brushes, r, antialias));
 }
 
 void DrawChangesAround(const CPlayfield& playfield, CRenderTarget& target,
@@ -285,8 +355,16 @@ void DrawChangesAround(const CPlayfield& playfield, CRenderTarget& target,
     if (brushes == nullptr)
         return;
     const int r = view.Radius(radius);
+    // Zoomed, the ground beneath the chart (the outside, the edge, the grid)
+    // is laid again before its cells.
+    if (!view.IsFit())
+    {
+        CRect area;
+        IntersectRect(chart, view.Client(), &area);
+        PaintGround(target, view, brushes, area, true);
+    }
     PaintChangesAround(playfield, ViewGrid(playfield, view, r),
-                       CCellPainter(target, brushes, r, antialias), r, chart);
+                       Painter(target, view, brushes, r, antialias), r, chart);
 }
 
 void DrawBitmap(CPlayfield& playfield, CRenderTarget& target, const CViewTransform& view,
@@ -312,7 +390,7 @@ void DrawCells(const CPlayfield& playfield, CRenderTarget& target, const CViewTr
     if (brushes == nullptr || brushes[kCellLastFading] == nullptr)
         return;
     const int r = view.Radius(radius);
-    const CCellPainter painter(target, brushes, r, antialias);
+    const CCellPainter painter = Painter(target, view, brushes, r, antialias);
     const CRect visible = view.VisibleCells(r);
     for (const CPoint& c : cells)
     {
@@ -336,10 +414,19 @@ void DrawCellsUnder(const CPlayfield& playfield, CRenderTarget& target, const CV
     if (playfield.m_hBitmap != nullptr || brushes == nullptr ||
         brushes[kCellLastFading] == nullptr || area.IsRectEmpty())
         return;
-    target.FillRectangle(CD2DRectF(area), *brushes[kCellLastFading]);
+    if (view.IsFit())
+    {
+        target.FillRectangle(CD2DRectF(area), *brushes[kCellLastFading]);
+    }
+    else
+    {
+        CRect ground;
+        IntersectRect(area, view.Client(), &ground);
+        PaintGround(target, view, brushes, ground, true);
+    }
     const int r = view.Radius(radius);
     const CCellGrid grid = ViewGrid(playfield, view, r);
-    const CCellPainter painter(target, brushes, r, antialias);
+    const CCellPainter painter = Painter(target, view, brushes, r, antialias);
     for (int i = grid.cells.top; i < grid.cells.bottom; ++i)
     {
         const int y = grid.Y(i);

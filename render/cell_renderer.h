@@ -43,12 +43,17 @@ void DrawChangesAround(const CPlayfield& playfield, CRenderTarget& target, CRect
 // nothing. Does nothing without a mirror.
 void DrawBitmap(CPlayfield& playfield, CRenderTarget& target, CRect client, bool antialias);
 
-// The passes through the view transform (render/view_transform.h): at the
-// fit zoom exactly the passes above on view.Client(); zoomed, the cells that
-// reach into the client rectangle, at the transform's centres with the circle
-// radius view.Radius(radius). The zoomed full redraw paints the outside of
-// the field light grey and its edge as a grey line; the mirror is drawn over
-// the field's cells, by nearest neighbour from two pixels a cell on.
+// The passes through the view transform (render/view_transform.h), all with
+// the circle radius view.Radius(radius), which no circle's square exceeds
+// into a neighbour's: at the fit zoom exactly the passes above on
+// view.Client(); zoomed, the cells that reach into the client rectangle, at
+// the transform's centres. The zoomed full redraw paints the outside of the
+// field light grey, its edge as a one-pixel grey frame and, when the view
+// shows them, light grey grid lines between the cells, before the cells; a
+// zoomed DrawChangesAround lays that ground again beneath the chart. With
+// grid lines shown a fresh death erases its square instead of the outline,
+// which would reach onto the line. The mirror is drawn over the field's
+// cells, by nearest neighbour from two pixels a cell on.
 void DrawAll(const CPlayfield& playfield, CRenderTarget& target, const CViewTransform& view,
              CD2DSolidColorBrush* const* brushes, int radius, bool antialias);
 void DrawChanges(const CPlayfield& playfield, CRenderTarget& target, const CViewTransform& view,
@@ -66,8 +71,9 @@ void DrawCells(const CPlayfield& playfield, CRenderTarget& target, const CViewTr
                const std::vector<CPoint>& cells, CD2DSolidColorBrush* const* brushes, int radius,
                bool antialias);
 
-// Fills `area` white and paints whole, without the outline, every non-empty
-// cell of m_current whose square meets it: the ground of a chart drawn again
-// over unchanged cells. Does nothing with a mirror, which is drawn whole.
+// Fills `area` white (zoomed, lays the ground there) and paints whole,
+// without the outline, every non-empty cell of m_current whose square meets
+// it: the ground of a chart drawn again over unchanged cells. Does nothing
+// with a mirror, which is drawn whole.
 void DrawCellsUnder(const CPlayfield& playfield, CRenderTarget& target, const CViewTransform& view,
                     CRect area, CD2DSolidColorBrush* const* brushes, int radius, bool antialias);

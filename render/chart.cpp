@@ -5,12 +5,15 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 namespace
 {
 
 constexpr int kGenerationLabelEvery = 20;
+// The least space between two generation labels, in the chart's units.
+constexpr float kLabelGap = 2.0f;
 
 // Restores the transform the chart found when it goes out of scope, on every
 // way out of the drawing.
@@ -209,6 +212,7 @@ void DrawPopulationChart(CRenderTarget& target, CRect chart, const CChartData& d
     const std::int64_t count = p < n ? p : n;
 
     CD2DPointF previous;
+    float lastLabelRight = -std::numeric_limits<float>::infinity();
     for (std::int64_t i = 0; i < count; ++i)
     {
         const std::int64_t g = first + i;
@@ -225,10 +229,17 @@ void DrawPopulationChart(CRenderTarget& target, CRect chart, const CChartData& d
                     text, *fonts.pXLabelFormat,
                     {float(inner.right - inner.left), float(inner.bottom - y0)});
                 const DWriteTextMetrics metrics = layout->GetMetrics();
-                // Centred on x; a label that would reach the right edge is left out.
+                // Centred on x; a label that would reach the right edge is left
+                // out, and so is one that would come closer than kLabelGap to
+                // the last one drawn (long numbers at a small x zoom): every
+                // other label, or fewer, then stays readable.
                 const float u = x - (metrics.width / 2.0f + metrics.left);
-                if (u + metrics.left + metrics.width < float(inner.right))
+                const float left = u + metrics.left;
+                if (left + metrics.width < float(inner.right) && left >= lastLabelRight + kLabelGap)
+                {
                     target.DrawTextLayout({u, float(y0 + 2)}, *layout, *style.pTextBrush);
+                    lastLabelRight = left + metrics.width;
+                }
             }
         }
         if (i > 0)

@@ -183,6 +183,42 @@ bool CViewTransform::ZoomAt(int steps, CPoint anchor)
     return true;
 }
 
+bool CViewTransform::Frame(const CRect& cells)
+{
+    const double fit = FitPitch();
+    const bool wasFit = IsFit();
+    const double oldPitch = m_fPitch;
+    const double oldX = m_x.offset;
+    const double oldY = m_y.offset;
+    if (cells.IsRectEmpty() || fit <= 0.0)
+    {
+        Fit();
+        return !wasFit;
+    }
+    const double columns = double(cells.Width() + 2 * kFrameMargin);
+    const double rows = double(cells.Height() + 2 * kFrameMargin);
+    const double pitch = std::min(
+        {double(m_x.extent) / columns, double(m_y.extent) / rows, kMaxFramePitch, kMaxPitch});
+    if (pitch <= fit * (1.0 + kPitchTolerance))
+    {
+        Fit();
+        return !wasFit;
+    }
+    m_fPitch = pitch;
+    m_x.pitch = m_y.pitch = pitch;
+    // The box covers field positions [left + 1/2, right + 1/2): its middle
+    // goes to the client's.
+    const auto centre = [pitch](CAxis& a, int first, int end)
+    {
+        const double middle = (double(first) + double(end)) / 2.0 + 0.5;
+        a.offset = double(a.extent) / 2.0 - middle * pitch;
+        a.Hold();
+    };
+    centre(m_x, cells.left, cells.right);
+    centre(m_y, cells.top, cells.bottom);
+    return wasFit || m_fPitch != oldPitch || m_x.offset != oldX || m_y.offset != oldY;
+}
+
 bool CViewTransform::ZoomCentred(int steps)
 {
     return ZoomAt(
@@ -204,23 +240,38 @@ bool CViewTransform::PanBy(int dx, int dy)
 
 int CViewTransform::Radius(int radius) const
 {
-    if (IsFit())
-        return radius;
     const double fit = FitPitch();
     if (fit <= 0.0)
         return radius;
-    return std::max(1, int(std::lround(double(radius) * m_fPitch / fit)));
+    if (IsFit())
+        return std::min(radius, LargestRadius(fit));
+    const int scaled = std::max(1, int(std::lround(double(radius) * m_fPitch / fit)));
+    return std::min(scaled, LargestRadius(m_fPitch));
+}
+
+CRect CViewTransform::HitRect() const
+{
+    if (m_x.count <= 0 || m_y.count <= 0 || m_client.IsRectEmpty())
+        return {};
+    if (IsFit())
+        return m_client;
+    const CRect field = FieldRect();
+    return {field.left - 1, field.top - 1, field.right + 1, field.bottom + 1};
+}
+
+CPoint CViewTransform::NearestCell(CPoint point) const
+{
+    const CPoint cell{m_x.Nearest(point.x), m_y.Nearest(point.y)};
+    if (!HitRect().PtInRect(point))
+        return cell;
+    return {std::clamp(cell.x, 0, m_x.count - 1), std::clamp(cell.y, 0, m_y.count - 1)};
 }
 
 std::optional<CPoint> CViewTransform::CellAt(CPoint point) const
 {
-    if (m_x.count <= 0 || m_y.count <= 0 || m_client.IsRectEmpty())
+    if (!HitRect().PtInRect(point))
         return std::nullopt;
-    const int x = m_x.Nearest(point.x);
-    const int y = m_y.Nearest(point.y);
-    if (x < 0 || x >= m_x.count || y < 0 || y >= m_y.count)
-        return std::nullopt;
-    return CPoint{x, y};
+    return NearestCell(point);
 }
 
 std::vector<CPoint> CViewTransform::CellsBetween(CPoint from, CPoint to) const
@@ -228,9 +279,7 @@ std::vector<CPoint> CViewTransform::CellsBetween(CPoint from, CPoint to) const
     std::vector<CPoint> cells;
     if (m_x.count <= 0 || m_y.count <= 0 || m_client.IsRectEmpty())
         return cells;
-    const CPoint a{m_x.Nearest(from.x), m_y.Nearest(from.y)};
-    const CPoint b{m_x.Nearest(to.x), m_y.Nearest(to.y)};
-    for (const CPoint& c : CellLine(a, b))
+    for (const CPoint& c : CellLine(NearestCell(from), NearestCell(to)))
         if (c.x >= 0 && c.x < m_x.count && c.y >= 0 && c.y < m_y.count)
             cells.push_back(c);
     return cells;

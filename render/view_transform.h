@@ -54,6 +54,18 @@ public:
     [[nodiscard]] int Columns() const { return m_x.count; }
     [[nodiscard]] int Rows() const { return m_y.count; }
 
+    // Framing a pattern: the margin of cells kept around its live cells, and
+    // the largest pitch a framing zooms to.
+    static constexpr int kFrameMargin = 3;
+    static constexpr double kMaxFramePitch = 32.0;
+    // Zooms so that the cells [cells.left, cells.right) x [cells.top,
+    // cells.bottom), with kFrameMargin cells around them, fill the client
+    // with square cells, centred there (as the pan rule allows), at a pitch
+    // of at most kMaxFramePitch; where that pitch is no more than the fit
+    // gap, and for an empty box, the fit zoom. Returns whether the picture
+    // changed.
+    bool Frame(const CRect& cells);
+
     // Zooms by `steps` (positive in, negative out) keeping the field point
     // under `anchor` (device pixels) where it is. Returns whether the zoom
     // changed; at the fit zoom zooming out and at kMaxPitch zooming in do
@@ -69,19 +81,44 @@ public:
     // beyond the field continue the lattice), non-decreasing in k and i.
     [[nodiscard]] int CentreX(int k) const { return m_x.Centre(k); }
     [[nodiscard]] int CentreY(int i) const { return m_y.Centre(i); }
-    // The circle radius for the radius option `radius`: the option itself at
-    // the fit zoom, scaled with the pitch (at least 1) when zoomed.
+    // The circle radius for the radius option `radius` (pixels): the option
+    // itself at the fit zoom, scaled with the pitch (at least 1) when zoomed,
+    // and in both never more than the lattice leaves room for
+    // (LargestRadius of the smaller pitch), so that no circle reaches into a
+    // neighbour's square.
     [[nodiscard]] int Radius(int radius) const;
 
-    // The cell (column x, row y) whose centre is nearest to `point`; none
-    // when the point lies outside the field, that is nearer to the lattice's
-    // continuation beyond an edge than to the first or last cell.
+    // The cell (column x, row y) nearest to `point` when the point lies on
+    // the field's drawn area (HitRect); none elsewhere.
     [[nodiscard]] std::optional<CPoint> CellAt(CPoint point) const;
-    // The cells of the field met by the straight line of cells from the cell
-    // nearest to `from` to the one nearest to `to`, in order and 8-connected
-    // (no gaps however far apart the points are); the ends may lie outside
-    // the field, only the cells inside are listed.
+    // The points that answer a cell: the whole client rectangle at the fit
+    // zoom, where the field fills it; zoomed, FieldRect with the one-pixel
+    // edge drawn around it.
+    [[nodiscard]] CRect HitRect() const;
+    // The cells of the field met by the straight line of cells from `from`
+    // to `to`, in order and 8-connected (no gaps however far apart the points
+    // are). An end on the hit rectangle stands for the cell CellAt gives; an
+    // end beyond it for the lattice's continuation there, so that only the
+    // cells inside the field are listed.
     [[nodiscard]] std::vector<CPoint> CellsBetween(CPoint from, CPoint to) const;
+
+    // Grid lines between the cells: drawn when switched on (the default),
+    // zoomed in from the fit zoom, and at a pitch of kMinGridPitch pixels or
+    // more.
+    static constexpr double kMinGridPitch = 8.0;
+    void SetGridLines(bool on) { m_bGridLines = on; }
+    [[nodiscard]] bool GridLines() const { return m_bGridLines; }
+    [[nodiscard]] bool ShowsGridLines() const
+    {
+        return m_bGridLines && !IsFit() && m_fPitch >= kMinGridPitch;
+    }
+    // The device column of the grid line between columns k - 1 and k, and
+    // the device row of the line between rows i - 1 and i: the last pixel
+    // before FieldRect's boundary between the two, which lies between their
+    // circles (Radius leaves it free). Index 0 and Columns() / Rows() give
+    // the field's edge.
+    [[nodiscard]] int GridLineX(int k) const { return m_x.FirstNearest(k) - 1; }
+    [[nodiscard]] int GridLineY(int i) const { return m_y.FirstNearest(i) - 1; }
 
     // Columns [left, right) and rows [top, bottom) of the cells whose circle
     // of `radius` pixels may reach into the client rectangle; the whole field
@@ -122,10 +159,15 @@ private:
     // (ax, ay) in place.
     void ApplyPitch(double pitch, double ax, double ay);
 
+    // The nearest cell to `point`, beyond the field too; on the hit
+    // rectangle held to the field.
+    [[nodiscard]] CPoint NearestCell(CPoint point) const;
+
     CRect m_client;
     CAxis m_x;
     CAxis m_y;
     double m_fPitch = 0.0;
+    bool m_bGridLines = true;
 };
 
 // The 8-connected line of cells from `from` to `to` (Bresenham), both ends

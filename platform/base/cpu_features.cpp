@@ -23,6 +23,9 @@ CCpuLevel DetectLevel()
     if (level == CCpuLevel::Avx2 && __builtin_cpu_supports("avx512f") &&
         __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl"))
         level = CCpuLevel::Avx512;
+    if (level == CCpuLevel::Avx512 && __builtin_cpu_supports("avx512vbmi2") &&
+        __builtin_cpu_supports("avx512vpopcntdq"))
+        level = CCpuLevel::Avx512Vbmi2;
 #endif
     return level;
 }
@@ -41,6 +44,8 @@ const char* CpuLevelName(CCpuLevel level)
         return "Avx2";
     case CCpuLevel::Avx512:
         return "Avx512";
+    case CCpuLevel::Avx512Vbmi2:
+        return "Avx512Vbmi2";
     }
     return "?";
 }

@@ -3,8 +3,9 @@
 // BRIMORA_SSE2 is 1 where the compiler targets SSE2 (every x86-64) and the
 // build was not configured with BRIMORA_PORTABLE; code guards its SSE2 paths
 // with `#if BRIMORA_SSE2`, so a portable build compiles and tests every
-// fallback. BRIMORA_AVX2_TARGET marks a function compiled for AVX2 and
-// BRIMORA_AVX512_TARGET one compiled for AVX-512 (F, BW and VL);
+// fallback. BRIMORA_AVX2_TARGET marks a function compiled for AVX2,
+// BRIMORA_AVX512_TARGET one compiled for AVX-512 (F, BW and VL) and
+// BRIMORA_AVX512_VBMI2_TARGET one that also uses VBMI2 and VPOPCNTDQ;
 // BRIMORA_HAVE_AVX2_TARGET and BRIMORA_HAVE_AVX512_TARGET say whether such
 // functions exist in this build at all.
 //
@@ -33,11 +34,14 @@
 #include <immintrin.h>
 #define BRIMORA_HAVE_AVX512_TARGET 1
 #define BRIMORA_AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512vl")))
+#define BRIMORA_AVX512_VBMI2_TARGET                                                                \
+    __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi2,avx512vpopcntdq")))
 #else
 #define BRIMORA_HAVE_AVX2_TARGET 0
 #define BRIMORA_AVX2_TARGET
 #define BRIMORA_HAVE_AVX512_TARGET 0
 #define BRIMORA_AVX512_TARGET
+#define BRIMORA_AVX512_VBMI2_TARGET
 #endif
 
 // The processor levels the kernels are written for, lowest first.
@@ -47,6 +51,9 @@ enum class CCpuLevel : std::uint8_t
     Sse2,     // SSE2 (every x86-64)
     Avx2,     // AVX2
     Avx512,   // AVX-512 F, BW and VL
+    // AVX-512 with VBMI2's double shifts and VPOPCNTDQ's popcount (Ice Lake,
+    // Zen 4 and later).
+    Avx512Vbmi2,
 };
 
 // The level's name, as tests and benchmarks print it ("Portable", "Avx2" ...).

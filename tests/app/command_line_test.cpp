@@ -340,8 +340,9 @@ TEST_F(CommandLineRunTest, Soup_PopulationsAndOutputAreThoseOfThePlayfieldStep)
         EXPECT_EQ(m_out, expected) << name;
         std::ifstream written(Path(name), std::ios::binary);
         const std::string bytes{std::istreambuf_iterator<char>(written), {}};
-        EXPECT_EQ(bytes, std::string(name) == "last.rle" ? FormatRle(*field, "last")
-                                                         : FormatPlaintext(*field, "last"))
+        EXPECT_EQ(bytes, std::string(name) == "last.rle"
+                             ? FormatRle(*field, NamedNotes("last"), CRleExtent::Field)
+                             : FormatPlaintext(*field, NamedNotes("last")))
             << name;
     }
 }

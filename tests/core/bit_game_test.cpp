@@ -165,7 +165,7 @@ TEST_P(BitGameTest, FieldsInBands_MatchThePlayfieldStep)
 {
     for (int threads : {2, 3, 5})
     {
-        CStepPool pool(threads);
+        CParallelExecutor pool(threads);
         for (const FieldCase& c : FieldCases())
         {
             const int bands = 3 * threads - 1;
@@ -181,7 +181,7 @@ TEST_P(BitGameTest, FieldsInBands_MatchThePlayfieldStep)
 // The largest field cut by Step itself, its states rebuilt on the pool.
 TEST_P(BitGameTest, LargestField_MatchesThePlayfieldStep)
 {
-    CStepPool pool(3);
+    CParallelExecutor pool(3);
     auto field = std::make_unique<CPlayfield>(2500, 2500, false);
     field->Seed(0, [state = 12345u]() mutable { return state = state * 1664525u + 1013904223u; });
     CBitGame game(*field);
@@ -262,7 +262,7 @@ TEST(BitGameSwitchTest, BytesThenPackedThenBytes_IsTheByteGame)
     const Shape shape{200, 90};
     const auto reference = RandomField(shape, 77);
     const auto switched = RandomField(shape, 77);
-    CStepPool pool(2);
+    CParallelExecutor pool(2);
     for (int generation = 1; generation <= 240; ++generation)
     {
         reference->Step();

@@ -100,7 +100,7 @@ TEST_P(BitLifeTest, EdgeShapesInAnyNumberOfBands_MatchThePlayfieldStep)
 {
     for (int threads = 1; threads <= 6; ++threads)
     {
-        CStepPool pool(threads);
+        CParallelExecutor pool(threads);
         for (const Shape& shape : EdgeShapes())
         {
             const int bands = 3 * threads - 1;
@@ -119,7 +119,7 @@ TEST_P(BitLifeTest, LargestFieldCutByStep_MatchesThePlayfieldStep)
 {
     for (int threads : {1, 2, 3})
     {
-        CStepPool pool(threads);
+        CParallelExecutor pool(threads);
         CBitLife probe(2500, 2500);
         EXPECT_EQ(BitStepBandCount(probe, threads),
                   threads == 1 ? 1 : threads * kStepBandsPerThread);
@@ -197,7 +197,7 @@ TEST(BitLifeConversionTest, CellsOutsideAreDead_EmptyFieldsHaveNone)
         CBitLife empty(shape.width, shape.height);
         EXPECT_EQ(empty.GetWidth() * empty.GetHeight(), 0) << shape;
         EXPECT_EQ(empty.Step(), 0u) << shape;
-        CStepPool pool(2);
+        CParallelExecutor pool(2);
         EXPECT_EQ(empty.StepInBands(pool, 4), 0u) << shape;
         EXPECT_EQ(BitStepBandCount(empty, 4), 1) << shape;
     }
@@ -213,7 +213,7 @@ TEST(BitStepBandCountTest, SmallFieldsStayInOneBand_LargeOnesTakeSeveralPerThrea
     EXPECT_EQ(BitStepBandCount(small, 8), 1);
     EXPECT_EQ(BitStepBandCount(large, 1), 1);
     EXPECT_EQ(BitStepBandCount(large, 2), 2 * kStepBandsPerThread);
-    EXPECT_EQ(BitStepBandCount(large, kMaxStepThreads), 40 * 2500 / kMinBitBandWords);
+    EXPECT_EQ(BitStepBandCount(large, kMaxExecutorThreads), 40 * 2500 / kMinBitBandWords);
     EXPECT_EQ(BitStepBandCount(justTwo, 8), 2);
 }
 

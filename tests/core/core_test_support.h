@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/playfield.h"
+#include "core/rule.h"
 #include "platform/base/cpu_features.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <ostream>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -127,18 +129,30 @@ struct ReferenceResult
     bool fading = false;
 };
 
-// The rule, cell by cell, as plainly as it can be written.
-inline ReferenceResult ReferenceStep(const std::vector<CellState>& cells, int width, int height)
+// One step of `rule` from generation `generation`, cell by cell: every
+// neighbour by its coordinates (across the edges of a wrapped field; outside
+// a bounded one it is dead in the state shown), then the rule as users of
+// birth-on-0 rules know it, then the ages.
+inline ReferenceResult ReferenceRuleStep(const std::vector<CellState>& cells, int width, int height,
+                                         const CRule& rule, CTopology topology,
+                                         std::int64_t generation)
 {
     ReferenceResult result;
     result.next.resize(cells.size());
     auto alive = [&](int x, int y)
     {
-        return x >= 0 && x < width && y >= 0 && y < height &&
-               cells[static_cast<std::size_t>(y) * width + x] == 0;
+        if (topology == CTopology::Wrapped)
+        {
+            x = (x + width) % width;
+            y = (y + height) % height;
+        }
+        else if (x < 0 || x >= width || y < 0 || y >= height)
+        {
+            return false;
+        }
+        return cells[static_cast<std::size_t>(y) * width + x] == kCellAlive;
     };
     for (int y = 0; y < height; ++y)
-    {
         for (int x = 0; x < width; ++x)
         {
             int n = 0;
@@ -147,25 +161,59 @@ inline ReferenceResult ReferenceStep(const std::vector<CellState>& cells, int wi
                     if ((dx != 0 || dy != 0) && alive(x + dx, y + dy))
                         ++n;
             const CellState s = cells[static_cast<std::size_t>(y) * width + x];
+            const bool isAlive = s == kCellAlive;
+            bool lives;
+            if (!rule.Births(0))
+                lives = isAlive ? rule.Survives(n) : rule.Births(n);
+            else if (rule.Survives(8))
+                // The complement of the state every step: the rule's cell is
+                // the other state, with 8 - n live neighbours, and is shown
+                // inverted.
+                lives = !(isAlive ? rule.Births(8 - n) : rule.Survives(8 - n));
+            else if (generation % 2 == 0)
+                lives = !(isAlive ? rule.Survives(n) : rule.Births(n));
+            else
+                lives = isAlive ? rule.Births(8 - n) : rule.Survives(8 - n);
+
             CellState next;
-            if (s == 0)
-                next = (n == 2 || n == 3) ? 0 : 1;
-            else if (n == 3)
-                next = 0;
-            else if (s == 25)
-                next = 25;
+            if (lives)
+                next = kCellAlive;
+            else if (isAlive)
+                next = 1;
+            else if (s == kCellEmpty)
+                next = kCellEmpty;
             else
             {
-                if (s >= 12)
+                if (s >= kCellFadingFlagFrom)
                     result.fading = true;
                 next = static_cast<CellState>(s + 1);
             }
-            if (next == 0)
+            if (next == kCellAlive)
                 ++result.population;
             result.next[static_cast<std::size_t>(y) * width + x] = next;
         }
-    }
     return result;
+}
+
+// Conway's Life on a bounded field.
+inline ReferenceResult ReferenceStep(const std::vector<CellState>& cells, int width, int height)
+{
+    return ReferenceRuleStep(cells, width, height, kConwayRule, CTopology::Bounded, 0);
+}
+
+// Where two generations first differ, or an empty text.
+inline std::string FirstDifference(const std::vector<CellState>& actual,
+                                   const std::vector<CellState>& expected, int width)
+{
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        if (actual[i] != expected[i])
+        {
+            std::ostringstream text;
+            text << "cell (" << i % width << ", " << i / width << ") is " << int(actual[i])
+                 << ", expected " << int(expected[i]);
+            return text.str();
+        }
+    return {};
 }
 
 // Random states: a third alive, a third empty, the rest spread over 1 ... 24,

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -60,7 +59,7 @@ TEST_P(StepPoolTest, EdgeShapesInAnyNumberOfBands_MatchTheSingleThreadedStep)
     };
     for (int threads = 1; threads <= 8; ++threads)
     {
-        CStepPool pool(threads);
+        CParallelExecutor pool(threads);
         ASSERT_EQ(pool.GetThreadCount(), threads);
         for (const Shape& shape : shapes)
         {
@@ -79,7 +78,7 @@ TEST_P(StepPoolTest, LargeFieldsCutByStep_MatchTheSingleThreadedStep)
 {
     for (int threads : {2, 3, 8})
     {
-        CStepPool pool(threads);
+        CParallelExecutor pool(threads);
         for (const Shape& shape : {Shape{700, 500}, Shape{2500, 60}, Shape{40, 2500}})
         {
             CPlayfield probe(shape.width, shape.height, false);
@@ -106,64 +105,8 @@ TEST(StepBandCountTest, SmallFieldsStayInOneBand_LargeOnesTakeSeveralPerThread)
     EXPECT_EQ(StepBandCount(empty, 8), 1);
     EXPECT_EQ(StepBandCount(large, 8), 8 * kStepBandsPerThread);
     EXPECT_EQ(StepBandCount(large, 1), 1);
-    EXPECT_EQ(StepBandCount(large, kMaxStepThreads), 2500 * 2500 / kMinStepBandCells);
+    EXPECT_EQ(StepBandCount(large, kMaxExecutorThreads), 2500 * 2500 / kMinStepBandCells);
     EXPECT_EQ(StepBandCount(justTwo, 8), 2);
-}
-
-TEST(StepPoolTest, ZeroThreadsMeansOnePerCore_WithinTheCap)
-{
-    CStepPool pool(0);
-    const int cores = UsableCoreCount();
-    EXPECT_GE(cores, 1);
-    EXPECT_LE(cores, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
-    EXPECT_EQ(pool.GetThreadCount(), std::min(cores, kMaxStepThreads));
-    EXPECT_EQ(CStepPool(1000).GetThreadCount(), kMaxStepThreads);
-    EXPECT_GE(IdleCoreCount(), 1);
-    EXPECT_LE(IdleCoreCount(), cores);
-    EXPECT_EQ(CStepPool(-3).GetThreadCount(), pool.GetThreadCount());
-}
-
-// Many rounds of many sizes in a row, fewer and more calls than threads:
-// each call runs exactly once per round, and Run returns only after all of
-// them; a pool of one thread runs them all on the caller.
-TEST(StepPoolTest, RunCallsEachIndexOncePerRound)
-{
-    constexpr int kMostCalls = 23;
-    struct Context
-    {
-        std::atomic<int> calls[kMostCalls];
-        std::atomic<int> onCaller;
-        std::thread::id caller;
-    };
-    for (int threads : {1, 5})
-    {
-        CStepPool pool(threads);
-        for (int round = 0; round < 3000; ++round)
-        {
-            const int count = 1 + round % kMostCalls;
-            Context context{};
-            context.caller = std::this_thread::get_id();
-            pool.Run(
-                count,
-                [](void* c, int index)
-                {
-                    auto& ctx = *static_cast<Context*>(c);
-                    ctx.calls[index].fetch_add(1);
-                    if (std::this_thread::get_id() == ctx.caller)
-                        ctx.onCaller.fetch_add(1);
-                },
-                &context);
-            for (int i = 0; i < kMostCalls; ++i)
-            {
-                ASSERT_EQ(context.calls[i].load(), i < count ? 1 : 0)
-                    << threads << " threads, round " << round << ", call " << i;
-            }
-            if (threads == 1)
-            {
-                ASSERT_EQ(context.onCaller.load(), count);
-            }
-        }
-    }
 }
 
 } // namespace

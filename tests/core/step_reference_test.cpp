@@ -28,21 +28,6 @@ std::ostream& operator<<(std::ostream& out, const Shape& shape)
     return out << shape.width << " x " << shape.height;
 }
 
-// Where two generations first differ, or an empty text.
-std::string FirstDifference(const std::vector<CellState>& actual,
-                            const std::vector<CellState>& expected, int width)
-{
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        if (actual[i] != expected[i])
-        {
-            std::ostringstream text;
-            text << "cell (" << i % width << ", " << i / width << ") is " << int(actual[i])
-                 << ", expected " << int(expected[i]);
-            return text.str();
-        }
-    return {};
-}
-
 // Steps `field` for the shape's generations and checks each one against the
 // reference: every byte of m_next, the population, the history, the maximum,
 // the flag, and the bitmap mirror after UpdateBitmap.

@@ -219,8 +219,9 @@ TEST_F(PatternExchangeTest, SaveAsEachFormat_ThenOpen_RoundTrips)
     };
     const CCase cases[] = {
         {"out.gameoflife", "{\r\n\"version\":1,\r\n\"width\":60,"},
-        {"my glider.rle", "#N my glider\nx = 3, y = 3, rule = B3/S23\n"},
-        {"LOUD.RLE", "#N LOUD\nx = 3, y = 3, rule = B3/S23\n"},
+        // RLE keeps the field; plaintext has none.
+        {"my glider.rle", "#N my glider\nx = 60, y = 40, rule = B3/S23:P60,40\n"},
+        {"LOUD.RLE", "#N LOUD\nx = 60, y = 40, rule = B3/S23:P60,40\n"},
         {"out.cells", "!Name: out\n.O\n"},
         // Any other extension: the program's own format.
         {"out.txt", "{\r\n"},

@@ -120,14 +120,44 @@ TEST_F(ViewEditingTest, AStroke_RepaintsOnlyTheCellsItTouched)
     m_view->SetRenderTargetForTesting(nullptr);
 }
 
-TEST_F(ViewEditingTest, DragOutOfTheField_DrawsUpToTheEdgeAndNothingOutside)
+TEST_F(ViewEditingTest, DragOutOfTheField_DrawsUpToTheEdge_ClicksAlongTheEdgeHitTheEdgeCells)
 {
     Drag(Qt::LeftButton, At(55, 3), QPoint(799, At(55, 3).y()));
     for (int x = 55; x < 60; ++x)
         EXPECT_EQ(Cell(x, 3), kCellAlive) << x;
-    // A click in the margin outside the field changes nothing.
-    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_EQ(m_view->m_pPlayfield->m_nPopulation, 5U);
+    // At the fit zoom the field fills the view: a click in its margin, up to
+    // the window's edge, hits the nearest cell. (QTest clicks the middle for
+    // a point of 0, 0.)
+    const struct
+    {
+        QPoint at;
+        int x, y;
+    } clicks[] = {{{1, 1}, 0, 0},       {{2, 300}, 0, 20},   {{400, 1}, 30, 0},
+                  {{799, 599}, 59, 39}, {{797, 100}, 59, 6}, {{100, 598}, 7, 39}};
+    for (const auto& c : clicks)
+    {
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, c.at);
+        EXPECT_EQ(Cell(c.x, c.y), kCellAlive) << c.at.x() << ", " << c.at.y();
+    }
+    EXPECT_EQ(m_view->m_pPlayfield->m_nPopulation, 5U + std::size(clicks));
+    // Zoomed out of the picture's corner, beyond the field's edge nothing.
+    m_view->OnViewZoomIn();
+    m_view->OnViewZoomIn();
+    const CViewTransform& t = m_view->ViewTransform();
+    for (int i = 0; i < 20; ++i)
+        QTest::keyClick(m_view.get(), Qt::Key_Left);
+    ASSERT_GT(t.FieldRect().left, 3);
+    const int population = int(m_view->m_pPlayfield->m_nPopulation);
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, QPoint(1, 200));
+    EXPECT_EQ(int(m_view->m_pPlayfield->m_nPopulation), population);
+    // On the edge line itself the edge column.
+    const auto edgeCell = t.CellAt({t.FieldRect().left - 1, 200});
+    ASSERT_TRUE(edgeCell.has_value());
+    EXPECT_EQ(edgeCell->x, 0);
+    ASSERT_NE(Cell(0, edgeCell->y), kCellAlive);
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, QPoint(t.FieldRect().left - 1, 200));
+    EXPECT_EQ(Cell(0, edgeCell->y), kCellAlive);
 }
 
 TEST_F(ViewEditingTest, StrokeWhileRunning_LandsBetweenTwoGenerations)

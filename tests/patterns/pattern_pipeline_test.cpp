@@ -119,8 +119,8 @@ TEST(PatternPipeline, EachFormat_OneResultWithCellsFieldPlacementAndTexts)
         CLoadedPattern& pattern = outcome.Pattern();
         EXPECT_EQ(pattern.format, c.format) << c.name;
         EXPECT_EQ(pattern.strFile, path.string()) << c.name;
-        EXPECT_EQ(pattern.strName, c.patternName) << c.name;
-        EXPECT_EQ(pattern.comments, c.comments) << c.name;
+        EXPECT_EQ(pattern.notes.strName, c.patternName) << c.name;
+        EXPECT_EQ(pattern.notes.comments, c.comments) << c.name;
         EXPECT_EQ(pattern.rule.strRule, "B3/S23") << c.name;
         EXPECT_EQ(pattern.nFieldWidth, c.fieldWidth) << c.name;
         EXPECT_EQ(pattern.nFieldHeight, c.fieldHeight) << c.name;
@@ -352,7 +352,7 @@ TEST(PatternPipeline, SaveTable_ByExtensionInAnyCase_AndEachFormatReadsBack)
         EXPECT_EQ(Board(*back.Pattern().pPlayfield), Board(playfield)) << path;
         if (format.format != CPatternFormat::Json)
         {
-            EXPECT_EQ(back.Pattern().strName, "saved") << path;
+            EXPECT_EQ(back.Pattern().notes.strName, "saved") << path;
         }
     }
 }

@@ -93,8 +93,8 @@ TEST(SamplePatterns, EveryFile_LoadsWithNameAndComment)
         SCOPED_TRACE(name);
         CTextPattern pattern;
         ASSERT_NO_THROW(pattern = ReadSample(name));
-        EXPECT_FALSE(pattern.m_strName.empty());
-        EXPECT_FALSE(pattern.m_comments.empty());
+        EXPECT_FALSE(pattern.m_notes.strName.empty());
+        EXPECT_FALSE(pattern.m_notes.comments.empty());
         EXPECT_GT(pattern.m_nPopulation, 0u);
         ++files;
     }

@@ -266,9 +266,9 @@ std::string BandedText(std::mt19937& random, bool rare)
 // threads: errors in any band, early '!', rows beyond the limit, CR LF.
 TEST(RleBands, RandomTexts_GiveWhatOneThreadGives)
 {
-    std::vector<std::unique_ptr<CStepPool>> pools;
+    std::vector<std::unique_ptr<CParallelExecutor>> pools;
     for (const int threads : {1, 2, 3, 5})
-        pools.push_back(std::make_unique<CStepPool>(threads));
+        pools.push_back(std::make_unique<CParallelExecutor>(threads));
     std::vector<CCpuLevel> kernels = FastKernels();
     kernels.push_back(CCpuLevel::Portable);
     std::mt19937 random(20261223);
@@ -281,7 +281,7 @@ TEST(RleBands, RandomTexts_GiveWhatOneThreadGives)
         const CCpuLevel kernel = kernels[static_cast<std::size_t>(i) % kernels.size()];
         const CReadResult expected = ReadWith(kernel, text);
         (expected.strRefusal.empty() ? accepted : refused) += 1;
-        CStepPool& pool = *pools[static_cast<std::size_t>(i) % pools.size()];
+        CParallelExecutor& pool = *pools[static_cast<std::size_t>(i) % pools.size()];
         for (const int bands : {2, 3, 7, 16, 64})
         {
             const CReadResult banded = ReadBy(
@@ -329,7 +329,7 @@ TEST(RleBands, LargeText_ReadRleGivesWhatOneThreadGives)
                 playfield->m_current[static_cast<std::size_t>(y)][x] = kCellAlive;
         }
     }
-    std::string text = FormatRle(*playfield, "soup");
+    std::string text = FormatRle(*playfield, NamedNotes("soup"), CRleExtent::LiveBox);
     ASSERT_GE(text.size(), kRleBandedBytes);
     auto read = [](std::string_view bytes) { return ReadRle(bytes); };
     EXPECT_EQ(ReadBy(read, text), ReadWith(CCpuLevel::Portable, text));
@@ -406,9 +406,9 @@ TEST(StampBands, RandomPatterns_GiveTheOneThreadPlayfield)
     std::vector<CCpuLevel> kernels = {CCpuLevel::Portable};
     if (DetectedCpuLevel() >= CCpuLevel::Avx2)
         kernels.push_back(CCpuLevel::Avx2);
-    std::vector<std::unique_ptr<CStepPool>> pools;
+    std::vector<std::unique_ptr<CParallelExecutor>> pools;
     for (const int threads : {1, 2, 3})
-        pools.push_back(std::make_unique<CStepPool>(threads));
+        pools.push_back(std::make_unique<CParallelExecutor>(threads));
     std::mt19937 random(8);
     for (int i = 0; i < 60; ++i)
     {
@@ -434,7 +434,7 @@ TEST(StampBands, RandomPatterns_GiveTheOneThreadPlayfield)
         StampPatternWith(kernel, pattern, *one, left, top);
         for (const int bands : {2, 5, 64})
         {
-            CStepPool& pool = *pools[static_cast<std::size_t>(i + bands) % pools.size()];
+            CParallelExecutor& pool = *pools[static_cast<std::size_t>(i + bands) % pools.size()];
             auto banded = std::make_unique<CPlayfield>(width, height, mirror);
             StampPatternInBands(kernel, pattern, *banded, left, top, pool, bands);
             ASSERT_EQ(Cells(*banded), Cells(*one))

@@ -146,6 +146,19 @@ TEST(TextPatternRead, GoodTexts_GiveTheirCellsAndBox)
          "#Life 1.06\n2147483647 -2147483648\n2147483646 -2147483648\n",
          {"xx"}},
         {CPatternFormat::Life106, "#Life 1.06\n", {}},
+        // Several blocks, each at its own place: the box is theirs together.
+        {CPatternFormat::Life105,
+         "#Life 1.05\n#D two blocks\n#N\n#P -2 -1\n.*\n..*\n#P 2 2\n*.*\n\n.*\n",
+         {"x.....", ".x....", "......", "...x.x", "....x."}},
+        {CPatternFormat::Life105, "#Life 1.05\r\n#P\r\n.*\r\n..*  \r\n***\r\n", kGlider},
+        // Rows before the first block start at 0 0; a later block may overlap.
+        {CPatternFormat::Life105, "#Life 1.05\n*\n#P 1 -1\n*\n#P 0 0\n.*\n", {".x", "xx"}},
+        {CPatternFormat::Life105, "#Life 1.05\n#P +3 -2\n..\n*\n#P 5 -2\n.*\n", {"...x", "x..."}},
+        {CPatternFormat::Life105, "#Life 1.05\n#R 23/3\n#P 0 0\n.*\n..*\n***\n", kGlider},
+        {CPatternFormat::Life105, "#Life 1.05\n#R B3/S23:P12,9\n#P 0 0\n.*\n..*\n***\n", kGlider,
+         12, 9},
+        {CPatternFormat::Life105, "#Life 1.05\n#D nothing alive\n#P 7 7\n...\n", {}},
+        {CPatternFormat::Life105, "#Life 1.05\n#P -2147483648 2147483647\n**\n", {"xx"}},
     };
     for (const CGoodText& c : cases)
     {
@@ -173,15 +186,27 @@ TEST(TextPatternRead, GoodTexts_GiveTheirCellsAndBox)
 
 TEST(TextPatternRead, NamesAndComments_AreKept)
 {
-    const CTextPattern rle =
-        Read(CPatternFormat::Rle, "#N Glider\n#O Richard K. Guy\n#C first\n#c second\n#r B3/S23\n"
-                                  "x = 3, y = 3\nbo$2bo$3o!");
-    EXPECT_EQ(rle.m_strName, "Glider");
-    EXPECT_EQ(rle.m_strAuthor, "Richard K. Guy");
-    EXPECT_EQ(rle.m_comments, (std::vector<std::string>{"first", "second"}));
-    const CTextPattern cells = Read(CPatternFormat::Plaintext, "!Name: Blinker \r\n!period 2\nOOO");
-    EXPECT_EQ(cells.m_strName, "Blinker");
-    EXPECT_EQ(cells.m_comments, std::vector<std::string>{"period 2"});
+    struct CCase
+    {
+        CPatternFormat format;
+        const char* text;
+        CPatternNotes notes;
+    };
+    const CCase cases[] = {
+        {CPatternFormat::Rle,
+         "#N Glider\n#O Richard K. Guy\n#C first\n#c second\n#C\n#r B3/S23\nx = 3, y = 3\n"
+         "bo$2bo$3o!",
+         {"Glider", "Richard K. Guy", {"first", "second", ""}}},
+        {CPatternFormat::Plaintext,
+         "!Name: Blinker \r\n!Author: J. Conway\n!period 2\n!\nOOO",
+         {"Blinker", "J. Conway", {"period 2", ""}}},
+        {CPatternFormat::Life105,
+         "#Life 1.05\n#D Acorn\n#D   by C. Corderman  \n#N\n#P 0 0\n*",
+         {"", "", {"Acorn", "by C. Corderman"}}},
+        {CPatternFormat::Life106, "#Life 1.06\n#D a cell\n0 0\n#D\n", {"", "", {"a cell", ""}}},
+    };
+    for (const CCase& c : cases)
+        EXPECT_EQ(Read(c.format, c.text).m_notes, c.notes) << c.text;
 }
 
 struct CBadText
@@ -253,6 +278,31 @@ TEST(TextPatternRead, BadTexts_NameTheLineAndPosition)
          "box of 2501 x 1 cells exceeds the limit"},
         {CPatternFormat::Life106, "#Life 1.06\n-2147483648 0\n2147483647 0\n", "line 3, pos 1",
          "box of 4294967296 x 1 cells"},
+        {CPatternFormat::Life106, "#Life 1.04\n0 0\n", "line 1, pos 1",
+         "Life version \"1.04\" refused: only Life 1.05 and Life 1.06 are read here"},
+        {CPatternFormat::Life106, "\n#Life 2.0\n", "line 2, pos 1", "Life version \"2.0\""},
+        {CPatternFormat::Life105, "#Life 1.06\n0 0\n", "line 1, pos 1",
+         "the first line \"#Life 1.05\" expected"},
+        {CPatternFormat::Life105, "#Life 1.05\n#P 0 0\n.O.\n", "line 3, pos 2",
+         "'O' in a row: only '.' and '*' are cells"},
+        {CPatternFormat::Life105, "#Life 1.05\n#P 0\n*\n", "line 2, pos 5",
+         "a space and the row expected"},
+        {CPatternFormat::Life105, "#Life 1.05\n#P 0 x\n*\n", "line 2, pos 6",
+         "the block's row expected"},
+        {CPatternFormat::Life105, "#Life 1.05\n#P x 0\n*\n", "line 2, pos 4",
+         "the block's column and row expected"},
+        {CPatternFormat::Life105, "#Life 1.05\n#P 0 0 0\n*\n", "line 2, pos 7",
+         "unexpected text after the block's column and row"},
+        {CPatternFormat::Life105, "#Life 1.05\n#P 2147483648 0\n*\n", "line 2, pos 4",
+         "a number beyond 32 bits"},
+        {CPatternFormat::Life105, "#Life 1.05\n#P 0 0\n*\n#P 2500 0\n*\n", "line 5, pos 1",
+         "the pattern's box of 2501 x 1 cells exceeds the limit of 2500 x 2500"},
+        {CPatternFormat::Life105, "#Life 1.05\n#P -2147483648 0\n*\n#P 2147483647 0\n*\n",
+         "line 5, pos 1", "box of 4294967296 x 1 cells"},
+        {CPatternFormat::Life105, "#Life 1.05\n#R B36/S23\n*\n", "line 2, pos 4",
+         "rule \"B36/S23\" refused"},
+        {CPatternFormat::Life105, "#Life 1.05\n#R B3/S23:P2,2\n***\n", "line 2, pos 4",
+         "box of 3 x 1 cells does not fit the field of its rule, 2 x 2"},
         {CPatternFormat::Unknown, "hello", "", "not a pattern"},
     };
     for (const CBadText& c : cases)
@@ -306,12 +356,18 @@ TEST(TextPatternRead, FieldSuffixes_RefusedSayingWhatIsWrong)
         {"B3/S23:T10,10", "of the bounded grids only a plane (:Pwidth,height) is played here"},
         {"B36/S23:P10,10", "only Conway's Life (B3/S23) is played here"},
     };
+    // RLE's rule and Life 1.05's "#R" line are read alike.
     for (const CCase& c : cases)
     {
         const std::string header = std::string("x = 3, y = 3, rule = ") + c.rule;
         EXPECT_EQ(Refusal(CPatternFormat::Rle, header + "\nbo$2bo$3o!\n"),
                   "Format error at line 1, pos 22: rule \"" + std::string(c.rule) +
                       "\" refused: " + c.reason + "\r\n" + header)
+            << c.rule;
+        const std::string ruleLine = std::string("#R ") + c.rule;
+        EXPECT_EQ(Refusal(CPatternFormat::Life105, "#Life 1.05\n" + ruleLine + "\n*\n"),
+                  "Format error at line 2, pos 4: rule \"" + std::string(c.rule) +
+                      "\" refused: " + c.reason + "\r\n" + ruleLine)
             << c.rule;
     }
 }
@@ -328,6 +384,9 @@ TEST(TextPatternSniff, FirstBytesAndExtensions_PickTheFormat)
         {"", "{\"version\":1}", CPatternFormat::Json},
         {"", "\xEF\xBB\xBF\r\n  [1]", CPatternFormat::Json},
         {"", "#Life 1.06\n0 0\n", CPatternFormat::Life106},
+        {"", "\xEF\xBB\xBF#Life 1.05\n#D Acorn\n#P\n.*\n", CPatternFormat::Life105},
+        {"acorn.lif", "#Life 1.05\n#D Acorn\n#P\n.*\n", CPatternFormat::Life105},
+        {"", "#Life 1.04\n", CPatternFormat::Life106}, // its reader names the version
         {"", "#N Glider\n#C c\nx = 3, y = 3\nbo$2bo$3o!", CPatternFormat::Rle},
         {"", "x=3,y=3\nbo$2bo$3o!", CPatternFormat::Rle},
         {"", "!Name: Glider\n.O\n", CPatternFormat::Plaintext},
@@ -421,22 +480,61 @@ TEST(TextPatternWrite, Glider_ExactBytes)
         ".xxx3",
         ".....",
     });
-    EXPECT_EQ(FormatRle(*playfield, "Glider"), "#N Glider\nx = 3, y = 3, rule = B3/S23\n"
-                                               "bo$2bo$3o!\n");
-    EXPECT_EQ(FormatPlaintext(*playfield, "Glider"), "!Name: Glider\n.O\n..O\nOOO\n");
-    EXPECT_EQ(FormatRle(*playfield, ""), "x = 3, y = 3, rule = B3/S23\nbo$2bo$3o!\n");
-    EXPECT_EQ(FormatRle(*playfield, "two\nlines"),
+    EXPECT_EQ(FormatRle(*playfield, NamedNotes("Glider"), CRleExtent::LiveBox),
+              "#N Glider\nx = 3, y = 3, rule = B3/S23\n"
+              "bo$2bo$3o!\n");
+    EXPECT_EQ(FormatPlaintext(*playfield, NamedNotes("Glider")), "!Name: Glider\n.O\n..O\nOOO\n");
+    EXPECT_EQ(FormatRle(*playfield, {}, CRleExtent::LiveBox),
+              "x = 3, y = 3, rule = B3/S23\nbo$2bo$3o!\n");
+    EXPECT_EQ(FormatRle(*playfield, NamedNotes("two\nlines"), CRleExtent::LiveBox),
               "#N two lines\nx = 3, y = 3, rule = B3/S23\nbo$2bo$3o!\n");
+}
+
+TEST(TextPatternWrite, FieldNotesAndLife106_ExactBytes)
+{
+    const auto playfield = Board({
+        ".....",
+        "..x..",
+        "...x.",
+        ".xxx3",
+        ".....",
+    });
+    CPatternNotes notes;
+    notes.strName = "Glider";
+    notes.strAuthor = "R. K. Guy\r\n1970";
+    notes.comments = {"The smallest spaceship.", "", "two\nlines  "};
+    EXPECT_EQ(FormatRle(*playfield, notes, CRleExtent::Field),
+              "#N Glider\n#O R. K. Guy  1970\n#C The smallest spaceship.\n#C\n#C two lines\n"
+              "x = 5, y = 5, rule = B3/S23:P5,5\n$2bo$3bo$b3o!\n");
+    EXPECT_EQ(FormatRle(*playfield, notes, CRleExtent::LiveBox),
+              "#N Glider\n#O R. K. Guy  1970\n#C The smallest spaceship.\n#C\n#C two lines\n"
+              "x = 3, y = 3, rule = B3/S23\nbo$2bo$3o!\n");
+    EXPECT_EQ(FormatPlaintext(*playfield, notes),
+              "!Name: Glider\n!Author: R. K. Guy  1970\n!The smallest spaceship.\n!\n!two lines\n"
+              ".O\n..O\nOOO\n");
+    EXPECT_EQ(
+        FormatLife106(*playfield, notes),
+        "#Life 1.06\n#D The smallest spaceship.\n#D\n#D two lines\n2 1\n3 2\n1 3\n2 3\n3 3\n");
+
+    // The empty field keeps its size; a field no reader takes is its live box.
+    EXPECT_EQ(FormatRle(*Board({"...", ".3."}), {}, CRleExtent::Field),
+              "x = 3, y = 2, rule = B3/S23:P3,2\n!\n");
+    EXPECT_EQ(FormatRle(*Board({}), {}, CRleExtent::Field), "x = 0, y = 0, rule = B3/S23\n!\n");
+    CPlayfield wide(kMaxPatternSide + 1, 3, false);
+    wide.m_current[1][7] = kCellAlive;
+    EXPECT_EQ(FormatRle(wide, {}, CRleExtent::Field), "x = 1, y = 1, rule = B3/S23\no!\n");
+    EXPECT_EQ(FormatLife106(*Board({"..", ".3"}), {}), "#Life 1.06\n");
 }
 
 TEST(TextPatternWrite, EmptyRowsAndEmptyField)
 {
     const auto playfield = Board({"x..", "...", "...", "..x"});
-    EXPECT_EQ(FormatRle(*playfield, ""), "x = 3, y = 4, rule = B3/S23\no3$2bo!\n");
+    EXPECT_EQ(FormatRle(*playfield, {}, CRleExtent::LiveBox),
+              "x = 3, y = 4, rule = B3/S23\no3$2bo!\n");
     const auto empty = Board({"...", ".3."});
-    EXPECT_EQ(FormatRle(*empty, ""), "x = 0, y = 0, rule = B3/S23\n!\n");
-    EXPECT_EQ(FormatPlaintext(*empty, ""), "");
-    const CTextPattern read = Read(CPatternFormat::Rle, FormatRle(*empty, ""));
+    EXPECT_EQ(FormatRle(*empty, {}, CRleExtent::LiveBox), "x = 0, y = 0, rule = B3/S23\n!\n");
+    EXPECT_EQ(FormatPlaintext(*empty, {}), "");
+    const CTextPattern read = Read(CPatternFormat::Rle, FormatRle(*empty, {}, CRleExtent::LiveBox));
     EXPECT_EQ(read.m_nWidth, 0);
     EXPECT_EQ(read.m_nPopulation, 0u);
 }
@@ -466,7 +564,7 @@ TEST(TextPatternWrite, Soup_RoundTripsThroughEachReader)
     const CLiveBox box = FindLiveBox(*playfield);
     ASSERT_GT(box.nWidth, 0);
 
-    const std::string rle = FormatRle(*playfield, "soup");
+    const std::string rle = FormatRle(*playfield, NamedNotes("soup"), CRleExtent::LiveBox);
     std::size_t lineStart = 0;
     for (std::size_t i = 0; i <= rle.size(); ++i)
     {
@@ -476,12 +574,12 @@ TEST(TextPatternWrite, Soup_RoundTripsThroughEachReader)
             lineStart = i + 1;
         }
     }
-    const std::string plain = FormatPlaintext(*playfield, "soup");
+    const std::string plain = FormatPlaintext(*playfield, NamedNotes("soup"));
     for (const auto& [format, text] :
          {std::pair{CPatternFormat::Rle, rle}, std::pair{CPatternFormat::Plaintext, plain}})
     {
         const CTextPattern read = Read(format, text);
-        EXPECT_EQ(read.m_strName, "soup");
+        EXPECT_EQ(read.m_notes.strName, "soup");
         ASSERT_EQ(read.m_nWidth, box.nWidth);
         ASSERT_EQ(read.m_nHeight, box.nHeight);
         int mismatches = 0;
@@ -499,6 +597,63 @@ TEST(TextPatternWrite, Soup_RoundTripsThroughEachReader)
         EXPECT_EQ(mismatches, 0);
         EXPECT_EQ(read.m_nPopulation, alive);
     }
+}
+
+// What a field reopened from a saved text shows.
+struct CReopened
+{
+    std::vector<std::string> field;
+    CPatternNotes notes;
+    CPatternPlacement placement;
+};
+
+CReopened Reopen(CPatternFormat format, const std::string& text, std::int32_t optionsWidth,
+                 std::int32_t optionsHeight)
+{
+    const CTextPattern pattern = Read(format, text);
+    const CPatternPlacement placement = PlacePattern(pattern, optionsWidth, optionsHeight, false);
+    return {FieldPicture(*BuildTextPatternPlayfield(pattern, placement)), pattern.m_notes,
+            placement};
+}
+
+// Save, then open again: RLE gives back the same field with the same cells
+// at the same places whatever the options' size; plaintext and Life 1.06,
+// which carry no field, the same cells in the same box on the options' field
+// (a field the size of the saved one here, the pattern at its centre); each
+// its notes, as far as its format holds them.
+TEST(TextPatternWrite, SaveThenReopen_GivesTheSameFieldCellsAndNotes)
+{
+    const std::vector<std::string> offCentre = {
+        "..........", "x.........", "..xx......", "..x.......", "..........", "..........",
+    };
+    const std::vector<std::string> centred = {
+        "..........", "...x......", ".....xx...", ".....x....", "..........", "..........",
+    };
+    CPatternNotes notes;
+    notes.strName = "soup";
+    notes.strAuthor = "someone";
+    notes.comments = {"first", "", "third"};
+    CPatternNotes commentsOnly;
+    commentsOnly.comments = notes.comments;
+
+    for (const std::vector<std::string>* picture : {&offCentre, &centred})
+    {
+        const auto playfield = Board(*picture);
+        const CReopened rle =
+            Reopen(CPatternFormat::Rle, FormatRle(*playfield, notes, CRleExtent::Field), 60, 40);
+        EXPECT_EQ(rle.field, *picture);
+        EXPECT_EQ(rle.notes, notes);
+        EXPECT_EQ(rle.placement.nLeft, 0);
+        EXPECT_EQ(rle.placement.nTop, 0);
+    }
+    const auto playfield = Board(centred);
+    const CReopened plain =
+        Reopen(CPatternFormat::Plaintext, FormatPlaintext(*playfield, notes), 10, 6);
+    EXPECT_EQ(plain.field, centred);
+    EXPECT_EQ(plain.notes, notes);
+    const CReopened life = Reopen(CPatternFormat::Life106, FormatLife106(*playfield, notes), 10, 6);
+    EXPECT_EQ(life.field, centred);
+    EXPECT_EQ(life.notes, commentsOnly);
 }
 
 // The body written the plain way, one cell at a time: runs of 'b' and 'o',
@@ -595,7 +750,7 @@ TEST(TextPatternWrite, RandomFields_MatchThePlainWriter)
                         playfield->m_current[y][x] = 5; // fading: written as dead
                 }
             }
-            const std::string rle = FormatRle(*playfield, "");
+            const std::string rle = FormatRle(*playfield, {}, CRleExtent::LiveBox);
             const std::size_t header = rle.find('\n') + 1;
             const CLiveBox box = FindLiveBox(*playfield);
             EXPECT_EQ(rle.substr(0, header), "x = " + std::to_string(box.nWidth) + ", y = " +

@@ -416,6 +416,43 @@ TEST_F(ChartTest, GenerationLabelReachingTheRightEdge_IsLeftOut)
     }
 }
 
+TEST_F(ChartTest, GenerationLabels_NeverOverlap_LongNumbersLeaveOutEveryOther)
+{
+    // Seven-digit generations at both x zooms: 42-pixel labels every 40 or
+    // 20 pixels. Up to three digits (18 pixels) every label stays.
+    struct Case
+    {
+        int xZoom;
+        int firstGeneration;
+        bool everyLabel;
+    };
+    const Case cases[] = {{2, 1000000, false}, {1, 1000000, false}, {2, 0, true}, {1, 0, true}};
+    m_style.bDrawAxisValues = true;
+    for (const Case& c : cases)
+    {
+        m_target.ClearLog();
+        m_style.nXZoom = c.xZoom;
+        // Only the last P entries are shown: history up to firstGeneration + 700.
+        SetRisingHistory(c.firstGeneration + 700);
+        Draw();
+        const auto labels = Labels(DWriteTextAlignment::Center);
+        ASSERT_GE(labels.size(), 5u) << c.xZoom << " " << c.firstGeneration;
+        for (std::size_t i = 1; i < labels.size(); ++i)
+        {
+            const float rightOfLast =
+                labels[i - 1].from.x + labels[i - 1].metrics.left + labels[i - 1].metrics.width;
+            EXPECT_GE(labels[i].from.x + labels[i].metrics.left, rightOfLast + 2.0f)
+                << labels[i - 1].text << " and " << labels[i].text;
+        }
+        const int spacing = 20 * c.xZoom;
+        const int shownWidth = std::min(766 - 59, 700 * c.xZoom);
+        if (c.everyLabel)
+            EXPECT_GE(int(labels.size()), shownWidth / spacing - 1) << c.xZoom;
+        else
+            EXPECT_LE(int(labels.size()), shownWidth / spacing / 2 + 1) << c.xZoom;
+    }
+}
+
 TEST_F(ChartTest, DrawingOrder_GridLineBeforeLabel_GridAndLabelBeforeSegment)
 {
     m_style.bDrawGrid = true;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -121,7 +122,90 @@ TEST(ViewTransformTest, FitZoomIsTheCellLattice)
             ASSERT_EQ(t.CentreY(i), LatticeCentre(l.client.top, l.client.Height(), l.rows, i))
                 << l << " row " << i;
         EXPECT_EQ(t.VisibleCells(6), (CRect{0, 0, l.columns, l.rows})) << l;
-        EXPECT_EQ(t.Radius(6), 6) << l;
+    }
+}
+
+struct RadiusCase
+{
+    Layout layout;
+    int zoomSteps;
+    int radius; // the option in device pixels (scaled by the screen's ratio)
+    int expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const RadiusCase& c)
+{
+    return out << c.layout << " zoom " << c.zoomSteps << " radius " << c.radius;
+}
+
+TEST(ViewTransformTest, Radius_IsTheOptionUntilThePitchLeavesNoRoom)
+{
+    const RadiusCase cases[] = {
+        // The default game in the window opened on a 1920 x 1080 screen
+        // (pitch 21 x 15) and in 800 x 600 (13.1 x 14.6): the option.
+        {{{0, 0, 1280, 620}, 60, 40}, 0, 6, 6},
+        {{{0, 0, 800, 600}, 60, 40}, 0, 6, 6},
+        // The same window at 2 and 1.25 device pixels a logical pixel: 12
+        // fits 26.2; 8 (7.5 rounded) does not fit 16.4.
+        {{{0, 0, 1600, 1200}, 60, 40}, 0, 12, 12},
+        {{{0, 0, 1000, 750}, 60, 40}, 0, 8, 7},
+        // A small window at 2: pitch 6.7 x 7.4.
+        {{{0, 0, 406, 302}, 60, 40}, 0, 12, 2},
+        // A 146 x 117 field in 1284 x 650: pitch 8.7 x 5.5.
+        {{{0, 0, 1284, 650}, 146, 117}, 0, 6, 2},
+        // Below a pitch of 3 the smallest circle.
+        {{{0, 0, 1920, 1080}, 500, 500}, 0, 1, 1},
+        {{{0, 0, 1916, 1076}, 2500, 2500}, 0, 6, 1},
+        // Zoomed the option scales with the pitch, and the cap with it: 12
+        // at twice 13.1; 12 does not fit twice 5.5 (11.0), 5 does.
+        {{{0, 0, 800, 600}, 60, 40}, 3, 6, 12},
+        {{{0, 0, 1284, 650}, 146, 117}, 3, 6, 5},
+        {{{0, 0, 1916, 1076}, 500, 500}, 12, 1, 16},
+        {{{0, 0, 1916, 1076}, 500, 500}, 12, 6, 16},
+    };
+    for (const RadiusCase& c : cases)
+    {
+        CViewTransform t = Make(c.layout);
+        if (c.zoomSteps > 0)
+        {
+            ASSERT_TRUE(t.ZoomCentred(c.zoomSteps)) << c;
+        }
+        EXPECT_EQ(t.Radius(c.radius), c.expected) << c << " pitch " << t.Pitch();
+    }
+}
+
+TEST(ViewTransformTest, Radius_LeavesAFreePixelBetweenNeighboursAtEveryZoom)
+{
+    for (const Layout& l : kLayouts)
+    {
+        CViewTransform t = Make(l);
+        for (int step = 0; step < 30; ++step)
+        {
+            for (const int option : {1, 6, 40})
+            {
+                const int r = t.Radius(option);
+                // The squares [c - r, c + r) of two neighbours leave a pixel
+                // between them, wherever the gap is 3 pixels or more.
+                for (int k = 0; k + 1 < std::min(l.columns, 3000); ++k)
+                {
+                    const int gap = t.CentreX(k + 1) - t.CentreX(k);
+                    if (r > 1 || gap >= 3)
+                    {
+                        ASSERT_GE(gap, 2 * r + 1) << l << " pitch " << t.Pitch() << " k " << k;
+                    }
+                }
+                for (int i = 0; i + 1 < std::min(l.rows, 3000); ++i)
+                {
+                    const int gap = t.CentreY(i + 1) - t.CentreY(i);
+                    if (r > 1 || gap >= 3)
+                    {
+                        ASSERT_GE(gap, 2 * r + 1) << l << " pitch " << t.Pitch() << " i " << i;
+                    }
+                }
+            }
+            if (!t.ZoomCentred(1))
+                break;
+        }
     }
 }
 
@@ -149,7 +233,7 @@ TEST(ViewTransformTest, EveryCentreMapsBackToItsCell_AtFitAndZoomed)
     }
 }
 
-TEST(ViewTransformTest, CellAtAnswersExactlyInsideTheFieldRect)
+TEST(ViewTransformTest, CellAtAnswersTheNearestCellOnTheHitRect_NothingBeyondIt)
 {
     for (const Layout& l : kLayouts)
     {
@@ -157,35 +241,75 @@ TEST(ViewTransformTest, CellAtAnswersExactlyInsideTheFieldRect)
         for (int zoom = 0; zoom < 3; ++zoom)
         {
             const CRect field = t.FieldRect();
+            const CRect hit = t.HitRect();
+            // The whole client at the fit zoom; zoomed, the field with its
+            // one-pixel edge.
+            const CRect zoomedHit{field.left - 1, field.top - 1, field.right + 1, field.bottom + 1};
+            EXPECT_EQ(hit, t.IsFit() ? l.client : zoomedHit) << l;
             // A row and a column through the client's middle, beyond it too.
             const int midX = (l.client.left + l.client.right) / 2;
             const int midY = (l.client.top + l.client.bottom) / 2;
             for (int x = l.client.left - 20; x < l.client.right + 20; ++x)
-                ASSERT_EQ(t.CellAt({x, midY}).has_value(), x >= field.left && x < field.right &&
-                                                               midY >= field.top &&
-                                                               midY < field.bottom)
+            {
+                const auto cell = t.CellAt({x, midY});
+                ASSERT_EQ(cell.has_value(), hit.PtInRect({x, midY}))
                     << l << " pitch " << t.Pitch() << " x " << x;
+                // Beyond the cells' own rectangle the edge column answers.
+                if (cell && x < field.left)
+                {
+                    ASSERT_EQ(cell->x, 0) << l << " x " << x;
+                }
+                if (cell && x >= field.right)
+                {
+                    ASSERT_EQ(cell->x, l.columns - 1) << l << " x " << x;
+                }
+            }
             for (int y = l.client.top - 20; y < l.client.bottom + 20; ++y)
-                ASSERT_EQ(t.CellAt({midX, y}).has_value(), y >= field.top && y < field.bottom &&
-                                                               midX >= field.left &&
-                                                               midX < field.right)
+            {
+                const auto cell = t.CellAt({midX, y});
+                ASSERT_EQ(cell.has_value(), hit.PtInRect({midX, y}))
                     << l << " pitch " << t.Pitch() << " y " << y;
+                if (cell && y < field.top)
+                {
+                    ASSERT_EQ(cell->y, 0) << l << " y " << y;
+                }
+                if (cell && y >= field.bottom)
+                {
+                    ASSERT_EQ(cell->y, l.rows - 1) << l << " y " << y;
+                }
+            }
             t.ZoomCentred(4);
         }
     }
 }
 
-TEST(ViewTransformTest, FitFieldRect_HalfAGapOfMarginEachSide)
+TEST(ViewTransformTest, FitFieldRect_HalfAGapOfMargin_ClicksThereHitTheEdgeCells)
 {
     // 800 x 600, 60 x 40: gaps of 13.1 and 14.6 pixels; centres 13 ... 786
     // and 14 ... 585.
     const CViewTransform t = Make({{0, 0, 800, 600}, 60, 40});
     EXPECT_EQ(t.FieldRect(), (CRect{7, 7, 793, 593}));
-    EXPECT_FALSE(t.CellAt({6, 300}));
-    EXPECT_EQ(t.CellAt({7, 7})->x, 0);
-    EXPECT_EQ(t.CellAt({792, 592})->x, 59);
-    EXPECT_EQ(t.CellAt({792, 592})->y, 39);
-    EXPECT_FALSE(t.CellAt({793, 300}));
+    struct Click
+    {
+        CPoint at;
+        std::optional<CPoint> cell;
+    };
+    const Click clicks[] = {
+        {{0, 0}, CPoint{0, 0}},       {{6, 300}, CPoint{0, 20}},    {{7, 7}, CPoint{0, 0}},
+        {{799, 599}, CPoint{59, 39}}, {{793, 300}, CPoint{59, 20}}, {{400, 0}, CPoint{30, 0}},
+        {{400, 599}, CPoint{30, 39}}, {{-1, 300}, std::nullopt},    {{800, 300}, std::nullopt},
+        {{400, 600}, std::nullopt},
+    };
+    for (const Click& c : clicks)
+    {
+        const auto cell = t.CellAt(c.at);
+        ASSERT_EQ(cell.has_value(), c.cell.has_value()) << c.at.x << ", " << c.at.y;
+        if (cell)
+        {
+            EXPECT_TRUE(cell->x == c.cell->x && cell->y == c.cell->y)
+                << c.at.x << ", " << c.at.y << " hits " << cell->x << ", " << cell->y;
+        }
+    }
 }
 
 TEST(ViewTransformTest, Zoomed_CellsAreSquareAndCirclesScale)
@@ -330,6 +454,84 @@ TEST(ViewTransformTest, ResizeKeepsPitchAndCentre_UntilTheFitCatchesUp)
     t.SetLayout({0, 0, 800, 600}, 60, 40);
     t.ZoomCentred(3);
     t.SetLayout({0, 0, 800, 600}, 61, 40);
+    EXPECT_TRUE(t.IsFit());
+}
+
+struct FrameCase
+{
+    Layout layout;
+    CRect box;
+    double pitch; // 0: the fit zoom
+};
+
+std::ostream& operator<<(std::ostream& out, const FrameCase& c)
+{
+    return out << c.layout << " box (" << c.box.left << ", " << c.box.top << ", " << c.box.right
+               << ", " << c.box.bottom << ")";
+}
+
+TEST(ViewTransformTest, Frame_FillsTheViewWithTheBoxAndItsMargin_Between32PixelsAndTheFit)
+{
+    const FrameCase cases[] = {
+        // A glider on a large field: 32 pixels a cell, no more.
+        {{{0, 0, 1916, 1076}, 500, 500}, {200, 300, 203, 303}, 32.0},
+        // A 40 x 20 pattern there: 32 as well; 100 x 80: its height and
+        // margin fill 1076 pixels.
+        {{{0, 0, 1916, 1076}, 500, 500}, {10, 470, 50, 490}, 32.0},
+        {{{0, 0, 1916, 1076}, 500, 500}, {10, 400, 110, 480}, 1076.0 / 86.0},
+        // Most of a 60 x 40 field: its height and margin fill 600 pixels.
+        {{{0, 0, 800, 600}, 60, 40}, {10, 5, 50, 35}, 600.0 / 36.0},
+        // The whole field, or nothing alive: the fit.
+        {{{0, 0, 800, 600}, 60, 40}, {0, 0, 60, 40}, 0.0},
+        {{{0, 0, 800, 600}, 60, 40}, {}, 0.0},
+        // A client not at the origin.
+        {{{7, 11, 507, 311}, 33, 17}, {30, 14, 33, 17}, 32.0},
+    };
+    for (const FrameCase& c : cases)
+    {
+        CViewTransform t = Make(c.layout);
+        t.ZoomCentred(2); // whatever the zoom was before
+        t.Frame(c.box);
+        if (c.pitch == 0.0)
+        {
+            EXPECT_TRUE(t.IsFit()) << c;
+            continue;
+        }
+        ASSERT_FALSE(t.IsFit()) << c;
+        EXPECT_NEAR(t.Pitch(), c.pitch, 1e-9) << c;
+        // Every cell of the box in view, with the margin where the field
+        // has it.
+        const CRect visible = t.VisibleCells(0);
+        const int m = CViewTransform::kFrameMargin;
+        EXPECT_LE(visible.left, std::max(0, c.box.left - m)) << c;
+        EXPECT_LE(visible.top, std::max(0, c.box.top - m)) << c;
+        EXPECT_GE(visible.right, std::min(c.layout.columns, c.box.right + m)) << c;
+        EXPECT_GE(visible.bottom, std::min(c.layout.rows, c.box.bottom + m)) << c;
+        for (int k = c.box.left; k < c.box.right; ++k)
+        {
+            ASSERT_GE(t.CentreX(k) - int(t.Pitch() / 2), c.layout.client.left) << c << " " << k;
+            ASSERT_LT(t.CentreX(k) + int(t.Pitch() / 2), c.layout.client.right) << c << " " << k;
+        }
+        for (int i = c.box.top; i < c.box.bottom; ++i)
+        {
+            ASSERT_GE(t.CentreY(i) - int(t.Pitch() / 2), c.layout.client.top) << c << " " << i;
+            ASSERT_LT(t.CentreY(i) + int(t.Pitch() / 2), c.layout.client.bottom) << c << " " << i;
+        }
+    }
+}
+
+TEST(ViewTransformTest, Frame_CentresASmallBox_AFitZoomAfterwardsIsTheFit)
+{
+    CViewTransform t = Make({{0, 0, 1916, 1076}, 500, 500});
+    EXPECT_TRUE(t.Frame({240, 240, 250, 250}));
+    // The box's middle, between cells 244 and 245, at the client's middle.
+    EXPECT_NEAR((t.CentreX(244) + t.CentreX(245)) / 2.0, 958.0, 1.0);
+    EXPECT_NEAR((t.CentreY(244) + t.CentreY(245)) / 2.0, 538.0, 1.0);
+    EXPECT_FALSE(t.Frame({240, 240, 250, 250})) << "framed already";
+    t.Fit();
+    EXPECT_TRUE(t.IsFit());
+    EXPECT_TRUE(t.Frame({240, 240, 250, 250}));
+    EXPECT_TRUE(t.Frame({}));
     EXPECT_TRUE(t.IsFit());
 }
 

@@ -31,6 +31,24 @@ std::unique_ptr<CPlayfield> RandomField(int width, int height, bool bitmap)
     return field;
 }
 
+constexpr std::uint32_t kGridArgb = 0xFFDADADAU;
+
+std::size_t CountFills(const CRecordingRenderTarget& target, std::uint32_t argb)
+{
+    std::size_t n = 0;
+    for (const CRecordedCall& c : target.Calls())
+        n += c.op == RecordedOp::FillRectangle && c.argb == argb;
+    return n;
+}
+
+bool HasFill(const CRecordingRenderTarget& target, const CD2DRectF& rect, std::uint32_t argb)
+{
+    for (const CRecordedCall& c : target.Calls())
+        if (c.op == RecordedOp::FillRectangle && c.argb == argb && c.rect == rect)
+            return true;
+    return false;
+}
+
 bool SameCalls(const CRecordingRenderTarget& a, const CRecordingRenderTarget& b)
 {
     if (a.Calls().size() != b.Calls().size())
@@ -83,7 +101,14 @@ TEST(ZoomedRendererTest, ZoomedFullRedraw_GreyOutsideTheEdgeThenOnlyTheCellsInVi
     EXPECT_EQ(calls[0].argb, 0xFFE8E8E8U);
     EXPECT_EQ(calls[1].op, RecordedOp::FillRectangle);
     EXPECT_EQ(calls[1].argb, 0xFFFFFFFFU);
-    EXPECT_EQ(calls[2].op, RecordedOp::DrawRectangle);
+    // The edge: one-pixel fills of state 1's grey around the cells, cut to
+    // the client (the field's top-left corner: its left and top sides).
+    const CRect edge = view.FieldRect();
+    EXPECT_EQ(CountFills(target, 0xFFB4B4B4U), 2U);
+    EXPECT_TRUE(HasFill(target,
+                        CD2DRectF(float(edge.left - 1), float(edge.top - 1),
+                                  float(std::min(edge.right + 1, 1000)), float(edge.top)),
+                        0xFFB4B4B4U));
 
     const CRect visible = view.VisibleCells(view.Radius(1));
     std::size_t expected = 0;
@@ -108,7 +133,8 @@ TEST(ZoomedRendererTest, ZoomedFullRedraw_GreyOutsideTheEdgeThenOnlyTheCellsInVi
     DrawAll(*field, inside, view, insideBrushes.data(), 1, true);
     EXPECT_EQ(inside.Calls()[0].op, RecordedOp::Clear);
     EXPECT_EQ(inside.Calls()[0].argb, 0xFFFFFFFFU);
-    EXPECT_NE(inside.Calls()[1].op, RecordedOp::FillRectangle);
+    EXPECT_EQ(CountFills(inside, 0xFFFFFFFFU), 0U);
+    EXPECT_EQ(CountFills(inside, 0xFFB4B4B4U), 0U);
 }
 
 TEST(ZoomedRendererTest, ZoomedBitmap_TheMirrorGoesOverTheFieldsCells)
@@ -184,6 +210,102 @@ TEST(ZoomedRendererTest, DrawCellsUnder_RepaintsTheCellsBeneathAnArea)
     // The white fill, then one fill per cell (state 24 a square, the rest a
     // circle), no outline.
     EXPECT_EQ(target.Calls().size(), expected + 1);
+    EXPECT_EQ(target.Count(RecordedOp::DrawEllipse), 0U);
+}
+
+TEST(ZoomedRendererTest, GridLines_ZoomedFromFitAtEightPixelsACell_BetweenTheCircles)
+{
+    // Fit pitch 5.5; one step in 6.9, two 8.7 pixels a cell.
+    auto field = RandomField(146, 117, false);
+    CViewTransform view;
+    view.SetLayout({0, 0, 1284, 650}, 146, 117);
+    const auto gridFills = [&](bool& between)
+    {
+        CRecordingRenderTarget target;
+        const auto brushes = MakeCellBrushes(target);
+        DrawAll(*field, target, view, brushes.data(), 6, true);
+        const int r = view.Radius(6);
+        std::vector<CRecordedCall> lines;
+        between = true;
+        bool cellsBegun = false;
+        for (const CRecordedCall& c : target.Calls())
+        {
+            if (c.op == RecordedOp::FillEllipse)
+                cellsBegun = true;
+            if (c.op != RecordedOp::FillRectangle || c.argb != kGridArgb)
+                continue;
+            // Laid before the cells, one pixel wide, across the field.
+            between = between && !cellsBegun &&
+                      (c.rect.right - c.rect.left == 1.0f || c.rect.bottom - c.rect.top == 1.0f);
+            lines.push_back(c);
+        }
+        // Every line between two neighbours' squares [c - r, c + r).
+        const CRect visible = view.VisibleCells(r);
+        for (int k = std::max(1, visible.left); k < visible.right; ++k)
+        {
+            const int x = view.GridLineX(k);
+            between = between && x >= view.CentreX(k - 1) + r && x < view.CentreX(k) - r;
+        }
+        for (int i = std::max(1, visible.top); i < visible.bottom; ++i)
+        {
+            const int y = view.GridLineY(i);
+            between = between && y >= view.CentreY(i - 1) + r && y < view.CentreY(i) - r;
+        }
+        return lines.size();
+    };
+    bool between = true;
+    EXPECT_EQ(gridFills(between), 0U) << "fit";
+    ASSERT_TRUE(view.ZoomCentred(1));
+    EXPECT_EQ(gridFills(between), 0U) << "pitch " << view.Pitch();
+    for (int step = 0; step < 8; ++step)
+    {
+        ASSERT_TRUE(view.ZoomCentred(1));
+        const CRect visible = view.VisibleCells(0);
+        // A line between every two columns and rows in view.
+        EXPECT_GE(gridFills(between), std::size_t(visible.Width() + visible.Height() - 4))
+            << "pitch " << view.Pitch();
+        EXPECT_TRUE(between) << "pitch " << view.Pitch();
+    }
+    view.SetGridLines(false);
+    EXPECT_EQ(gridFills(between), 0U) << "switched off";
+    view.SetGridLines(true);
+    view.Fit();
+    EXPECT_EQ(gridFills(between), 0U) << "fit again";
+}
+
+TEST(ZoomedRendererTest, ChartFrame_LaysTheGroundBeneathTheChartAgain)
+{
+    auto field = RandomField(60, 40, false);
+    CViewTransform view;
+    view.SetLayout({0, 0, 800, 600}, 60, 40);
+    view.ZoomCentred(3);
+    // As far to the bottom left as the pan goes: the outside and the edge
+    // beneath the chart.
+    view.PanBy(1000, -1000);
+    ASSERT_TRUE(view.ShowsGridLines());
+    ASSERT_GT(view.FieldRect().left, 30);
+    ASSERT_LT(view.FieldRect().bottom, 570);
+    const CRect chart{30, 435, 770, 570};
+    CRecordingRenderTarget target;
+    const auto brushes = MakeCellBrushes(target);
+    DrawChangesAround(*field, target, view, brushes.data(), 6, true, chart);
+    // The outside grey, the white field, the grid and the edge, all inside
+    // the chart, before the first cell.
+    const auto& calls = target.Calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls[0].op, RecordedOp::FillRectangle);
+    EXPECT_EQ(calls[0].argb, 0xFFE8E8E8U);
+    EXPECT_GT(CountFills(target, kGridArgb), 10U);
+    EXPECT_GE(CountFills(target, 0xFFB4B4B4U), 1U);
+    for (const CRecordedCall& c : calls)
+    {
+        if (c.op == RecordedOp::FillRectangle && (c.argb == kGridArgb || c.argb == 0xFFB4B4B4U))
+        {
+            EXPECT_TRUE(c.rect.left >= 30.0f && c.rect.right <= 770.0f && c.rect.top >= 435.0f &&
+                        c.rect.bottom <= 570.0f);
+        }
+    }
+    // A fresh death with the grid shown erases its square: no outline.
     EXPECT_EQ(target.Count(RecordedOp::DrawEllipse), 0U);
 }
 

@@ -1,5 +1,5 @@
 // The view on a screen of several device pixels per logical pixel. CTest runs
-// this binary with QT_SCALE_FACTOR 1, 1.25, 1.3 and 2 (run by hand it sees
+// this binary with QT_SCALE_FACTOR 1, 1.25, 1.3, 1.5 and 2 (run by hand it sees
 // the screen it is given; 1.3 is a ratio at which a scaled blit of the old
 // kind loses a column here):
 // - the window shows the backing image pixel for pixel, whatever the ratio,
@@ -10,6 +10,7 @@
 #include "core/playfield.h"
 #include "game/child_view.h"
 #include "platform/qt/qt_image_render_target.h"
+#include "support/cell_discs.h"
 #include "support/test_services.h"
 
 #include <gtest/gtest.h>
@@ -191,5 +192,54 @@ TEST_F(ViewScaleTest, Chart_KeepsItsMarginsAgainstTheWindow)
         }
     EXPECT_NEAR(image.height() - 1 - bottom, 29 * m_dpr, 1.5)
         << "bottom margin of 30 DIPs, ratio " << m_dpr;
+}
+TEST_F(ViewScaleTest, LiveCells_OneDiscShapeAtEveryRatio_NoneTouching)
+{
+    // A block, a blinker, a glider and a soup on a 30 x 20 field, whose
+    // pitch in this small window (6.5 x 7.2 DIPs) leaves no room for the
+    // default radius: every live cell the same capped disc, in the full
+    // redraw, after edits drawn with the mouse and zoomed in.
+    m_view->Options().m_nCellRadius = 6;
+    m_view->Options().m_bAntialias = true;
+    m_view->m_pPlayfield = std::make_unique<CPlayfield>(30, 20, false);
+    CPlayfield& field = *m_view->m_pPlayfield;
+    const CPoint cells[] = {{3, 3},  {4, 3},   {3, 4},   {4, 4},   {10, 5},  {11, 5},
+                            {12, 5}, {20, 10}, {21, 11}, {19, 12}, {20, 12}, {21, 12}};
+    for (const CPoint& c : cells)
+        field.m_current[std::size_t(c.y)][c.x] = kCellAlive;
+    for (int y = 14; y < 20; ++y)
+        for (int x = 15; x < 30; ++x)
+            if ((x * 7 + y * 13) % 5 == 0)
+                field.m_current[std::size_t(y)][x] = kCellAlive;
+    field.Seed(-1); // counts the population, draws nothing
+    const auto check = [&](const std::string& when)
+    {
+        m_view->repaint();
+        CImageRenderTarget& target = m_view->GetImageRenderTarget();
+        const CViewTransform& view = m_view->ViewTransform();
+        const int r = view.Radius(m_view->CellRadiusPixels(target));
+        const QImage& image = target.Image();
+        const std::string at = when + " at ratio " + std::to_string(m_dpr);
+        EXPECT_GE(r, 2) << at;
+        EXPECT_GT(cell_discs::ExpectSeparateRedDiscs(image, *m_view->m_pPlayfield, view, r, at), 10)
+            << at;
+        EXPECT_GT(cell_discs::ExpectOneDiscShape(image, *m_view->m_pPlayfield, view, r, 2, at), 10)
+            << at;
+    };
+    m_view->OnRepaintRequest();
+    check("the full redraw");
+    // Cells set with the mouse next to live ones are painted alone.
+    for (const CPoint& c : {CPoint{5, 3}, CPoint{5, 4}, CPoint{13, 5}})
+    {
+        const CViewTransform& view = m_view->ViewTransform();
+        const QPoint at(int(view.CentreX(c.x) / m_dpr), int(view.CentreY(c.y) / m_dpr));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, at);
+        ASSERT_EQ(m_view->m_pPlayfield->m_current[std::size_t(c.y)][c.x], kCellAlive)
+            << c.x << ", " << c.y;
+    }
+    check("edits");
+    m_view->OnViewZoomIn();
+    m_view->OnViewZoomIn();
+    check("zoomed");
 }
 } // namespace

@@ -21,6 +21,9 @@ TEST(CpuLevel, DetectedIsTheHighestTheBuildHasAndTheProcessorRuns_TheOverrideLow
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
         __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl"))
         expected = CCpuLevel::Avx512;
+    if (expected == CCpuLevel::Avx512 && __builtin_cpu_supports("avx512vbmi2") &&
+        __builtin_cpu_supports("avx512vpopcntdq"))
+        expected = CCpuLevel::Avx512Vbmi2;
 #endif
 #if defined(BRIMORA_PORTABLE)
     EXPECT_EQ(BRIMORA_SSE2, 0);
@@ -41,7 +44,7 @@ TEST(CpuLevel, DetectedIsTheHighestTheBuildHasAndTheProcessorRuns_TheOverrideLow
         EXPECT_EQ(ActiveCpuLevel(), level);
         EXPECT_TRUE(CpuRuns(CCpuLevel::Portable));
         EXPECT_TRUE(CpuRuns(level));
-        if (level != CCpuLevel::Avx512)
+        if (level != CCpuLevel::Avx512Vbmi2)
         {
             EXPECT_FALSE(CpuRuns(static_cast<CCpuLevel>(static_cast<int>(level) + 1)))
                 << CpuLevelName(level);
@@ -49,9 +52,9 @@ TEST(CpuLevel, DetectedIsTheHighestTheBuildHasAndTheProcessorRuns_TheOverrideLow
     }
     // A level above the processor's is refused and changes nothing.
     ASSERT_TRUE(SetCpuLevelForTesting(CCpuLevel::Portable));
-    if (detected != CCpuLevel::Avx512)
+    if (detected != CCpuLevel::Avx512Vbmi2)
     {
-        EXPECT_FALSE(SetCpuLevelForTesting(CCpuLevel::Avx512));
+        EXPECT_FALSE(SetCpuLevelForTesting(CCpuLevel::Avx512Vbmi2));
         EXPECT_EQ(ActiveCpuLevel(), CCpuLevel::Portable);
     }
     ASSERT_TRUE(SetCpuLevelForTesting(std::nullopt));
