@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 
 namespace
 {
@@ -59,6 +60,34 @@ void WriteBand(void* context, int band)
     const std::int32_t height = job.pAges->GetHeight();
     WriteRows(*job.pAges, *job.pPlayfield, BandEdge(height, band, job.nBands),
               BandEdge(height, band + 1, job.nBands));
+}
+
+// Fletcher's sum over the current generation's cells read as 64-bit words:
+// a change to any cell changes it, save for changes that cancel out in both
+// sums at once.
+std::uint64_t CellsFingerprint(const CPlayfield& field)
+{
+    if (field.m_nCellCount <= 0)
+        return 0;
+    // The rows of a generation lie one after another in its buffer.
+    const CellState* cells = field.m_current[0];
+    const auto count = static_cast<std::size_t>(field.m_nCellCount);
+    std::uint64_t sum = 0;
+    std::uint64_t sumOfSums = 0;
+    std::size_t i = 0;
+    for (; i + sizeof(std::uint64_t) <= count; i += sizeof(std::uint64_t))
+    {
+        std::uint64_t word;
+        std::memcpy(&word, cells + i, sizeof word);
+        sum += word;
+        sumOfSums += sum;
+    }
+    for (; i < count; ++i)
+    {
+        sum += cells[i];
+        sumOfSums += sum;
+    }
+    return sum ^ (sumOfSums * 0x9E37'79B9'7F4A'7C15u);
 }
 
 } // namespace
@@ -131,4 +160,23 @@ void CBitGame::WriteCells(CPlayfield& playfield, CParallelExecutor* pool) const
         pool->Run(bands, WriteBand, &job);
     }
     playfield.m_nPopulation = m_life.GetPopulation();
+}
+
+void CBitGameRun::Adopt(const CPlayfield& field)
+{
+    if (m_pGame != nullptr && m_pField == &field && m_nGeneration == field.m_nGeneration &&
+        m_nPopulation == field.m_nPopulation && m_nFingerprint == CellsFingerprint(field))
+        return;
+    m_pGame.reset();
+    m_pGame = std::make_unique<CBitGame>(field);
+    m_pField = &field;
+}
+
+void CBitGameRun::WriteBack(CPlayfield& field, CParallelExecutor* pool)
+{
+    m_pGame->WriteCells(field, pool);
+    field.SyncBitmap();
+    m_nGeneration = field.m_nGeneration;
+    m_nPopulation = field.m_nPopulation;
+    m_nFingerprint = CellsFingerprint(field);
 }

@@ -20,10 +20,12 @@
 
 #include "core/bit_ages.h"
 #include "core/bit_life.h"
+#include "core/playfield.h"
+#include "core/step_rows.h"
 
 #include <cstdint>
+#include <memory>
 
-class CPlayfield;
 class CParallelExecutor;
 
 struct CBitGeneration
@@ -72,4 +74,63 @@ public:
 private:
     CBitLife m_life;
     CBitAges m_ages;
+};
+
+// The game of one playfield run on a CBitGame over many calls, as the fastest
+// animation speed runs it: one call per frame, the packed state kept from
+// one call to the next, the playfield's cells rebuilt at the end of each.
+class CBitGameRun
+{
+public:
+    // Computes generations of `field`, each recorded in its counters and
+    // history as CPlayfield::Step records it (the history thinned by
+    // ThinHistory), and calls `another(generation)` after each; stops when
+    // it returns false, after one generation at the least. Then the field's
+    // current cells are the last generation and its mirror is in line.
+    // The packed game is built afresh from the field's current cells when
+    // the field is not the last call's, has other counters or cells than the
+    // last call left (an edit in between), or after Forget. Returns the generations computed.
+    // Throws std::bad_alloc when the memory can't be had, with the field's cells and counters those
+    // of the last generation recorded.
+    template <typename Another>
+    unsigned Run(CPlayfield& field, CParallelExecutor* pool, Another another)
+    {
+        Adopt(field);
+        unsigned done = 0;
+        // Written back even when the history can't grow.
+        struct CWriteBack
+        {
+            CBitGameRun& run;
+            CPlayfield& field;
+            CParallelExecutor* pool;
+            ~CWriteBack() { run.WriteBack(field, pool); }
+        } writeBack{*this, field, pool};
+        for (;;)
+        {
+            ReserveHistory(field);
+            const CBitGeneration generation =
+                pool != nullptr ? m_pGame->Step(*pool) : m_pGame->Step();
+            RecordStep(field, generation.nPopulation);
+            field.ThinHistory();
+            ++done;
+            if (!another(generation))
+                break;
+        }
+        return done;
+    }
+
+    // The field was changed other than by Run (an edit, a load, a new game):
+    // the next Run packs it afresh.
+    void Forget() { m_pGame.reset(); }
+
+private:
+    // Packs `field` unless the kept game is its current generation.
+    void Adopt(const CPlayfield& field);
+    void WriteBack(CPlayfield& field, CParallelExecutor* pool);
+
+    std::unique_ptr<CBitGame> m_pGame;
+    const CPlayfield* m_pField = nullptr;
+    std::int32_t m_nGeneration = 0;
+    std::uint32_t m_nPopulation = 0;
+    std::uint64_t m_nFingerprint = 0; // of the cells last written back
 };

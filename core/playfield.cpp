@@ -240,3 +240,12 @@ void CPlayfield::UpdateBitmap()
         MirrorBlock(cells + width - kBlock, pixels + width - kBlock);
     }
 }
+
+void CPlayfield::ThinHistory()
+{
+    if (m_history.size() <= kHistoryThinAt)
+        return;
+    const std::size_t dropped = m_history.size() - kHistoryKept;
+    m_history.erase(m_history.begin(), m_history.begin() + static_cast<std::ptrdiff_t>(dropped));
+    m_nHistoryFirst += static_cast<std::int32_t>(dropped);
+}

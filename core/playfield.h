@@ -14,6 +14,7 @@
 #include "platform/base/dib.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <new>
@@ -26,6 +27,10 @@ constexpr CellState kCellLastFading = 24;
 constexpr CellState kCellEmpty = 25;
 // A cell that ages from this state or later raises the fading flag.
 constexpr CellState kCellFadingFlagFrom = 12;
+
+// The population history's bounds (CPlayfield::ThinHistory).
+constexpr std::size_t kHistoryThinAt = std::size_t{1} << 20;
+constexpr std::size_t kHistoryKept = std::size_t{1} << 16;
 
 // Grey level of dead state k (1 ... 24): 180 for a fresh death up to 255.
 constexpr int CellShade(int k)
@@ -94,6 +99,11 @@ public:
     // Sets every mirror pixel from m_current (an empty cell white), for a
     // picture whose generations were not all mirrored one by one.
     void SyncBitmap();
+    // Bounds the population history of a long run: once it holds more than
+    // kHistoryThinAt entries, the oldest are dropped and the newest
+    // kHistoryKept stay (far more generations than the chart shows at one
+    // pixel per generation); m_nHistoryFirst counts the dropped ones.
+    void ThinHistory();
 
     // The border probe: true when (x, y) lies inside and m_current holds 0.
     [[nodiscard]] bool IsAliveAt(int x, int y) const;
@@ -108,6 +118,7 @@ public:
 
     // Fields, in the order of the data model. Other layers read them directly.
     std::uint32_t m_nMaxPopulation = 0;
+    // Entry i is the population of generation m_nHistoryFirst + i.
     std::vector<std::uint32_t> m_history;
     std::int32_t m_nWidth = 0;
     std::int32_t m_nHeight = 0;
@@ -123,6 +134,8 @@ public:
     std::vector<BYTE*> m_bitmapRows;
     std::array<BYTE, kBitmapInfoSize> m_bitmapInfo{};
     BYTE* m_pBitmapBits = nullptr;
+    // The generation of m_history[0]: 0 until ThinHistory drops entries.
+    std::int32_t m_nHistoryFirst = 0;
 
     // The rule and the field's topology Step applies: Conway's Life on a
     // bounded field unless the game sets others. Any state of the cells is a

@@ -215,9 +215,9 @@ void DrawPopulationChart(CRenderTarget& target, CRect chart, const CChartData& d
     float lastLabelRight = -std::numeric_limits<float>::infinity();
     for (std::int64_t i = 0; i < count; ++i)
     {
-        const std::int64_t g = first + i;
+        const std::int64_t g = data.nFirstGeneration + first + i;
         const float x = float(x0 + static_cast<int>(i) * zoom);
-        const float y = heightOf(history[static_cast<std::size_t>(g)]);
+        const float y = heightOf(history[static_cast<std::size_t>(first + i)]);
         if (g % kGenerationLabelEvery == 0)
         {
             if (style.bDrawGrid && i > 0)

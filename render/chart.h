@@ -45,14 +45,16 @@ struct CChartFonts
     CD2DTextFormat* pYLabelFormat = nullptr; // population labels, trailing
 };
 
-// What the chart shows: entry g of `history` is the population of generation
-// g; `maxPopulation` is the largest entry (0 draws no grid, labels or curve);
-// the decimal text of `cellCount` sets the width of the label margin.
+// What the chart shows: entry i of `history` is the population of generation
+// nFirstGeneration + i; `maxPopulation` is the largest population (0 draws no
+// grid, labels or curve); the decimal text of `cellCount` sets the width of
+// the label margin.
 struct CChartData
 {
     const std::vector<std::uint32_t>* pHistory = nullptr;
     std::uint32_t nMaxPopulation = 0;
     std::int32_t nCellCount = 0;
+    std::int32_t nFirstGeneration = 0;
 };
 
 // Chart rectangle of a client rectangle: 30 pixels from the left, right and

@@ -128,16 +128,44 @@ void CViewTransform::SetLayout(const CRect& client, int columns, int rows)
     m_y.count = rows;
     if (IsFit() || !sameField || m_fPitch <= FitPitch() * (1.0 + kPitchTolerance))
     {
-        Fit();
+        ToFit();
+    }
+    else
+    {
+        m_x.offset = cx - m_x.origin - ux * m_fPitch;
+        m_y.offset = cy - m_y.origin - uy * m_fPitch;
+        m_x.Hold();
+        m_y.Hold();
+    }
+    if (m_pendingFrame && !client.IsRectEmpty() && columns == m_nPendingColumns &&
+        rows == m_nPendingRows)
+    {
+        const CRect cells = *m_pendingFrame;
+        m_pendingFrame.reset();
+        Frame(cells);
+    }
+}
+
+void CViewTransform::FrameWhenLaidOut(const CRect& cells, int columns, int rows)
+{
+    if (!m_client.IsRectEmpty() && columns == m_x.count && rows == m_y.count)
+    {
+        m_pendingFrame.reset();
+        Frame(cells);
         return;
     }
-    m_x.offset = cx - m_x.origin - ux * m_fPitch;
-    m_y.offset = cy - m_y.origin - uy * m_fPitch;
-    m_x.Hold();
-    m_y.Hold();
+    m_pendingFrame = cells;
+    m_nPendingColumns = columns;
+    m_nPendingRows = rows;
 }
 
 void CViewTransform::Fit()
+{
+    m_pendingFrame.reset();
+    ToFit();
+}
+
+void CViewTransform::ToFit()
 {
     m_fPitch = 0.0;
     m_x.pitch = m_y.pitch = 0.0;

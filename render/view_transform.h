@@ -65,6 +65,11 @@ public:
     // gap, and for an empty box, the fit zoom. Returns whether the picture
     // changed.
     bool Frame(const CRect& cells);
+    // Frame(cells) for a field of `columns` x `rows`: at once when the
+    // transform is laid out for such a field in a client with an area, else
+    // at the first SetLayout that gives it one (a pattern opened before its
+    // window is shown). Fit drops a framing still to come.
+    void FrameWhenLaidOut(const CRect& cells, int columns, int rows);
 
     // Zooms by `steps` (positive in, negative out) keeping the field point
     // under `anchor` (device pixels) where it is. Returns whether the zoom
@@ -155,6 +160,8 @@ private:
         void Hold();
     };
 
+    // The fit zoom, leaving a framing still to come in place.
+    void ToFit();
     // Applies `pitch` (0 for the fit zoom) keeping the field point under
     // (ax, ay) in place.
     void ApplyPitch(double pitch, double ax, double ay);
@@ -168,6 +175,10 @@ private:
     CAxis m_y;
     double m_fPitch = 0.0;
     bool m_bGridLines = true;
+    // A framing waiting for its layout: the box and the field it is for.
+    std::optional<CRect> m_pendingFrame;
+    int m_nPendingColumns = 0;
+    int m_nPendingRows = 0;
 };
 
 // The 8-connected line of cells from `from` to `to` (Bresenham), both ends

@@ -6,6 +6,7 @@
 #include "core/bit_game.h"
 #include "core/step_pool.h"
 #include "core/step_rows.h"
+#include "platform/base/geometry.h"
 
 #include "core_test_support.h"
 
@@ -292,6 +293,94 @@ TEST(BitGameSwitchTest, BytesThenPackedThenBytes_IsTheByteGame)
     EXPECT_EQ(switched->m_nPopulation, reference->m_nPopulation);
     EXPECT_EQ(switched->m_nMaxPopulation, reference->m_nMaxPopulation);
     EXPECT_EQ(switched->m_history, reference->m_history);
+}
+
+// Runs of a few generations each, byte steps and edits in between: the
+// cells, the mirror, the counters and the history are those of the game
+// stepped on bytes all the way.
+TEST(BitGameRunTest, RunsBetweenByteStepsAndEdits_AreTheByteGame)
+{
+    const Shape shape{150, 70};
+    auto make = [&]
+    {
+        auto field = std::make_unique<CPlayfield>(shape.width, shape.height, true);
+        FillRandom(*field, 5);
+        field->SyncBitmap();
+        return field;
+    };
+    const auto reference = make();
+    const auto field = make();
+    auto byteSteps = [](CPlayfield& f, int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            f.Step();
+            f.UpdateBitmap();
+            f.SwapGenerations();
+        }
+    };
+    CParallelExecutor pool(2);
+    CBitGameRun run;
+    std::vector<bool> referenceFlags;
+    std::vector<bool> runFlags;
+    auto runFor = [&](int count, CParallelExecutor* p)
+    {
+        int left = count;
+        const unsigned done = run.Run(*field, p,
+                                      [&](const CBitGeneration& g)
+                                      {
+                                          runFlags.push_back(g.bFading);
+                                          return --left > 0;
+                                      });
+        EXPECT_EQ(done, static_cast<unsigned>(count));
+        for (int i = 0; i < count; ++i)
+        {
+            referenceFlags.push_back(reference->Step());
+            reference->UpdateBitmap();
+            reference->SwapGenerations();
+        }
+    };
+    runFor(17, &pool);
+    runFor(1, nullptr);
+    runFor(30, &pool);
+    byteSteps(*reference, 5);
+    byteSteps(*field, 5);
+    runFor(40, nullptr);
+    reference->SetCell(3, 4, kCellAlive);
+    field->SetCell(3, 4, kCellAlive);
+    run.Forget();
+    runFor(100, &pool);
+    // An edit that leaves the population as it is, with no word of it: a
+    // live cell moved to an empty place.
+    auto find = [&](CellState state)
+    {
+        for (int y = 0; y < shape.height; ++y)
+            for (int x = 0; x < shape.width; ++x)
+                if (reference->m_current[y][x] == state)
+                    return CPoint{x, y};
+        return CPoint{-1, -1};
+    };
+    const CPoint from = find(kCellAlive);
+    const CPoint to = find(kCellEmpty);
+    ASSERT_GE(from.x, 0);
+    ASSERT_GE(to.x, 0);
+    for (CPlayfield* f : {reference.get(), field.get()})
+    {
+        f->SetCell(from.x, from.y, kCellEmpty);
+        f->SetCell(to.x, to.y, kCellAlive);
+    }
+    runFor(100, &pool);
+
+    EXPECT_EQ(FirstDifference(*reference, *field), "");
+    EXPECT_EQ(runFlags, referenceFlags);
+    EXPECT_EQ(field->m_nGeneration, reference->m_nGeneration);
+    EXPECT_EQ(field->m_nPopulation, reference->m_nPopulation);
+    EXPECT_EQ(field->m_nMaxPopulation, reference->m_nMaxPopulation);
+    EXPECT_EQ(field->m_history, reference->m_history);
+    for (int y = 0; y < shape.height; ++y)
+        for (int x = 0; x < shape.width; ++x)
+            ASSERT_EQ(field->m_bitmapRows[y][x], reference->m_bitmapRows[y][x])
+                << "pixel " << x << ", " << y;
 }
 
 } // namespace

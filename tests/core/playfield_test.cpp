@@ -390,6 +390,26 @@ TEST(PlayfieldTest, CountPopulation_CountsTheCurrentGenerationWhicheverBufferItI
     EXPECT_EQ(field->m_nPopulation, 12u);
 }
 
+// Up to kHistoryThinAt entries the history is whole; one more drops all but
+// the newest kHistoryKept, and the first kept entry's generation is counted.
+TEST(PlayfieldTest, ThinHistory_KeepsTheNewestEntriesAndTheirGenerations)
+{
+    CPlayfield field(3, 3, false);
+    for (std::size_t g = 0; g < kHistoryThinAt; ++g)
+        field.m_history.push_back(static_cast<std::uint32_t>(g));
+    field.ThinHistory();
+    EXPECT_EQ(field.m_history.size(), kHistoryThinAt);
+    EXPECT_EQ(field.m_nHistoryFirst, 0);
+
+    field.m_history.push_back(static_cast<std::uint32_t>(kHistoryThinAt));
+    field.ThinHistory();
+    ASSERT_EQ(field.m_history.size(), kHistoryKept);
+    const auto first = static_cast<std::int32_t>(kHistoryThinAt + 1 - kHistoryKept);
+    EXPECT_EQ(field.m_nHistoryFirst, first);
+    EXPECT_EQ(field.m_history.front(), static_cast<std::uint32_t>(first));
+    EXPECT_EQ(field.m_history.back(), static_cast<std::uint32_t>(kHistoryThinAt));
+}
+
 TEST(PlayfieldTest, CellShade_RunsFromLightGreyToWhite)
 {
     const int expected[24] = {180, 183, 186, 189, 193, 196, 199, 202, 206, 209, 212, 215,

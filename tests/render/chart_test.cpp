@@ -261,6 +261,22 @@ TEST_F(ChartTest, FirstPointOnAMultipleOf20_GetsItsLabelButNoGridLine)
     EXPECT_EQ(curve[0].from.x, 59.0f);
 }
 
+// A thinned history: its entries start at generation 10007, so the labels
+// and grid lines fall on that generation's multiples of 20, not the index's.
+TEST_F(ChartTest, ThinnedHistory_LabelsCountFromItsFirstGeneration)
+{
+    m_style.bDrawGrid = true;
+    m_style.bDrawAxisValues = true;
+    SetRisingHistory(30);
+    m_data.nFirstGeneration = 10007;
+    Draw();
+    EXPECT_THAT(LabelTexts(DWriteTextAlignment::Center), ElementsAre("10020"));
+    const auto vertical = VerticalGridLines();
+    ASSERT_EQ(vertical.size(), 1u);
+    EXPECT_EQ(vertical[0].from.x, float(59 + 13 * 2));
+    EXPECT_EQ(LinesOf(m_style.pCurveBrush).size(), 29u);
+}
+
 TEST_F(ChartTest, OneEntryHistory_DrawsNoSegment)
 {
     SetHistory({10});

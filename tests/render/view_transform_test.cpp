@@ -535,6 +535,36 @@ TEST(ViewTransformTest, Frame_CentresASmallBox_AFitZoomAfterwardsIsTheFit)
     EXPECT_TRUE(t.IsFit());
 }
 
+TEST(ViewTransformTest, FrameWhenLaidOut_AtOnceOrAtTheLayoutOfItsField)
+{
+    const CRect box{240, 240, 250, 250};
+    // Laid out for this field: at once.
+    CViewTransform now = Make({{0, 0, 1916, 1076}, 500, 500});
+    now.FrameWhenLaidOut(box, 500, 500);
+    EXPECT_DOUBLE_EQ(now.Pitch(), 32.0);
+
+    // Another field's layout, then a window without area (a file opened at
+    // start-up): framed once the field is laid out in a client with area.
+    CViewTransform later = Make({{0, 0, 800, 600}, 60, 40});
+    later.FrameWhenLaidOut(box, 500, 500);
+    EXPECT_TRUE(later.IsFit());
+    later.SetLayout({}, 500, 500);
+    EXPECT_TRUE(later.IsFit());
+    later.SetLayout({0, 0, 1916, 1076}, 500, 500);
+    EXPECT_DOUBLE_EQ(later.Pitch(), 32.0);
+    // Once only: a zoom back to the fit and a resize leave it there.
+    later.Fit();
+    later.SetLayout({0, 0, 1900, 1000}, 500, 500);
+    EXPECT_TRUE(later.IsFit());
+
+    // Home before the layout drops it.
+    CViewTransform dropped = Make({{0, 0, 800, 600}, 60, 40});
+    dropped.FrameWhenLaidOut(box, 500, 500);
+    dropped.Fit();
+    dropped.SetLayout({0, 0, 1916, 1076}, 500, 500);
+    EXPECT_TRUE(dropped.IsFit());
+}
+
 struct LineCase
 {
     CPoint from;
