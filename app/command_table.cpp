@@ -30,6 +30,15 @@ constexpr std::array kSlowerKeys{K(Qt::Key_Minus), K(Qt::KeypadModifier, Qt::Key
 constexpr std::array kCutKeys{K(Qt::CTRL, Qt::Key_X), K(Qt::SHIFT, Qt::Key_Delete)};
 constexpr std::array kCopyKeys{K(Qt::CTRL, Qt::Key_C), K(Qt::CTRL, Qt::Key_Insert)};
 constexpr std::array kPasteKeys{K(Qt::CTRL, Qt::Key_V), K(Qt::SHIFT, Qt::Key_Insert)};
+constexpr std::array kPasteNewGameKeys{K(Qt::CTRL | Qt::SHIFT, Qt::Key_V)};
+constexpr std::array kSelectModeKeys{K(Qt::Key_S)};
+constexpr std::array kSelectAllKeys{K(Qt::CTRL, Qt::Key_A)};
+constexpr std::array kRemoveSelectionKeys{K(Qt::CTRL | Qt::SHIFT, Qt::Key_A)};
+// '>' and '<', typed with Shift on most layouts.
+constexpr std::array kRotateClockwiseKeys{K(Qt::Key_Greater), K(Qt::SHIFT, Qt::Key_Greater)};
+constexpr std::array kRotateAnticlockwiseKeys{K(Qt::Key_Less), K(Qt::SHIFT, Qt::Key_Less)};
+constexpr std::array kFlipLeftRightKeys{K(Qt::Key_X)};
+constexpr std::array kFlipTopBottomKeys{K(Qt::Key_Y)};
 constexpr std::array kChartKeys{K(Qt::Key_C)};
 // F11 as on other desktop programs, besides the Esc of the menu text.
 constexpr std::array kFullScreenKeys{K(Qt::Key_Escape), K(Qt::Key_F11)};
@@ -64,16 +73,91 @@ const auto kCommands = std::to_array<CCommandInfo>({
      "Copy the selection and put it on the Clipboard", "Copy", H::View, false, kCopyKeys},
     {ID_EDIT_PASTE, M::Edit, "&Paste\tCtrl+V", false, 8, "Insert Clipboard contents", "Paste",
      H::View, false, kPasteKeys},
+    {ID_EDIT_PASTE_NEW_GAME, M::Edit, "Paste as &New Game\tShift+Ctrl+V", false, -1,
+     "Start a new game from the Clipboard contents", "Paste as New Game", H::View, false,
+     kPasteNewGameKeys},
+    {ID_EDIT_PASTE_MODE_OR,
+     M::Edit,
+     "&Or",
+     false,
+     -1,
+     "A pasted pattern adds its live cells to the cells under it",
+     "Paste Or",
+     H::View,
+     true,
+     {},
+     "Paste &Mode"},
+    {ID_EDIT_PASTE_MODE_COPY,
+     M::Edit,
+     "&Copy",
+     false,
+     -1,
+     "A pasted pattern replaces the cells under it",
+     "Paste Copy",
+     H::View,
+     true,
+     {},
+     "Paste &Mode"},
+    {ID_EDIT_PASTE_MODE_XOR,
+     M::Edit,
+     "&Xor",
+     false,
+     -1,
+     "A pasted pattern's live cells turn the cells under them",
+     "Paste Xor",
+     H::View,
+     true,
+     {},
+     "Paste &Mode"},
     {ID_EDIT_CLEAR,
      M::Edit,
      "Cl&ear",
      true,
      -1,
-     "Empty every cell of the playfield",
+     "Empty the selection, or every cell of the playfield without one",
      "Clear",
      H::View,
      false,
      {}},
+    {ID_EDIT_SELECT_MODE, M::Edit, "&Select Mode\tS", true, 11,
+     "Drag with the mouse to select cells instead of drawing them", "Select Mode", H::View, true,
+     kSelectModeKeys},
+    {ID_EDIT_SELECT_ALL, M::Edit, "Select &All\tCtrl+A", false, -1, "Select the whole playfield",
+     "Select All", H::View, false, kSelectAllKeys},
+    {ID_EDIT_REMOVE_SELECTION, M::Edit, "Re&move Selection\tShift+Ctrl+A", false, -1,
+     "Remove the selection", "Remove Selection", H::View, false, kRemoveSelectionKeys},
+    {ID_EDIT_CLEAR_OUTSIDE,
+     M::Edit,
+     "Clear &Outside",
+     false,
+     -1,
+     "Empty every cell outside the selection",
+     "Clear Outside",
+     H::View,
+     false,
+     {}},
+    {ID_EDIT_FILL_RANDOM,
+     M::Edit,
+     "&Fill Random",
+     false,
+     -1,
+     "Fill the selection with random cells at the density of the options",
+     "Fill Random",
+     H::View,
+     false,
+     {}},
+    {ID_EDIT_ROTATE_CLOCKWISE, M::Edit, "Rotate C&lockwise\t>", true, -1,
+     "Turn the selection a quarter turn clockwise", "Rotate Clockwise", H::View, false,
+     kRotateClockwiseKeys},
+    {ID_EDIT_ROTATE_ANTICLOCKWISE, M::Edit, "Rotate A&nticlockwise\t<", false, -1,
+     "Turn the selection a quarter turn anticlockwise", "Rotate Anticlockwise", H::View, false,
+     kRotateAnticlockwiseKeys},
+    {ID_EDIT_FLIP_LEFT_RIGHT, M::Edit, "Flip Left-&Right\tX", false, -1,
+     "Mirror the selection from left to right", "Flip Left-Right", H::View, false,
+     kFlipLeftRightKeys},
+    {ID_EDIT_FLIP_TOP_BOTTOM, M::Edit, "Flip Top-&Bottom\tY", false, -1,
+     "Mirror the selection from top to bottom", "Flip Top-Bottom", H::View, false,
+     kFlipTopBottomKeys},
     {ID_VIEW_TOOLBAR,
      M::View,
      "&Toolbar",
@@ -141,11 +225,11 @@ const auto kCommands = std::to_array<CCommandInfo>({
     {ID_PREV_PANE, M::None, nullptr, false, -1, nullptr, nullptr, H::None, false, kPrevPaneKeys},
 });
 
-constexpr std::array<unsigned, 15> kToolBar{
-    ID_FILE_NEW,     ID_FILE_OPEN,       ID_FILE_SAVE_AS, ID_SEPARATOR,
-    ID_GAME_RUNSTOP, ID_GAME_SINGLESTEP, ID_SEPARATOR,    ID_VIEW_POPULATIONCHART,
-    ID_SEPARATOR,    ID_EDIT_CUT,        ID_EDIT_COPY,    ID_EDIT_PASTE,
-    ID_SEPARATOR,    ID_GAME_SLOWER,     ID_GAME_FASTER,
+constexpr std::array<unsigned, 16> kToolBar{
+    ID_FILE_NEW,         ID_FILE_OPEN,       ID_FILE_SAVE_AS, ID_SEPARATOR,
+    ID_GAME_RUNSTOP,     ID_GAME_SINGLESTEP, ID_SEPARATOR,    ID_VIEW_POPULATIONCHART,
+    ID_SEPARATOR,        ID_EDIT_CUT,        ID_EDIT_COPY,    ID_EDIT_PASTE,
+    ID_EDIT_SELECT_MODE, ID_SEPARATOR,       ID_GAME_SLOWER,  ID_GAME_FASTER,
 };
 
 constexpr std::array<CMenuTitle, 5> kMenus{{

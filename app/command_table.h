@@ -39,6 +39,8 @@ struct CCommandInfo
     CHandler handler;
     bool bCheckable; // an update handler sets a check mark
     std::span<const QKeyCombination> keys;
+    // The title of the submenu of `menu` the entry goes into; null for none.
+    const char* pszSubmenu = nullptr;
 };
 
 // The commands in menu order (which is also the order of the table).

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -28,7 +29,9 @@ const QString kViewEntry = QStringLiteral("View");
 // The toolbar images in button order (16 x 15, with a 32 x 30 copy for
 // high-density screens).
 constexpr const char* kToolBarImages[] = {"new", "open", "saveas", "runstop", "singlestep", "chart",
-                                          "cut", "copy", "paste",  "faster",  "slower"};
+                                          "cut", "copy", "paste", "faster", "slower",
+                                          // Select mode.
+                                          "select"};
 
 QIcon ToolBarIcon(int image)
 {
@@ -169,12 +172,23 @@ void CMainFrame::CreateMenus()
         // The menu's items are brought up to date as it opens.
         connect(menu, &QMenu::aboutToShow, this,
                 [this] { m_wndView.RunAtEventBoundary([this] { OnIdleUpdateCmdUI(); }); });
+        QMenu* submenu = nullptr;
         for (const CCommandInfo& command : CommandTable())
         {
             if (command.menu != title.menu)
                 continue;
             if (command.bSeparatorBefore)
                 menu->addSeparator();
+            // Entries with a submenu title go into one submenu, made at the
+            // first of them.
+            if (command.pszSubmenu != nullptr)
+            {
+                if (submenu == nullptr ||
+                    submenu->title() != QString::fromLatin1(command.pszSubmenu))
+                    submenu = menu->addMenu(QString::fromLatin1(command.pszSubmenu));
+                submenu->addAction(GetAction(command.nID));
+                continue;
+            }
             menu->addAction(GetAction(command.nID));
             if (command.nID == ID_FILE_OPEN)
                 CreateSampleMenu(*menu);
@@ -469,6 +483,18 @@ void CMainFrame::dropEvent(QDropEvent* event)
     event->acceptProposedAction();
     // Only the first file is opened: the view holds one pattern.
     m_wndView.OpenPattern(path);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    bool close = true;
+    m_wndView.RunAtEventBoundary([&] { close = m_wndView.SaveModified(); });
+    if (!close)
+    {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 QMenu* CMainFrame::createPopupMenu()

@@ -87,6 +87,9 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // Closing the window (and with it Exit and Ctrl+Q) first asks whether to
+    // save a changed field; Cancel keeps the window open.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     bool OnCreate();

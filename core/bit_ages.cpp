@@ -175,8 +175,87 @@ BRIMORA_AVX2_TARGET void Avx2WriteWord(const std::array<std::uint64_t, kPlanes>&
 
 #endif
 
+#if BRIMORA_HAVE_AVX512_TARGET
+
+// Three-input functions for vpternlogq, from the truth tables of its
+// operands a = 0xF0, b = 0xCC, c = 0xAA.
+constexpr int kAnd3 = 0x80;        // a & b & c
+constexpr int kOrAnd = 0xF8;       // a | (b & c)
+constexpr int kNeitherButC = 0x02; // ~(a | b) & c
+constexpr int kXnorAndNotC = 0x41; // ~(a ^ b) & ~c
+constexpr int kXorAndNotC = 0x14;  // (a ^ b) & ~c
+constexpr int kAndNotB = 0x30;     // a & ~b
+
+BRIMORA_AVX512_TARGET inline __m512i Load8(const std::uint64_t* p)
+{
+    return _mm512_loadu_si512(p);
+}
+
+BRIMORA_AVX512_TARGET inline void Store8(std::uint64_t* p, __m512i v)
+{
+    _mm512_storeu_si512(p, v);
+}
+
+// The counter of the opening comment for 8 words at once, each line of it
+// one three-input operation.
+BRIMORA_AVX512_TARGET std::uint64_t Avx512Advance(const std::uint64_t* alive, CPlaneRow row,
+                                                  int words)
+{
+    __m512i fades = _mm512_setzero_si512();
+    int i = 0;
+    for (; i + 8 <= words; i += 8)
+    {
+        const __m512i n = Load8(alive + i);
+        const __m512i a0 = Load8(row.p0 + i);
+        const __m512i a1 = Load8(row.p1 + i);
+        const __m512i a2 = Load8(row.p2 + i);
+        const __m512i a3 = Load8(row.p3 + i);
+        const __m512i a4 = Load8(row.p4 + i);
+        const __m512i saturated = _mm512_ternarylogic_epi64(a4, a3, a0, kAnd3);
+        const __m512i fromTwelve = _mm512_ternarylogic_epi64(a4, a3, a2, kOrAnd);
+        fades = _mm512_or_si512(fades,
+                                _mm512_ternarylogic_epi64(n, saturated, fromTwelve, kNeitherButC));
+        Store8(row.p0 + i, _mm512_ternarylogic_epi64(a0, saturated, n, kXnorAndNotC));
+        const __m512i c1 = _mm512_ternarylogic_epi64(a0, saturated, a0, kAndNotB);
+        Store8(row.p1 + i, _mm512_ternarylogic_epi64(a1, c1, n, kXorAndNotC));
+        const __m512i c2 = _mm512_and_si512(a1, c1);
+        Store8(row.p2 + i, _mm512_ternarylogic_epi64(a2, c2, n, kXorAndNotC));
+        const __m512i c3 = _mm512_and_si512(a2, c2);
+        Store8(row.p3 + i, _mm512_ternarylogic_epi64(a3, c3, n, kXorAndNotC));
+        const __m512i c4 = _mm512_and_si512(a3, c3);
+        Store8(row.p4 + i, _mm512_ternarylogic_epi64(a4, c4, n, kXorAndNotC));
+    }
+    // Or-ed through memory: the reduction intrinsics of some compilers'
+    // headers read an undefined vector.
+    std::array<std::uint64_t, 8> lanes{};
+    _mm512_storeu_si512(lanes.data(), fades);
+    std::uint64_t fading = 0;
+    for (const std::uint64_t lane : lanes)
+        fading |= lane;
+    AdvanceWords(alive, row.p0, row.p1, row.p2, row.p3, row.p4, i, words - i, fading);
+    return fading;
+}
+
+// 64 cells at once: each plane's word is a mask of the bytes whose bit p is
+// set, and adds 2^p to them.
+BRIMORA_AVX512_TARGET void Avx512WriteWord(const std::array<std::uint64_t, kPlanes>& planes,
+                                           CellState* out)
+{
+    __m512i bytes = _mm512_maskz_mov_epi8(_cvtu64_mask64(planes[0]), _mm512_set1_epi8(1));
+    for (int p = 1; p < kPlanes; ++p)
+        bytes = _mm512_mask_add_epi8(bytes, _cvtu64_mask64(planes[static_cast<std::size_t>(p)]),
+                                     bytes, _mm512_set1_epi8(static_cast<char>(1 << p)));
+    _mm512_storeu_si512(out, bytes);
+}
+
+#endif
+
 AdvanceKernel ActiveAdvanceKernel()
 {
+#if BRIMORA_HAVE_AVX512_TARGET
+    if (CpuRuns(CCpuLevel::Avx512))
+        return Avx512Advance;
+#endif
 #if BRIMORA_HAVE_AVX2_TARGET
     if (CpuRuns(CCpuLevel::Avx2))
         return Avx2Advance;
@@ -186,6 +265,10 @@ AdvanceKernel ActiveAdvanceKernel()
 
 WriteWordKernel ActiveWriteWordKernel()
 {
+#if BRIMORA_HAVE_AVX512_TARGET
+    if (CpuRuns(CCpuLevel::Avx512))
+        return Avx512WriteWord;
+#endif
 #if BRIMORA_HAVE_AVX2_TARGET
     if (CpuRuns(CCpuLevel::Avx2))
         return Avx2WriteWord;

@@ -115,12 +115,7 @@ bool CChildView::NewGame()
     // overflow within the options' limits.
     const auto cells = static_cast<std::int32_t>(static_cast<std::uint32_t>(m_options.m_nWidth) *
                                                  static_cast<std::uint32_t>(m_options.m_nHeight));
-    int draws = cells;
-    if (m_options.m_nDensity == 0)
-        draws = cells / 20;
-    else if (m_options.m_nDensity == 1)
-        draws = cells / 8;
-    m_pPlayfield->Seed(draws, m_services.randomSource);
+    m_pPlayfield->Seed(m_options.SeedDraws(cells), m_services.randomSource);
     SetFilePath({});
     OnRepaintRequest();
     return built;
@@ -256,6 +251,16 @@ void CChildView::AfterStep(bool fading)
                 m_services.idleUpdate();
             break;
         case 2:
+            // A new game would discard the user's edits: the game stops.
+            if (IsModified())
+            {
+                ToggleRun();
+                ShowStatusMessage(QStringLiteral("Stopped: the playfield has changes a new game "
+                                                 "would discard"));
+                if (m_services.idleUpdate)
+                    m_services.idleUpdate();
+                break;
+            }
             m_bRestartPending = true;
             ToggleRun();
             SetTimer(1, m_options.m_nRestartDelay);
@@ -424,6 +429,7 @@ void CChildView::PaintClient(const QRect& dirtyRect)
     QPainter painter(this);
     painter.setWorldTransform(QTransform::fromScale(1.0 / dpr, 1.0 / dpr));
     painter.drawImage(dirty.topLeft(), image, dirty);
+    PaintEditOverlay(painter);
 }
 
 bool CChildView::RunAtEventBoundary(const std::function<void()>& action)
@@ -483,7 +489,8 @@ bool CChildView::OnCmdMsg(unsigned id)
         switch (id)
         {
         case ID_FILE_NEW:
-            RunFieldCommand([this] { NewGame(); });
+            if (SaveModified())
+                RunFieldCommand([this] { NewGame(); });
             break;
         case ID_FILE_OPEN:
             OnFileOpen();
@@ -543,7 +550,7 @@ bool CChildView::OnCmdMsg(unsigned id)
             OnViewFit();
             break;
         default:
-            handled = false;
+            handled = OnEditCommand(id);
             break;
         }
     };
@@ -589,7 +596,7 @@ bool CChildView::OnUpdateCmdUI(CCmdUI& ui)
         OnUpdateEditPaste(&ui);
         return true;
     default:
-        return false;
+        return OnUpdateEditCommand(ui);
     }
 }
 

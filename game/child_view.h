@@ -19,6 +19,7 @@
 #pragma once
 
 #include "core/playfield.h"
+#include "game/field_editor.h"
 #include "game/options.h"
 #include "game/services.h"
 #include "game/speed_steps.h"
@@ -46,6 +47,7 @@ class CImageRenderTarget;
 class CD2DSolidColorBrush;
 class CD2DTextFormat;
 class CParallelExecutor;
+class QPainter;
 
 // The stagnation policy leaves a game alone until it is past this generation.
 constexpr std::int32_t kStagnationFromGeneration = 150;
@@ -121,6 +123,27 @@ public:
     // a clipboard in the services.
     void OnUpdateEditCopy(CCmdUI* pCmdUI);
     void OnUpdateEditPaste(CCmdUI* pCmdUI);
+
+    // The selection and the floating paste (game/view_selection.cpp), kept
+    // by the field editor (game/field_editor.h). With a selection, Copy, Cut
+    // and Clear act on it; without one, the selection commands act on the
+    // live cells' box. Paste on a field with cells floats the clipboard's
+    // pattern under the mouse until a left click stamps it; a pattern larger
+    // than the field, or a paste on an empty field, starts a new game as
+    // Paste as New Game always does. Each edit is one undo step.
+    bool OnEditCommand(unsigned id);
+    bool OnUpdateEditCommand(CCmdUI& ui);
+    void OnEditPasteNewGame();
+    [[nodiscard]] const CFieldEditor& Editor() const { return m_editor; }
+
+    // Whether the user changed the field since it was opened, saved or newly
+    // made (the title then starts with '*').
+    [[nodiscard]] bool IsModified() const { return m_editor.IsChanged(); }
+    // Before a way out that would discard a changed field: asks "Save the
+    // changes to NAME?" and returns whether to go on (Save that saved, or
+    // Discard); Cancel, or a save that was cancelled or failed, returns false
+    // with everything as it was. An unchanged field goes on without a question.
+    bool SaveModified();
 
     // The one way a whole new field takes the current one's place, for every
     // command that replaces it (New, Open and the other ways in, Paste, Cut)
@@ -334,7 +357,20 @@ private:
     // The device pixel under a mouse position.
     [[nodiscard]] CPoint DevicePoint(const QPointF& position) const;
 
+    // The selection's and the paste's part of the mouse, keys and painting.
+    bool OnSelectionMouse(QMouseEvent* event, bool press);
+    bool OnSelectionKey(QKeyEvent* event);
+    void PaintEditOverlay(QPainter& painter);
+    // An edit of the selection or a stamp is in place: one undo step, the
+    // field changed, its cells drawn again.
+    void AfterRegionEdit(CRegionEdit edit);
+    // Floats `block` under the mouse (or at the field's centre when the mouse
+    // is elsewhere).
+    void BeginFloatingPaste(CCellBlock block);
+    void ShowSelectionSize();
+
     CViewTransform m_viewTransform;
+    CFieldEditor m_editor;
     CUndoStack m_undo;
     std::shared_ptr<const CFieldSnapshot> m_pResetPoint;
     CStrokeRecorder m_stroke;

@@ -26,6 +26,15 @@ void ScrambleBlob(BYTE* data, UINT length)
             data[4 * i + b] ^= static_cast<BYTE>(kOptionsMask >> (8 * b));
 }
 
+std::int32_t COptions::SeedDraws(std::int32_t cells) const
+{
+    if (m_nDensity == 0)
+        return cells / 20;
+    if (m_nDensity == 1)
+        return cells / 8;
+    return cells;
+}
+
 CStagnationMode COptions::StagnationMode() const
 {
     switch (m_nStagnationMode)

@@ -64,6 +64,9 @@ struct COptions
 
     // The stagnation mode by name; Continue for a value outside the three.
     [[nodiscard]] CStagnationMode StagnationMode() const;
+    // The random draws that seed `cells` cells at the density: cells / 20
+    // sparse, cells / 8 normal, every cell's count overcrowded.
+    [[nodiscard]] std::int32_t SeedDraws(std::int32_t cells) const;
 
     // Writes the record to `ar` when it is storing, reads it when it is
     // loading: each field is assigned as soon as it is read, so a short

@@ -156,6 +156,8 @@ void CChildView::OnFileOpen()
 
 void CChildView::OpenPattern(const QString& path)
 {
+    if (!SaveModified())
+        return;
     // The user's Open, however it came (dialog, sample menu, drop, command
     // line): the game it replaces becomes an undo step.
     RunFieldCommand(
@@ -187,5 +189,9 @@ void CChildView::OnFileSaveAs()
         [&] { SavePatternFile(ToFileSystemPath(*chosen), *m_pPlayfield); }, *chosen);
     // A save that worked shows nothing else; say so where the eye goes.
     if (saved)
+    {
+        m_editor.MarkUnchanged();
+        UpdateWindowTitle();
         ShowStatusMessage(QStringLiteral("Saved ") + QFileInfo(*chosen).fileName());
+    }
 }

@@ -71,6 +71,22 @@ CPatternRequest PatternRequestOf(const CProfile& profile, const COptions& option
 void CChildView::ReplacePlayfield(std::unique_ptr<CPlayfield> playfield, bool bDrawAsBitmap,
                                   const QString& filePath)
 {
+    if (m_editor.TakeFloatingPasteRequest())
+    {
+        // Paste: a pattern that fits a field with cells floats over it.
+        const CLiveBox box = FindLiveBox(*playfield);
+        if (m_pPlayfield->m_nPopulation > 0 && box.nWidth > 0 &&
+            box.nWidth <= m_pPlayfield->m_nWidth && box.nHeight <= m_pPlayfield->m_nHeight)
+        {
+            BeginFloatingPaste(
+                CCellBlock(*playfield, CRect{box.nLeft, box.nTop, box.nLeft + box.nWidth,
+                                             box.nTop + box.nHeight}));
+            return;
+        }
+        // It starts a new game, as Paste as New Game does.
+        if (!SaveModified())
+            return;
+    }
     BeforeFieldReplaced();
     m_pPlayfield.swap(playfield);
     // The previous playfield goes only once the new one is in place.
@@ -92,7 +108,8 @@ void CChildView::SetFilePath(const QString& path)
 void CChildView::UpdateWindowTitle()
 {
     QWidget* top = window();
-    const QString title = PatternWindowTitle(m_strFilePath);
+    const QString title =
+        (IsModified() ? QStringLiteral("*") : QString()) + PatternWindowTitle(m_strFilePath);
     if (top->windowTitle() != title)
         top->setWindowTitle(title);
 }
@@ -113,20 +130,32 @@ void CChildView::OnEditCopy()
 {
     if (m_services.pClipboard == nullptr)
         return;
+    if (!m_editor.HasSelection())
+    {
+        m_services.pClipboard->SetText(
+            QString::fromStdString(FormatRle(*m_pPlayfield, {}, CRleExtent::LiveBox)));
+        return;
+    }
+    // The selection's live cells, on a field of the selection's size.
+    const CCellBlock block = m_editor.CopyArea(*m_pPlayfield);
+    CPlayfield selected(block.Width(), block.Height(), false);
+    selected.m_history.push_back(0);
+    (void)StampBlock(selected, block, CPoint{0, 0}, CStampMode::Copy);
     m_services.pClipboard->SetText(
-        QString::fromStdString(FormatRle(*m_pPlayfield, {}, CRleExtent::LiveBox)));
+        QString::fromStdString(FormatRle(selected, {}, CRleExtent::LiveBox)));
 }
 
 void CChildView::OnEditCut()
 {
     if (m_services.pClipboard == nullptr)
         return;
-    // Copy, then Clear: the same field and generation, one undo step.
+    // Copy, then Clear (of the selection when there is one): the same field
+    // and generation, one undo step.
     OnEditCopy();
     OnEditClear();
 }
 
-void CChildView::OnEditPaste()
+void CChildView::OnEditPasteNewGame()
 {
     if (m_services.pClipboard == nullptr)
         return;
@@ -149,8 +178,9 @@ void CChildView::OnEditPaste()
 
 void CChildView::OnUpdateEditCopy(CCmdUI* pCmdUI)
 {
-    // An empty field has nothing to copy.
-    pCmdUI->Enable(m_services.pClipboard != nullptr && m_pPlayfield->m_nPopulation > 0);
+    // An empty field has nothing to copy; a selection may be copied empty.
+    pCmdUI->Enable(m_services.pClipboard != nullptr &&
+                   (m_pPlayfield->m_nPopulation > 0 || m_editor.HasSelection()));
 }
 
 void CChildView::OnUpdateEditPaste(CCmdUI* pCmdUI)

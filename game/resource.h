@@ -18,6 +18,7 @@ constexpr unsigned ID_EDIT_CLEAR = 57632;
 constexpr unsigned ID_EDIT_CUT = 57635;
 constexpr unsigned ID_EDIT_COPY = 57634;
 constexpr unsigned ID_EDIT_PASTE = 57637;
+constexpr unsigned ID_EDIT_SELECT_ALL = 57642;
 constexpr unsigned ID_NEXT_PANE = 57680;
 constexpr unsigned ID_PREV_PANE = 57681;
 constexpr unsigned ID_VIEW_TOOLBAR = 59392;
@@ -39,6 +40,19 @@ constexpr unsigned ID_VIEW_FIT = 32822;
 constexpr unsigned ID_GAME_RESET = 32823;
 constexpr unsigned ID_GAME_FASTER = 32824;
 constexpr unsigned ID_GAME_SLOWER = 32825;
+// Selection, floating paste, rotate and flip.
+constexpr unsigned ID_EDIT_SELECT_MODE = 32840;
+constexpr unsigned ID_EDIT_REMOVE_SELECTION = 32841;
+constexpr unsigned ID_EDIT_CLEAR_OUTSIDE = 32842;
+constexpr unsigned ID_EDIT_FILL_RANDOM = 32843;
+constexpr unsigned ID_EDIT_ROTATE_CLOCKWISE = 32844;
+constexpr unsigned ID_EDIT_ROTATE_ANTICLOCKWISE = 32845;
+constexpr unsigned ID_EDIT_FLIP_LEFT_RIGHT = 32846;
+constexpr unsigned ID_EDIT_FLIP_TOP_BOTTOM = 32847;
+constexpr unsigned ID_EDIT_PASTE_NEW_GAME = 32848;
+constexpr unsigned ID_EDIT_PASTE_MODE_OR = 32849;
+constexpr unsigned ID_EDIT_PASTE_MODE_COPY = 32850;
+constexpr unsigned ID_EDIT_PASTE_MODE_XOR = 32851;
 
 // View flags (CChildView::m_nViewFlags, stored as "View").
 constexpr int kViewFlagToolBar = 1;

@@ -123,7 +123,7 @@ std::size_t CFieldSnapshot::Bytes() const
 std::size_t CUndoStack::CStep::Bytes() const
 {
     return sizeof(*this) + cells.capacity() * sizeof(CCellChange) +
-           (snapshot ? snapshot->Bytes() : 0);
+           (snapshot ? snapshot->Bytes() : 0) + (region ? region->Bytes() : 0);
 }
 
 void CUndoStack::PushStroke(std::vector<CCellChange> cells)
@@ -131,14 +131,21 @@ void CUndoStack::PushStroke(std::vector<CCellChange> cells)
     if (cells.empty())
         return;
     cells.shrink_to_fit();
-    Push(CStep{std::move(cells), nullptr});
+    Push(CStep{std::move(cells), nullptr, std::nullopt});
+}
+
+void CUndoStack::PushRegion(CRegionEdit edit)
+{
+    if (edit.IsEmpty())
+        return;
+    Push(CStep{{}, nullptr, std::move(edit)});
 }
 
 void CUndoStack::PushField(std::unique_ptr<CFieldSnapshot> before)
 {
     if (!before)
         return;
-    Push(CStep{{}, std::move(before)});
+    Push(CStep{{}, std::move(before), std::nullopt});
 }
 
 void CUndoStack::Clear()
@@ -201,6 +208,16 @@ CUndoOutcome CUndoStack::Move(std::deque<CStep>& from, std::deque<CStep>& to, CP
         outcome.view = step.snapshot->ViewState();
         outcome.kind = CUndoOutcome::Kind::Field;
         step.snapshot = std::make_unique<CFieldSnapshot>(field, view);
+    }
+    else if (step.region)
+    {
+        // Like a stroke, it always meets the field it was made on.
+        if (undo)
+            step.region->Undo(field);
+        else
+            step.region->Redo(field);
+        outcome.kind = CUndoOutcome::Kind::Stroke;
+        outcome.cells = step.region->ChangedCells();
     }
     else
     {

@@ -1,6 +1,7 @@
 // The view's edit history: Undo and Redo take back and re-apply drawing
-// strokes and whole-field changes (Clear, Cut, Paste, Open, New), and the
-// Reset point of a game is kept the same way.
+// strokes, edits of a rectangle (selection commands, stamps, turns, fills;
+// core/region_edit.h) and whole-field changes (Clear, Cut, Paste, Open, New),
+// and the Reset point of a game is kept the same way.
 //
 // A stroke is kept as the list of cells it changed, each with its state
 // before and after, and is undone in place on the current playfield. A
@@ -21,12 +22,14 @@
 #pragma once
 
 #include "core/playfield.h"
+#include "core/region_edit.h"
 #include "platform/base/geometry.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -112,6 +115,9 @@ public:
     // Records the field as it was before a whole-field change; the redo side
     // is cleared.
     void PushField(std::unique_ptr<CFieldSnapshot> before);
+    // Records an edit of a rectangle, made in place (empty ones are ignored);
+    // the redo side is cleared.
+    void PushRegion(CRegionEdit edit);
     void Clear();
 
     [[nodiscard]] bool CanUndo() const { return !m_undo.empty(); }
@@ -121,10 +127,11 @@ public:
     [[nodiscard]] std::size_t Bytes() const { return m_nBytes; }
 
     // Takes back the newest step. A stroke's cells get their before states
-    // in `field`; a snapshot step builds the field it holds (withBitmap as
-    // CFieldSnapshot::Restore) and keeps a snapshot of `field` with `view`
-    // for Redo. Returns Kind::None when there is nothing to undo. When the
-    // field cannot be built the exception leaves and the history is as it was.
+    // in `field`, and a rectangle's edit is taken back in place (both as
+    // Kind::Stroke, with the cells to redraw); a snapshot step builds the field it holds
+    // (withBitmap as CFieldSnapshot::Restore) and keeps a snapshot of `field` with `view` for Redo.
+    // Returns Kind::None when there is nothing to undo. When the field cannot be built the
+    // exception leaves and the history is as it was.
     CUndoOutcome Undo(CPlayfield& field, const CViewFieldState& view, bool withBitmap);
     // Re-applies the step last undone, the same way.
     CUndoOutcome Redo(CPlayfield& field, const CViewFieldState& view, bool withBitmap);
@@ -134,6 +141,7 @@ private:
     {
         std::vector<CCellChange> cells;
         std::unique_ptr<CFieldSnapshot> snapshot;
+        std::optional<CRegionEdit> region;
         [[nodiscard]] std::size_t Bytes() const;
     };
 

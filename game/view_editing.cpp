@@ -110,6 +110,7 @@ void CChildView::BeforeFieldReplaced()
 
 void CChildView::OnFieldReplaced()
 {
+    m_editor.OnFieldReplaced();
     m_viewTransform.Fit();
     m_pResetPoint.reset();
 }
@@ -132,6 +133,9 @@ void CChildView::InstallField(CUndoOutcome& outcome)
     m_options.m_nWidth = outcome.view.nWidth;
     m_options.m_nHeight = outcome.view.nHeight;
     m_pResetPoint = outcome.view.pResetPoint;
+    // The selection and the paste belonged to the field that went.
+    m_editor.RemoveSelection();
+    m_editor.DropPaste();
     OnRepaintRequest();
 }
 
@@ -158,6 +162,11 @@ void CChildView::UndoOrRedo(bool undo)
             InstallField(outcome);
         else
             RedrawCells(outcome.cells);
+        if (outcome.kind != CUndoOutcome::Kind::None)
+        {
+            m_editor.MarkChanged();
+            UpdateWindowTitle();
+        }
     }
     catch (const std::exception& e)
     {
@@ -181,6 +190,13 @@ void CChildView::OnEditClear()
 {
     if (m_bStroking)
         EndStroke();
+    if (m_editor.HasSelection())
+    {
+        AfterRegionEdit(m_editor.ClearSelection(*m_pPlayfield));
+        return;
+    }
+    m_editor.MarkChanged();
+    UpdateWindowTitle();
     m_undo.PushField(std::make_unique<CFieldSnapshot>(*m_pPlayfield, FieldState()));
     m_pPlayfield->ClearCells();
     WritePane(2, QString::number(m_pPlayfield->m_nPopulation));
@@ -247,7 +263,12 @@ void CChildView::ContinueStroke(CPoint to)
 void CChildView::EndStroke()
 {
     m_bStroking = false;
-    m_undo.PushStroke(m_stroke.Take());
+    std::vector<CCellChange> cells = m_stroke.Take();
+    if (cells.empty())
+        return;
+    m_undo.PushStroke(std::move(cells));
+    m_editor.MarkChanged();
+    UpdateWindowTitle();
 }
 
 void CChildView::RedrawCells(const std::vector<CPoint>& cells)
@@ -287,6 +308,13 @@ void CChildView::RedrawCells(const std::vector<CPoint>& cells)
 
 void CChildView::mousePressEvent(QMouseEvent* event)
 {
+    bool selecting = false;
+    RunAtEventBoundary([&] { selecting = OnSelectionMouse(event, true); });
+    if (selecting)
+    {
+        event->accept();
+        return;
+    }
     const CPoint at = DevicePoint(event->position());
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     if (event->button() == Qt::MiddleButton ||
@@ -312,6 +340,13 @@ void CChildView::mousePressEvent(QMouseEvent* event)
 
 void CChildView::mouseMoveEvent(QMouseEvent* event)
 {
+    bool selecting = false;
+    RunAtEventBoundary([&] { selecting = OnSelectionMouse(event, false); });
+    if (selecting)
+    {
+        event->accept();
+        return;
+    }
     const CPoint at = DevicePoint(event->position());
     if (m_bPanning)
     {
@@ -328,6 +363,13 @@ void CChildView::mouseMoveEvent(QMouseEvent* event)
 
 void CChildView::mouseReleaseEvent(QMouseEvent* event)
 {
+    bool selecting = false;
+    RunAtEventBoundary([&] { selecting = OnSelectionMouse(event, false); });
+    if (selecting)
+    {
+        event->accept();
+        return;
+    }
     // A stroke or a pan ends when its last button is let go.
     if (event->buttons() == Qt::NoButton)
     {
@@ -354,6 +396,8 @@ void CChildView::wheelEvent(QWheelEvent* event)
 
 void CChildView::keyPressEvent(QKeyEvent* event)
 {
+    if (OnSelectionKey(event))
+        return;
     CViewTransform& view = UpToDateTransform();
     const CRect client = view.Client();
     const int dx = client.Width() / kArrowPanDivisor;

@@ -84,6 +84,23 @@ public:
     {
         CreateWarningBox(owner, text, informative)->exec();
     }
+
+    CSaveChangesAnswer AskSaveChanges(QWidget* owner, const QString& question) override
+    {
+        QMessageBox box(QMessageBox::Warning, ApplicationTitle(), question,
+                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, owner);
+        box.setDefaultButton(QMessageBox::Save);
+        box.setEscapeButton(QMessageBox::Cancel);
+        switch (box.exec())
+        {
+        case QMessageBox::Save:
+            return CSaveChangesAnswer::Save;
+        case QMessageBox::Discard:
+            return CSaveChangesAnswer::Discard;
+        default:
+            return CSaveChangesAnswer::Cancel;
+        }
+    }
 };
 } // namespace
 

@@ -1,5 +1,6 @@
 // The one place that shows the user a message or asks for a file: warning
-// boxes, the open / save file choice, and the reports of the framework's file
+// boxes, the open / save file choice, the question whether to save changes,
+// and the reports of the framework's file
 // and memory exceptions. The view and the frame are given the prompts with
 // their services: the program gives them the Qt ones (QtUserPrompts), tests
 // a scripted one, so no test ever blocks on a modal window.
@@ -22,6 +23,14 @@ struct CFileDialogSpec
     bool bOverwritePrompt = false; // OFN_OVERWRITEPROMPT
 };
 
+// The answers to "Save the changes to NAME?".
+enum class CSaveChangesAnswer
+{
+    Save,
+    Discard,
+    Cancel,
+};
+
 class CUserPrompts
 {
 public:
@@ -40,4 +49,7 @@ public:
     // with an informative line as for ShowWarning.
     virtual void ReportError(QWidget* owner, const QString& text,
                              const QString& informative = QString()) = 0;
+    // A modal question with the buttons Save, Discard and Cancel (the default
+    // Save; Escape and closing the box answer Cancel).
+    virtual CSaveChangesAnswer AskSaveChanges(QWidget* owner, const QString& question) = 0;
 };

@@ -312,14 +312,24 @@ TEST_F(FrameTest, Menus_HoldTheTableEntriesInOrderWithTheirSeparators)
     EXPECT_EQ(entries,
               (QStringList{
                   "&New|&Open...\tCtrl+O|Open &Sample|Save &As...|-|E&xit",
-                  "&Undo\tCtrl+Z|&Redo\tCtrl+Y|-|Cu&t\tCtrl+X|&Copy\tCtrl+C|&Paste\tCtrl+V|-|"
-                  "Cl&ear",
+                  "&Undo\tCtrl+Z|&Redo\tCtrl+Y|-|Cu&t\tCtrl+X|&Copy\tCtrl+C|&Paste\tCtrl+V|"
+                  "Paste as &New Game\tShift+Ctrl+V|Paste &Mode|-|Cl&ear|-|&Select Mode\tS|"
+                  "Select &All\tCtrl+A|Re&move Selection\tShift+Ctrl+A|Clear &Outside|"
+                  "&Fill Random|-|Rotate C&lockwise\t>|Rotate A&nticlockwise\t<|"
+                  "Flip Left-&Right\tX|Flip Top-&Bottom\tY",
                   "&Toolbar|&Status Bar|-|&Population Chart\tC|-|Zoom I&n\t]|Zoom &Out\t[|"
                   "F&it\tHome|-|&Full Screen\tESC",
                   "&Options...|&Run/Stop\tEnter|&SingleStep\tSPACE|R&eset\tCtrl+R|-|"
                   "&Faster\t+|S&lower\t-",
                   "&Keys, Mouse and Files\tF1|&About Brimora...",
               }));
+    // The paste modes are a submenu of their own.
+    QStringList modes;
+    for (QAction* item : frame.menuBar()->actions()[1]->menu()->actions())
+        if (item->menu() != nullptr)
+            for (QAction* mode : item->menu()->actions())
+                modes << mode->text();
+    EXPECT_EQ(modes, (QStringList{"&Or", "&Copy", "&Xor"}));
 }
 
 TEST_F(FrameTest, Toolbar_HoldsTheButtonsInOrderWithSeparators_EachWithItsImage)
@@ -338,8 +348,8 @@ TEST_F(FrameTest, Toolbar_HoldsTheButtonsInOrderWithSeparators_EachWithItsImage)
         }
     }
     EXPECT_EQ(buttons, (QStringList{"New", "Load", "Save As", "-", "Run/Stop", "Single Step", "-",
-                                    "Population Chart", "-", "Cut", "Copy", "Paste", "-", "Slower",
-                                    "Faster"}));
+                                    "Population Chart", "-", "Cut", "Copy", "Paste", "Select Mode",
+                                    "-", "Slower", "Faster"}));
     EXPECT_FALSE(frame.m_wndToolBar.isMovable());
     EXPECT_FALSE(frame.m_wndToolBar.isFloatable());
     EXPECT_EQ(frame.toolBarArea(&frame.m_wndToolBar), Qt::TopToolBarArea);

@@ -336,7 +336,7 @@ TEST_F(PatternExchangeTest, Title_NamesTheOpenFile_AndIsTheProgramsNameWithoutOn
     Open(Write(QStringLiteral("bad.rle"), "x = 1, y = 1\n"));
     EXPECT_EQ(m_view->windowTitle(), QStringLiteral("glider.rle - Brimora"));
     m_clipboard.m_strText = QStringLiteral("OO\nOO\n");
-    m_view->OnEditPaste();
+    m_view->OnEditPasteNewGame();
     EXPECT_EQ(m_view->windowTitle(), QStringLiteral("Brimora"));
     Open(Write(QStringLiteral("block.cells"), "OO\nOO\n"));
     m_view->NewGame();
@@ -364,7 +364,7 @@ TEST_F(PatternExchangeTest, PasteEachFormat_StartsTheGameAsOpeningAFile)
         m_view->NewGame();
         m_clipboard.m_strText = QString::fromStdString(text);
         ASSERT_TRUE(Enabled(ID_EDIT_PASTE));
-        ASSERT_TRUE(m_view->OnCmdMsg(ID_EDIT_PASTE));
+        ASSERT_TRUE(m_view->OnCmdMsg(ID_EDIT_PASTE_NEW_GAME));
         EXPECT_THAT(m_prompts.m_warnings, IsEmpty()) << text;
         EXPECT_THAT(LiveCells(*m_view->m_pPlayfield), ElementsAreArray(CentredGlider())) << text;
         EXPECT_THAT(m_view->m_pPlayfield->m_history, ElementsAre(5U)) << text;
@@ -377,7 +377,7 @@ TEST_F(PatternExchangeTest, PasteEachFormat_StartsTheGameAsOpeningAFile)
     m_clipboard.m_strText = QStringLiteral(
         "{\r\n\"version\":1,\r\n\"width\":3,\r\n\"height\":2,\r\n\"data\":\r\n[\r\n\"x..\",\r\n"
         "\".xx\"\r\n]\r\n}");
-    m_view->OnEditPaste();
+    m_view->OnEditPasteNewGame();
     EXPECT_THAT(m_prompts.m_warnings, IsEmpty());
     EXPECT_EQ(m_view->Options().m_nWidth, 3);
     EXPECT_EQ(m_view->Options().m_nHeight, 2);

@@ -40,3 +40,19 @@ void CScriptedPrompts::ReportError(QWidget* owner, const QString& text, const QS
     if (m_onError)
         m_onError(text);
 }
+
+CSaveChangesAnswer CScriptedPrompts::AskSaveChanges(QWidget* owner, const QString& question)
+{
+    m_owners.push_back(owner);
+    m_saveQuestions.push_back(question);
+    if (m_saveAnswers.empty())
+        return CSaveChangesAnswer::Discard;
+    const CSaveChangesAnswer answer = m_saveAnswers.front();
+    m_saveAnswers.pop_front();
+    return answer;
+}
+
+void CScriptedPrompts::QueueSaveChangesAnswer(CSaveChangesAnswer answer)
+{
+    m_saveAnswers.push_back(answer);
+}

@@ -39,6 +39,11 @@ public:
     std::optional<QString> ChooseFile(QWidget* owner, const CFileDialogSpec& dialog) override;
     void ReportError(QWidget* owner, const QString& text,
                      const QString& informative = QString()) override;
+    // Answers from the queue QueueSaveChangesAnswer fills; an empty queue
+    // answers Discard, so that a test that did not script the question goes
+    // on as if there were nothing to save.
+    CSaveChangesAnswer AskSaveChanges(QWidget* owner, const QString& question) override;
+    void QueueSaveChangesAnswer(CSaveChangesAnswer answer);
 
     // Everything asked for, in order of arrival.
     std::vector<QString> m_warnings;
@@ -48,6 +53,8 @@ public:
     std::vector<QString> m_warningDetails;
     std::vector<QString> m_errorDetails;
     std::vector<CFileDialogSpec> m_dialogs;
+    // Every "Save the changes ...?" question asked.
+    std::vector<QString> m_saveQuestions;
     // The owner window of every prompt (warnings, reports and dialogs alike).
     std::vector<QWidget*> m_owners;
 
@@ -63,4 +70,5 @@ private:
         QString strPath;
     };
     std::deque<CFileAnswer> m_fileAnswers;
+    std::deque<CSaveChangesAnswer> m_saveAnswers;
 };
