@@ -532,8 +532,11 @@ void CBitLife::SetAlive(std::int32_t x, std::int32_t y, bool alive)
 
 void CBitLife::CountPopulation()
 {
-    // The frame words are zero, so the whole buffer can be counted.
-    m_nPopulation = CountBits(m_current.data(), m_current.size());
+    // Row by row: the frame of a wrapped field holds cells across its edges.
+    std::uint32_t population = 0;
+    for (std::int32_t y = 0; y < m_nHeight; ++y)
+        population += CountBits(GetRow(y), static_cast<std::size_t>(m_nRowWords));
+    m_nPopulation = population;
 }
 
 void CBitLife::SetRule(const CRule& rule)
@@ -543,6 +546,19 @@ void CBitLife::SetRule(const CRule& rule)
 
 void CBitLife::SetTopology(CTopology topology)
 {
+    if (m_topology == CTopology::Wrapped && topology == CTopology::Bounded)
+    {
+        // Back to zero frame words and clear bits past the width, in both
+        // generations (the other one may hold a step's cells across the edge).
+        for (std::vector<std::uint64_t>* buffer : {&m_current, &m_next})
+            for (std::int32_t y = 0; y < m_nHeight; ++y)
+            {
+                std::uint64_t* row = buffer->data() + RowOffset(y);
+                row[-1] = 0;
+                row[m_nRowWords] = 0;
+                row[m_nRowWords - 1] &= m_nLastWordMask;
+            }
+    }
     m_topology = topology;
 }
 
@@ -554,19 +570,21 @@ void CBitLife::SetGeneration(std::int64_t generation)
 void CBitLife::PrepareStep()
 {
     m_stepRule = MakeBitStepRule(EffectiveRule(m_rule, m_nGeneration));
-    if (m_topology != CTopology::Wrapped)
-        return;
+    if (m_topology == CTopology::Wrapped)
+        for (std::int32_t y = 0; y < m_nHeight; ++y)
+            FillWrappedFrame(y);
+}
+
+void CBitLife::FillWrappedFrame(std::int32_t y)
+{
     const std::int32_t last = m_nWidth - 1;
     const int past = m_nWidth % 64;
-    for (std::int32_t y = 0; y < m_nHeight; ++y)
-    {
-        std::uint64_t* row = GetRow(y);
-        const std::uint64_t firstCell = row[0] & 1;
-        row[-1] = ((row[last / 64] >> (last % 64)) & 1) << 63;
-        row[m_nRowWords] = firstCell;
-        if (past != 0)
-            row[m_nRowWords - 1] |= firstCell << past;
-    }
+    std::uint64_t* row = GetRow(y);
+    const std::uint64_t firstCell = row[0] & 1;
+    row[-1] = ((row[last / 64] >> (last % 64)) & 1) << 63;
+    row[m_nRowWords] = firstCell;
+    if (past != 0)
+        row[m_nRowWords - 1] |= firstCell << past;
 }
 
 std::uint32_t CBitLife::StepRows(std::int32_t first, std::int32_t last)
@@ -591,17 +609,9 @@ std::uint32_t CBitLife::StepRows(std::int32_t first, std::int32_t last)
 
 void CBitLife::SwapGenerations(std::uint32_t population)
 {
-    if (m_topology == CTopology::Wrapped)
-    {
-        // The frame back to zero words, the bits past the width cleared.
-        for (std::int32_t y = 0; y < m_nHeight; ++y)
-        {
-            std::uint64_t* row = GetRow(y);
-            row[-1] = 0;
-            row[m_nRowWords] = 0;
-            row[m_nRowWords - 1] &= m_nLastWordMask;
-        }
-    }
+    // On a wrapped field the generation that was current keeps the cells
+    // across the edge that PrepareStep put into it: the next StepRows writes
+    // each of its cell words, and the next PrepareStep its frame.
     m_current.swap(m_next);
     m_nPopulation = population;
     ++m_nGeneration;

@@ -22,9 +22,9 @@
 // Layout: bit b of word i of a row is cell x = 64 i + b. A row's words are
 // framed by one zero word on either side, and the rows by one zero row above
 // and below, so that every cell's neighbourhood can be read without a bounds
-// test; the bits past the width in a row's last word are zero as well (on a
-// wrapped field, outside a step: PrepareStep fills the frame from the cells
-// across the edges, SwapGenerations clears it).
+// test; the bits past the width in a row's last word of the current
+// generation are zero as well. A wrapped field's frame holds the cells across
+// its edges instead, which PrepareStep puts there before each step.
 #pragma once
 
 #include "core/rule.h"
@@ -141,6 +141,10 @@ private:
     std::int32_t m_nRowWords = 0;
     std::size_t m_nStride = 0; // words from one row to the next
     std::uint64_t m_nLastWordMask = 0;
+    // The frame words of row y of the current generation from the cells
+    // across the edges of a wrapped field, and its first cell past its last.
+    void FillWrappedFrame(std::int32_t y);
+
     std::uint32_t m_nPopulation = 0;
     CRule m_rule;
     CTopology m_topology = CTopology::Bounded;

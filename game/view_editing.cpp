@@ -111,6 +111,7 @@ void CChildView::BeforeFieldReplaced()
 void CChildView::OnFieldReplaced()
 {
     m_editor.OnFieldReplaced();
+    UpdateWindowTitle();
     m_viewTransform.Fit();
     m_pResetPoint.reset();
 }

@@ -197,6 +197,13 @@ TEST_P(RuleStepTest, PackedStep_MatchesTheReference)
                     life.CountPopulation();
                     ASSERT_EQ(life.GetPopulation(), expected.population) << where;
                 }
+                // A field that leaves the torus steps as a bounded one.
+                life.SetTopology(CTopology::Bounded);
+                const ReferenceResult bounded = ReferenceRuleStep(
+                    cells, shape.width, shape.height, rule, CTopology::Bounded, kGenerations + 1);
+                ASSERT_EQ(life.Step(), bounded.population) << Describe(text, topology, shape, 0);
+                ASSERT_EQ(FirstDifference(LiveCells(life), LiveOnly(bounded.next), shape.width), "")
+                    << Describe(text, topology, shape, kGenerations + 1);
             }
 }
 
