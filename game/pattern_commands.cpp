@@ -1,9 +1,11 @@
-// The view's pattern commands, Open (LoadPattern) and Save As, on the pattern
+// The file commands New, Open (LoadPattern) and Save As, on the pattern
 // pipeline, and the boundary that reports their errors. The text formats, the clipboard and the
 // replacement of the field are in game/pattern_exchange.cpp.
 #include "game/pattern_commands.h"
 
 #include "game/child_view.h"
+#include "game/field_commands.h"
+#include "game/game_model.h"
 #include "platform/base/archive.h"
 #include "platform/qt/user_prompts.h"
 
@@ -114,10 +116,10 @@ bool RunReportingErrors(CUserPrompts& prompts, QWidget* owner, bool bSaving,
     return false;
 }
 
-void CChildView::LoadPattern(const QString& path)
+void CFieldCommands::LoadPattern(const QString& path)
 {
     CPatternOutcome outcome =
-        OpenPatternPath(path, PatternRequestOf(m_services.profile, m_options));
+        OpenPatternPath(path, PatternRequestOf(m_services.profile, m_game.Options()));
     if (!outcome.IsLoaded())
     {
         const CPatternError& error = outcome.Error();
@@ -132,14 +134,19 @@ void CChildView::LoadPattern(const QString& path)
         }
         if (error.kind == EPatternError::memory)
             throw CMemoryException();
-        ReportPatternError(*m_services.pPrompts, this, error);
+        ReportPatternError(*m_services.pPrompts, &m_view, error);
         return;
     }
     CLoadedPattern& pattern = outcome.Pattern();
     ReplacePlayfield(TakeLoadedPlayfield(pattern), pattern.placement.bDrawAsBitmap, path);
 }
 
-void CChildView::OnFileOpen()
+void CFieldCommands::OnFileNew()
+{
+    m_game.RunFieldCommand([this] { m_view.NewGame(); });
+}
+
+void CFieldCommands::OnFileOpen()
 {
     CFileDialogSpec dialog;
     dialog.bOpen = true;
@@ -147,24 +154,25 @@ void CChildView::OnFileOpen()
     dialog.strFilter = QString::fromLatin1(kOpenPatternFilter);
     dialog.strInitialFolder = GetLastFolder();
     dialog.bFileMustExist = true;
-    const std::optional<QString> chosen = m_services.pPrompts->ChooseFile(this, dialog);
+    const std::optional<QString> chosen = m_services.pPrompts->ChooseFile(&m_view, dialog);
     if (!chosen)
         return;
     RememberFolder(*chosen);
     OpenPattern(*chosen);
 }
 
-void CChildView::OpenPattern(const QString& path)
+void CFieldCommands::OpenPattern(const QString& path)
 {
     if (!SaveModified())
         return;
     // The user's Open, however it came (dialog, sample menu, drop, command
     // line): the game it replaces becomes an undo step.
-    RunFieldCommand(
-        [&] { RunReportingErrors(*m_services.pPrompts, this, false, [&] { LoadPattern(path); }); });
+    m_game.RunFieldCommand(
+        [&]
+        { RunReportingErrors(*m_services.pPrompts, &m_view, false, [&] { LoadPattern(path); }); });
 }
 
-void CChildView::OnFileSaveAs()
+void CFieldCommands::OnFileSaveAs()
 {
     CFileDialogSpec dialog;
     dialog.bOpen = false;
@@ -173,25 +181,25 @@ void CChildView::OnFileSaveAs()
     // the folder last used, since a sample has no folder the user could write
     // to; with nothing loaded, the folder last used.
     dialog.strInitialFolder = GetLastFolder();
-    dialog.strInitialName =
-        IsResourcePath(m_strFilePath) ? QFileInfo(m_strFilePath).fileName() : m_strFilePath;
+    const QString filePath = FilePath();
+    dialog.strInitialName = IsResourcePath(filePath) ? QFileInfo(filePath).fileName() : filePath;
     dialog.strFilter = QString::fromLatin1(SavePatternFilter());
     dialog.bOverwritePrompt = true;
-    const std::optional<QString> chosen = m_services.pPrompts->ChooseFile(this, dialog);
+    const std::optional<QString> chosen = m_services.pPrompts->ChooseFile(&m_view, dialog);
     if (!chosen)
         return;
     RememberFolder(*chosen);
     // The bytes go to a new file beside the chosen one, which replaces it
-    // only when every byte is written; m_strFilePath is left alone. A failure
+    // only when every byte is written; the game's file path is left alone. A failure
     // is reported under the chosen name, not the name of the new file.
     const bool saved = RunReportingErrors(
-        *m_services.pPrompts, this, true,
-        [&] { SavePatternFile(ToFileSystemPath(*chosen), *m_pPlayfield); }, *chosen);
+        *m_services.pPrompts, &m_view, true,
+        [&] { SavePatternFile(ToFileSystemPath(*chosen), m_game.Playfield()); }, *chosen);
     // A save that worked shows nothing else; say so where the eye goes.
     if (saved)
     {
-        m_editor.MarkUnchanged();
+        m_game.Editor().MarkUnchanged();
         UpdateWindowTitle();
-        ShowStatusMessage(QStringLiteral("Saved ") + QFileInfo(*chosen).fileName());
+        m_host.ShowStatusMessage("Saved " + QFileInfo(*chosen).fileName().toStdString());
     }
 }

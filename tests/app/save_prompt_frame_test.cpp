@@ -90,12 +90,16 @@ TEST_P(SavePromptFrameTest, AsksOnce_AndEachAnswerDoesWhatItSays)
     CChildView& view = frame.m_wndView;
     view.ToggleRun();
     // An edit: a stroke that turns the top left cell.
-    const bool alive = view.m_pPlayfield->m_current[0][0] == kCellAlive;
-    view.BeginStroke(alive ? kCellEmpty : kCellAlive,
-                     CPoint{view.ViewTransform().CentreX(0), view.ViewTransform().CentreY(0)});
-    view.EndStroke();
-    ASSERT_TRUE(view.IsModified());
-    const CPlayfield* edited = view.m_pPlayfield.get();
+    const bool alive = view.Game().Playfield().m_current[0][0] == kCellAlive;
+    view.Game().Stroke().Begin(
+        alive ? kCellEmpty : kCellAlive,
+        CPoint{view.Canvas().ViewTransform().CentreX(0), view.Canvas().ViewTransform().CentreY(0)});
+    (void)view.Game().Stroke().To(
+        view.Game().Playfield(), view.Canvas().ViewTransform(),
+        CPoint{view.Canvas().ViewTransform().CentreX(0), view.Canvas().ViewTransform().CentreY(0)});
+    view.Game().EndStroke();
+    ASSERT_TRUE(view.Game().Editor().IsChanged());
+    const CPlayfield* edited = &view.Game().Playfield();
     const QString saved = files.filePath(QStringLiteral("edited.rle"));
     m_fakes.m_prompts.QueueSaveChangesAnswer(answer);
     if (answer == CSaveChangesAnswer::Save)
@@ -111,8 +115,8 @@ TEST_P(SavePromptFrameTest, AsksOnce_AndEachAnswerDoesWhatItSays)
     if (answer == CSaveChangesAnswer::Cancel)
     {
         EXPECT_TRUE(frame.isVisible()) << label;
-        EXPECT_EQ(view.m_pPlayfield.get(), edited) << label;
-        EXPECT_TRUE(view.IsModified()) << label;
+        EXPECT_EQ(&view.Game().Playfield(), edited) << label;
+        EXPECT_TRUE(view.Game().Editor().IsChanged()) << label;
         return;
     }
     if (way.bCloses)
@@ -122,8 +126,8 @@ TEST_P(SavePromptFrameTest, AsksOnce_AndEachAnswerDoesWhatItSays)
     else
     {
         EXPECT_TRUE(frame.isVisible()) << label;
-        EXPECT_NE(view.m_pPlayfield.get(), edited) << label;
-        EXPECT_FALSE(view.IsModified()) << label;
+        EXPECT_NE(&view.Game().Playfield(), edited) << label;
+        EXPECT_FALSE(view.Game().Editor().IsChanged()) << label;
     }
 }
 

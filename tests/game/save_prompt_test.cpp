@@ -51,11 +51,15 @@ protected:
     // An edit by the user: a stroke that turns the top left cell.
     void Edit()
     {
-        const bool alive = m_view->m_pPlayfield->m_current[0][0] == kCellAlive;
-        m_view->BeginStroke(
-            alive ? kCellEmpty : kCellAlive,
-            CPoint{m_view->ViewTransform().CentreX(0), m_view->ViewTransform().CentreY(0)});
-        m_view->EndStroke();
+        const bool alive = m_view->Game().Playfield().m_current[0][0] == kCellAlive;
+        m_view->Game().Stroke().Begin(alive ? kCellEmpty : kCellAlive,
+                                      CPoint{m_view->Canvas().ViewTransform().CentreX(0),
+                                             m_view->Canvas().ViewTransform().CentreY(0)});
+        (void)m_view->Game().Stroke().To(m_view->Game().Playfield(),
+                                         m_view->Canvas().ViewTransform(),
+                                         CPoint{m_view->Canvas().ViewTransform().CentreX(0),
+                                                m_view->Canvas().ViewTransform().CentreY(0)});
+        m_view->Game().EndStroke();
     }
     [[nodiscard]] QString Title() const { return m_view->window()->windowTitle(); }
 
@@ -67,9 +71,9 @@ protected:
 
 TEST_F(SavePromptTest, EditsChangeTheField_RunningAndSavingDoNot)
 {
-    EXPECT_FALSE(m_view->IsModified()) << "a new game is unchanged";
+    EXPECT_FALSE(m_view->Game().Editor().IsChanged()) << "a new game is unchanged";
     m_view->StepAndDraw();
-    EXPECT_FALSE(m_view->IsModified()) << "running is no change";
+    EXPECT_FALSE(m_view->Game().Editor().IsChanged()) << "running is no change";
     EXPECT_EQ(Title(), QStringLiteral("Brimora"));
 
     const std::function<void()> edits[] = {
@@ -83,9 +87,9 @@ TEST_F(SavePromptTest, EditsChangeTheField_RunningAndSavingDoNot)
     for (const std::function<void()>& edit : edits)
     {
         m_view->OnCmdMsg(ID_FILE_NEW);
-        ASSERT_FALSE(m_view->IsModified()) << n;
+        ASSERT_FALSE(m_view->Game().Editor().IsChanged()) << n;
         edit();
-        EXPECT_TRUE(m_view->IsModified()) << n;
+        EXPECT_TRUE(m_view->Game().Editor().IsChanged()) << n;
         EXPECT_EQ(Title(), QStringLiteral("*Brimora")) << n;
         ++n;
     }
@@ -96,12 +100,12 @@ TEST_F(SavePromptTest, EditsChangeTheField_RunningAndSavingDoNot)
     m_prompts.QueueFileChoice(path);
     m_view->OnCmdMsg(ID_FILE_SAVE_AS);
     EXPECT_TRUE(QFileInfo::exists(path));
-    EXPECT_FALSE(m_view->IsModified());
+    EXPECT_FALSE(m_view->Game().Editor().IsChanged());
     EXPECT_FALSE(Title().startsWith(QLatin1Char('*')));
     // Opening a file gives an unchanged field too.
     Edit();
-    m_view->OpenPattern(Write(QStringLiteral("glider.rle"), kGlider));
-    EXPECT_FALSE(m_view->IsModified());
+    m_view->Fields().OpenPattern(Write(QStringLiteral("glider.rle"), kGlider));
+    EXPECT_FALSE(m_view->Game().Editor().IsChanged());
     EXPECT_EQ(Title(), QStringLiteral("glider.rle - Brimora"));
     Edit();
     EXPECT_EQ(Title(), QStringLiteral("*glider.rle - Brimora"));
@@ -109,22 +113,22 @@ TEST_F(SavePromptTest, EditsChangeTheField_RunningAndSavingDoNot)
 
 TEST_F(SavePromptTest, StampAndUndo_AreChanges)
 {
-    m_view->OpenPattern(Write(QStringLiteral("glider.rle"), kGlider));
+    m_view->Fields().OpenPattern(Write(QStringLiteral("glider.rle"), kGlider));
     m_fakes.m_clipboard.m_strText = QString::fromLatin1(kGlider);
     m_view->OnCmdMsg(ID_EDIT_PASTE);
-    ASSERT_TRUE(m_view->Editor().IsPasting());
-    EXPECT_FALSE(m_view->IsModified()) << "a floating paste changes nothing yet";
-    const CViewTransform& view = m_view->ViewTransform();
+    ASSERT_TRUE(m_view->Game().Editor().IsPasting());
+    EXPECT_FALSE(m_view->Game().Editor().IsChanged()) << "a floating paste changes nothing yet";
+    const CViewTransform& view = m_view->Canvas().ViewTransform();
     const qreal dpr = m_view->devicePixelRatioF();
     QTest::mouseClick(m_view.get(), Qt::LeftButton, {},
                       QPoint(int(view.CentreX(5) / dpr), int(view.CentreY(5) / dpr)));
-    EXPECT_FALSE(m_view->Editor().IsPasting());
-    EXPECT_TRUE(m_view->IsModified()) << "the stamp";
+    EXPECT_FALSE(m_view->Game().Editor().IsPasting());
+    EXPECT_TRUE(m_view->Game().Editor().IsChanged()) << "the stamp";
     m_prompts.QueueFileChoice(m_files.filePath(QStringLiteral("stamped.rle")));
     m_view->OnCmdMsg(ID_FILE_SAVE_AS);
-    ASSERT_FALSE(m_view->IsModified());
+    ASSERT_FALSE(m_view->Game().Editor().IsChanged());
     m_view->OnCmdMsg(ID_EDIT_UNDO);
-    EXPECT_TRUE(m_view->IsModified()) << "the Undo";
+    EXPECT_TRUE(m_view->Game().Editor().IsChanged()) << "the Undo";
 }
 
 // Each way out of the view that replaces the field, with each answer.
@@ -155,7 +159,7 @@ const WayOut kWaysOut[] = {
      true},
     {"Open Sample or a drop",
      [](SavePromptTest&, CChildView& view, CScriptedPrompts&, CTestServices&,
-        const QString& pattern) { view.OpenPattern(pattern); },
+        const QString& pattern) { view.Fields().OpenPattern(pattern); },
      false},
     {"Paste as New Game",
      [](SavePromptTest&, CChildView& view, CScriptedPrompts&, CTestServices& fakes, const QString&)
@@ -184,9 +188,9 @@ TEST_P(SavePromptWayOutTest, AsksOnce_AndEachAnswerDoesWhatItSays)
         std::string(way.name) + ", answer " + std::to_string(std::get<1>(GetParam()));
     const QString pattern = Write(QStringLiteral("glider.rle"), kGlider);
     Edit();
-    ASSERT_TRUE(m_view->IsModified());
-    const CPlayfield* edited = m_view->m_pPlayfield.get();
-    const std::size_t steps = m_view->UndoStack().UndoCount();
+    ASSERT_TRUE(m_view->Game().Editor().IsChanged());
+    const CPlayfield* edited = &m_view->Game().Playfield();
+    const std::size_t steps = m_view->Game().UndoStack().UndoCount();
     const QString saved = m_files.filePath(QStringLiteral("edited.rle"));
     if (way.bOpenDialogFirst)
         m_prompts.QueueFileChoice(pattern);
@@ -202,15 +206,15 @@ TEST_P(SavePromptWayOutTest, AsksOnce_AndEachAnswerDoesWhatItSays)
     if (answer == CSaveChangesAnswer::Cancel)
     {
         // Everything as it was.
-        EXPECT_EQ(m_view->m_pPlayfield.get(), edited) << label;
-        EXPECT_TRUE(m_view->IsModified()) << label;
-        EXPECT_EQ(m_view->UndoStack().UndoCount(), steps) << label;
-        EXPECT_FALSE(m_view->Editor().IsPasting()) << label;
+        EXPECT_EQ(&m_view->Game().Playfield(), edited) << label;
+        EXPECT_TRUE(m_view->Game().Editor().IsChanged()) << label;
+        EXPECT_EQ(m_view->Game().UndoStack().UndoCount(), steps) << label;
+        EXPECT_FALSE(m_view->Game().Editor().IsPasting()) << label;
         EXPECT_EQ(Title(), QStringLiteral("*Brimora")) << label;
         return;
     }
-    EXPECT_NE(m_view->m_pPlayfield.get(), edited) << label;
-    EXPECT_FALSE(m_view->IsModified()) << label;
+    EXPECT_NE(&m_view->Game().Playfield(), edited) << label;
+    EXPECT_FALSE(m_view->Game().Editor().IsChanged()) << label;
     EXPECT_FALSE(Title().startsWith(QLatin1Char('*'))) << label;
     // Save wrote the edited field before it went; Discard wrote nothing.
     EXPECT_EQ(QFileInfo::exists(saved), answer == CSaveChangesAnswer::Save) << label;
@@ -224,18 +228,18 @@ INSTANTIATE_TEST_SUITE_P(EveryWayAndAnswer, SavePromptWayOutTest,
 TEST_F(SavePromptTest, SaveWhoseDialogIsCancelled_CancelsTheWayOut)
 {
     Edit();
-    const CPlayfield* edited = m_view->m_pPlayfield.get();
+    const CPlayfield* edited = &m_view->Game().Playfield();
     m_prompts.QueueSaveChangesAnswer(CSaveChangesAnswer::Save);
     m_prompts.QueueCancel();
     m_view->OnCmdMsg(ID_FILE_NEW);
-    EXPECT_EQ(m_view->m_pPlayfield.get(), edited);
-    EXPECT_TRUE(m_view->IsModified());
+    EXPECT_EQ(&m_view->Game().Playfield(), edited);
+    EXPECT_TRUE(m_view->Game().Editor().IsChanged());
 }
 
 TEST_F(SavePromptTest, UnchangedField_GoesWithoutAQuestion_AndTheQuestionNamesTheFile)
 {
     m_view->OnCmdMsg(ID_FILE_NEW);
-    m_view->OpenPattern(Write(QStringLiteral("glider.rle"), kGlider));
+    m_view->Fields().OpenPattern(Write(QStringLiteral("glider.rle"), kGlider));
     EXPECT_THAT(m_prompts.m_saveQuestions, IsEmpty());
     Edit();
     m_prompts.QueueSaveChangesAnswer(CSaveChangesAnswer::Cancel);
@@ -246,18 +250,18 @@ TEST_F(SavePromptTest, UnchangedField_GoesWithoutAQuestion_AndTheQuestionNamesTh
 
 TEST_F(SavePromptTest, RestartAfterSettling_NeverAsks_AndStopsAChangedField)
 {
-    m_view->Options().m_nStagnationMode = int(CStagnationMode::Restart);
+    m_view->Game().Options().m_nStagnationMode = int(CStagnationMode::Restart);
     // A block on a field of its own settles at once; an edit changes it.
-    m_view->OpenPattern(Write(QStringLiteral("block.rle"), "x = 2, y = 2\n2o$2o!\n"));
+    m_view->Fields().OpenPattern(Write(QStringLiteral("block.rle"), "x = 2, y = 2\n2o$2o!\n"));
     Edit();
-    const CPlayfield* edited = m_view->m_pPlayfield.get();
+    const CPlayfield* edited = &m_view->Game().Playfield();
     m_view->ToggleRun();
-    for (int i = 0; i < 200 && m_view->m_bRunning; ++i)
+    for (int i = 0; i < 200 && m_view->Game().IsRunning(); ++i)
         m_view->OnTimer(0);
-    EXPECT_FALSE(m_view->m_bRunning);
-    EXPECT_FALSE(m_view->m_bRestartPending) << "no restart of a changed field";
-    EXPECT_FALSE(m_view->IsTimerActive(1));
-    EXPECT_EQ(m_view->m_pPlayfield.get(), edited);
+    EXPECT_FALSE(m_view->Game().IsRunning());
+    EXPECT_FALSE(m_view->Game().IsRestartPending()) << "no restart of a changed field";
+    EXPECT_FALSE(m_view->Timers().IsTimerActive(1));
+    EXPECT_EQ(&m_view->Game().Playfield(), edited);
     EXPECT_THAT(m_prompts.m_saveQuestions, IsEmpty());
     ASSERT_FALSE(m_fakes.m_bar.m_messages.empty());
     EXPECT_EQ(m_fakes.m_bar.m_messages.back().first,
@@ -265,13 +269,13 @@ TEST_F(SavePromptTest, RestartAfterSettling_NeverAsks_AndStopsAChangedField)
 
     // Unchanged, the same field restarts as it always did (opening it asks
     // about the stopped, changed one first; the script discards it).
-    m_view->OpenPattern(Write(QStringLiteral("block.rle"), "x = 2, y = 2\n2o$2o!\n"));
+    m_view->Fields().OpenPattern(Write(QStringLiteral("block.rle"), "x = 2, y = 2\n2o$2o!\n"));
     ASSERT_EQ(m_prompts.m_saveQuestions.size(), 1U);
     m_prompts.m_saveQuestions.clear();
     m_view->ToggleRun();
-    for (int i = 0; i < 200 && m_view->m_bRunning; ++i)
+    for (int i = 0; i < 200 && m_view->Game().IsRunning(); ++i)
         m_view->OnTimer(0);
-    EXPECT_TRUE(m_view->m_bRestartPending);
+    EXPECT_TRUE(m_view->Game().IsRestartPending());
     EXPECT_THAT(m_prompts.m_saveQuestions, IsEmpty());
 }
 
