@@ -250,6 +250,8 @@ bool CFieldCommands::StartTextPattern(CPatternFormat format, std::string_view te
         return false;
     }
     ReplacePlayfield(std::move(playfield), placement.bDrawAsBitmap, filePath);
+    // A text pattern opens with its live cells framed; Home shows the field.
+    m_view.Canvas().FrameOpenedPattern();
     return true;
 }
 
