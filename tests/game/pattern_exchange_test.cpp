@@ -8,6 +8,7 @@
 #include "patterns/rle.h"
 #include "patterns/text_pattern.h"
 #include "support/test_services.h"
+#include "support/view_fixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -63,18 +64,14 @@ std::vector<std::pair<int, int>> LiveCells(const CPlayfield& p)
     return cells;
 }
 
-class PatternExchangeTest : public ::testing::Test
+class PatternExchangeTest : public CViewFixture
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_files.isValid());
-        m_view = std::make_unique<CChildView>(nullptr, m_fakes.Services());
-        m_view->resize(800, 600);
-        EXPECT_EQ(m_view->OnCreate(), 0); // a random 60 x 40 game, running
-        m_view->show();
+        CreateView(800, 600);
     }
-    void TearDown() override { m_view.reset(); }
 
     QString Write(const QString& name, const std::string& content)
     {
@@ -112,11 +109,9 @@ protected:
         return ui.m_bEnabled;
     }
 
-    CTestServices m_fakes;
     QTemporaryDir m_files;
     CScriptedPrompts& m_prompts = m_fakes.m_prompts;
     CFakeClipboard& m_clipboard = m_fakes.m_clipboard;
-    std::unique_ptr<CChildView> m_view;
 };
 
 TEST_F(PatternExchangeTest, OpenEachTextFormat_PlacesThePatternInTheMiddleOfTheOptionsField)
