@@ -401,8 +401,8 @@ std::string SavePatternFilter()
                 patterns += ';';
             patterns += std::string("*") + kSaveFormats[next].szExtension;
         }
-        filter +=
-            std::string(kSaveFormats[i].szDescription) + " (" + patterns + ")|" + patterns + "|";
+        filter.append(kSaveFormats[i].szDescription).append(" (").append(patterns);
+        filter.append(")|").append(patterns).append("|");
         i = next;
     }
     return filter + "All Files (*.*)|*.*||";
