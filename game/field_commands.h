@@ -92,9 +92,12 @@ public:
     [[nodiscard]] QString GetLastFolder() const;
 
 private:
-    // The game model's Replace with a file path in Qt's terms.
+    // The game model's Replace with a file path in Qt's terms. A field read
+    // from a pattern opens as its format asks: a text pattern with its live
+    // cells framed, a .gameoflife file (and everything else) as the whole
+    // field.
     void ReplacePlayfield(std::unique_ptr<CPlayfield> playfield, bool bDrawAsBitmap,
-                          const QString& filePath);
+                          const QString& filePath, CPatternFormat format = CPatternFormat::Json);
     // Floats `block` under the mouse (or at the field's centre when the mouse
     // is elsewhere).
     void BeginFloatingPaste(CCellBlock block);

@@ -139,7 +139,8 @@ void CFieldCommands::LoadPattern(const QString& path)
         return;
     }
     CLoadedPattern& pattern = outcome.Pattern();
-    ReplacePlayfield(TakeLoadedPlayfield(pattern), pattern.placement.bDrawAsBitmap, path);
+    ReplacePlayfield(TakeLoadedPlayfield(pattern), pattern.placement.bDrawAsBitmap, path,
+                     pattern.format);
 }
 
 void CFieldCommands::OnFileNew()
