@@ -103,9 +103,15 @@ private:
     void BeginFloatingPaste(CCellBlock block);
     // Stores the folder of a path chosen in a file dialog as the last one.
     void RememberFolder(const QString& chosenPath);
+    // The notes a save writes: those of the file the game came from, while
+    // it still comes from it; none for any other game.
+    [[nodiscard]] CPatternNotes NotesToSave() const;
 
     CChildView& m_view;
     CGameModel& m_game;
     CGameHost& m_host;
     const CServices& m_services;
+    // The notes of the last file opened, and its path.
+    CPatternNotes m_loadedNotes;
+    QString m_strNotesPath;
 };

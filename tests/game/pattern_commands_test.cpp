@@ -44,7 +44,8 @@ const QString kOpenFilter =
                    "All Files (*.*)|*.*||");
 const QString kSaveFilter =
     QStringLiteral("Game of Life files (*.gameoflife)|*.gameoflife|RLE files (*.rle)|*.rle|"
-                   "Plaintext files (*.cells)|*.cells|All Files (*.*)|*.*||");
+                   "Plaintext files (*.cells)|*.cells|Life 1.06 files (*.lif;*.life)|*.lif;*.life|"
+                   "All Files (*.*)|*.*||");
 
 // The file of the 3 x 2 example: top row alive, dead, empty; bottom row
 // empty, alive, alive.
