@@ -37,6 +37,9 @@ constexpr unsigned ID_VIEW_POPULATIONCHART = 32791;
 constexpr unsigned ID_VIEW_ZOOMIN = 32820;
 constexpr unsigned ID_VIEW_ZOOMOUT = 32821;
 constexpr unsigned ID_VIEW_FIT = 32822;
+// Framing the live cells, and the grid lines between cells.
+constexpr unsigned ID_VIEW_FITPATTERN = 32826;
+constexpr unsigned ID_VIEW_GRIDLINES = 32827;
 constexpr unsigned ID_GAME_RESET = 32823;
 constexpr unsigned ID_GAME_FASTER = 32824;
 constexpr unsigned ID_GAME_SLOWER = 32825;

@@ -219,6 +219,7 @@ TEST_F(KeysTest, EveryTableKey_IsBoundToItsCommand)
         {QKeyCombination(Qt::Key_BracketLeft), ID_VIEW_ZOOMOUT},
         {Qt::CTRL | Qt::Key_Minus, ID_VIEW_ZOOMOUT},
         {QKeyCombination(Qt::Key_Home), ID_VIEW_FIT},
+        {Qt::SHIFT | Qt::Key_Home, ID_VIEW_FITPATTERN},
         {Qt::CTRL | Qt::Key_R, ID_GAME_RESET},
         {QKeyCombination(Qt::Key_Plus), ID_GAME_FASTER},
         {QKeyCombination(Qt::Key_Equal), ID_GAME_FASTER},

@@ -7,6 +7,7 @@
 #include "patterns/pattern_pipeline.h"
 #include "platform/base/archive.h"
 #include "support/test_services.h"
+#include "support/view_fixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -25,20 +26,16 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
 
-class PatternFileFailuresTest : public ::testing::Test
+class PatternFileFailuresTest : public CViewFixture
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_files.isValid());
-        m_view = std::make_unique<CChildView>(nullptr, m_fakes.Services());
-        m_view->resize(400, 300);
-        EXPECT_EQ(m_view->OnCreate(), 0);
+        CreateView(400, 300, false);
     }
 
-    CTestServices m_fakes;
     QTemporaryDir m_files;
-    std::unique_ptr<CChildView> m_view;
 };
 
 TEST_F(PatternFileFailuresTest, NothingRead_ExceptionIsAccessDeniedWithTheSystemsReason)
@@ -56,6 +53,7 @@ TEST_F(PatternFileFailuresTest, NothingRead_ExceptionIsAccessDeniedWithTheSystem
         {m_files.path(), "it is a folder, not a file"},
         {QStringLiteral("/dev/null"), "it is not a regular file"},
     };
+    const CPlayfield* before = &m_view->Game().Playfield();
     for (const CCase& c : cases)
     {
         try
@@ -70,6 +68,9 @@ TEST_F(PatternFileFailuresTest, NothingRead_ExceptionIsAccessDeniedWithTheSystem
             EXPECT_EQ(e.m_strFileName, c.path.toStdString());
             EXPECT_EQ(e.m_strReason, c.reason) << c.path.toStdString();
         }
+        // Nothing read, nothing changed.
+        EXPECT_EQ(&m_view->Game().Playfield(), before) << c.path.toStdString();
+        EXPECT_TRUE(m_view->Fields().FilePath().isEmpty()) << c.path.toStdString();
     }
 }
 
@@ -90,6 +91,7 @@ TEST_F(PatternFileFailuresTest, OpenThatReadsNothing_ReportsAccessDeniedWithTheR
         {QStringLiteral("/dev/null"), QStringLiteral("Reason: it is not a regular file.")},
     };
     CScriptedPrompts& prompts = m_fakes.m_prompts;
+    const CPlayfield* before = &m_view->Game().Playfield();
     for (const CCase& c : cases)
     {
         prompts.m_errors.clear();
@@ -102,6 +104,7 @@ TEST_F(PatternFileFailuresTest, OpenThatReadsNothing_ReportsAccessDeniedWithTheR
                                     .arg(c.path)))
             << c.path.toStdString();
         EXPECT_THAT(prompts.m_errorDetails, ElementsAre(c.detail)) << c.path.toStdString();
+        EXPECT_EQ(&m_view->Game().Playfield(), before) << c.path.toStdString();
     }
     EXPECT_THAT(prompts.m_warnings, IsEmpty());
 }
