@@ -399,10 +399,15 @@ std::string SavePatternFilter()
         {
             if (next > i)
                 patterns += ';';
-            patterns += std::string("*") + kSaveFormats[next].szExtension;
+            patterns += '*';
+            patterns += kSaveFormats[next].szExtension;
         }
-        filter +=
-            std::string(kSaveFormats[i].szDescription) + " (" + patterns + ")|" + patterns + "|";
+        filter += kSaveFormats[i].szDescription;
+        filter += " (";
+        filter += patterns;
+        filter += ")|";
+        filter += patterns;
+        filter += '|';
         i = next;
     }
     return filter + "All Files (*.*)|*.*||";
