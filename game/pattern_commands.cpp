@@ -125,7 +125,8 @@ void CFieldCommands::LoadPattern(const QString& path)
     {
         const CPatternError& error = outcome.Error();
         // A file that could not be read, and memory that ran out, leave as
-        // the framework's exceptions for the commands' boundary to report;
+        // CFileException and CMemoryException for the commands' boundary to
+        // report;
         // the file's content is reported here. The game goes on unchanged.
         if (error.kind == EPatternError::unreadable)
         {

@@ -23,7 +23,7 @@ constexpr unsigned ID_NEXT_PANE = 57680;
 constexpr unsigned ID_PREV_PANE = 57681;
 constexpr unsigned ID_VIEW_TOOLBAR = 59392;
 constexpr unsigned ID_VIEW_STATUS_BAR = 59393;
-// The framework's help command (F1): the Help window with keys, mouse and formats.
+// The help command (F1): the Help window with keys, mouse and formats.
 constexpr unsigned ID_HELP = 57670;
 
 constexpr unsigned ID_GAME_OPTIONS = 32772;

@@ -399,10 +399,15 @@ std::string SavePatternFilter()
         {
             if (next > i)
                 patterns += ';';
-            patterns += std::string("*") + kSaveFormats[next].szExtension;
+            patterns += '*';
+            patterns += kSaveFormats[next].szExtension;
         }
-        filter.append(kSaveFormats[i].szDescription).append(" (").append(patterns);
-        filter.append(")|").append(patterns).append("|");
+        filter += kSaveFormats[i].szDescription;
+        filter += " (";
+        filter += patterns;
+        filter += ")|";
+        filter += patterns;
+        filter += '|';
         i = next;
     }
     return filter + "All Files (*.*)|*.*||";
