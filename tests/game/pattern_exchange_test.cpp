@@ -175,8 +175,8 @@ TEST_F(PatternExchangeTest, OpenARefusedText_ShowsTheReadersMessage_AndKeepsTheG
         const char* pszExpected; // a piece of the message
     };
     const CCase cases[] = {
-        {"highlife.rle", "x = 3, y = 3, rule = B36/S23\nbo$2bo$3o!\n", "B36/S23"},
-        {"torus.rle", "x = 3, y = 3, rule = B3/S23:T10,10\nbo$2bo$3o!\n", "Format error at line 1"},
+        {"generations.rle", "x = 3, y = 3, rule = B36/S23/3\nbo$2bo$3o!\n", "B36/S23/3"},
+        {"torus.rle", "x = 3, y = 3, rule = B3/S23:T2,2\nbo$2bo$3o!\n", "Format error at line 1"},
         {"huge.rle", "x = 210515, y = 183739\n23o!\n", "2500"},
         {"unended.rle", "x = 3, y = 3\nbo$2bo$3o\n", "Format error at line"},
         {"bad.cells", ".O\n..X\n", "Format error at line 2"},
@@ -397,7 +397,7 @@ TEST_F(PatternExchangeTest, PasteOfTextInNoFormat_SaysSo_AndLeavesTheGame)
         {"   \n\t\r\n", kEmptyClipboardText},
         {"{\"version\":1,,}", "Format error at line 1, pos 14: \r\n{\"version\":1,,}"},
         {"{\"version\":1,\"width\":2}", "height not numeric"},
-        {"x = 2, y = 1, rule = B2/S\noo!", "B2/S"},
+        {"x = 2, y = 1, rule = B2/S/3\noo!", "B2/S/3"},
         {"#Life 1.06\n0 0\n9999 0\n", "2500"},
     };
     for (const CCase& c : cases)
