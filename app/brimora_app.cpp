@@ -73,7 +73,7 @@ bool CBrimoraApp::InitInstance(const QString& startupFile)
 
 void CBrimoraApp::OpenStartupFile(CMainFrame& frame, const QString& path)
 {
-    frame.m_wndView.OpenPattern(path);
+    frame.m_wndView.Fields().OpenPattern(path);
 }
 
 int CBrimoraApp::ExitInstance(int exitCode)

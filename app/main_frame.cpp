@@ -209,7 +209,8 @@ void CMainFrame::CreateSampleMenu(QMenu& fileMenu)
         action->setStatusTip(QStringLiteral("Load the sample pattern %1").arg(sample.strName));
         action->setData(sample.strPath);
         const QString path = sample.strPath;
-        connect(action, &QAction::triggered, this, [this, path] { m_wndView.OpenPattern(path); });
+        connect(action, &QAction::triggered, this,
+                [this, path] { m_wndView.Fields().OpenPattern(path); });
     }
     m_pSampleMenu->setEnabled(!m_pSampleMenu->isEmpty());
 }
@@ -315,7 +316,7 @@ void CMainFrame::OnIdleUpdateCmdUI()
         if (ui.m_bCheckSet && action->isCheckable())
             action->setChecked(ui.m_nCheck != 0);
     }
-    m_wndView.UpdateWindowTitle();
+    m_wndView.Fields().UpdateWindowTitle();
     // A hidden status bar is left alone; it catches up when shown again.
     if (!m_wndStatusBar.IsVisible())
         return;
@@ -482,13 +483,13 @@ void CMainFrame::dropEvent(QDropEvent* event)
         return;
     event->acceptProposedAction();
     // Only the first file is opened: the view holds one pattern.
-    m_wndView.OpenPattern(path);
+    m_wndView.Fields().OpenPattern(path);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
     bool close = true;
-    m_wndView.RunAtEventBoundary([&] { close = m_wndView.SaveModified(); });
+    m_wndView.RunAtEventBoundary([&] { close = m_wndView.Fields().SaveModified(); });
     if (!close)
     {
         event->ignore();

@@ -19,10 +19,10 @@ std::unique_ptr<CChildView> MakeView(int side, bool bitmap, int radius)
 {
     auto view = std::make_unique<CChildView>();
     view->m_nViewFlags = kViewFlagChart;
-    view->Options().m_nWidth = side;
-    view->Options().m_nHeight = side;
-    view->Options().m_bDrawAsBitmap = bitmap;
-    view->Options().m_nCellRadius = radius;
+    view->Game().Options().m_nWidth = side;
+    view->Game().Options().m_nHeight = side;
+    view->Game().Options().m_bDrawAsBitmap = bitmap;
+    view->Game().Options().m_nCellRadius = radius;
     view->resize(1920, 1080);
     view->show();
     view->NewGame();
@@ -45,9 +45,9 @@ void RunCycles(benchmark::State& state, int side, bool bitmap, int radius)
     for (auto _ : state)
     {
         view->StepAndDraw();
-        benchmark::DoNotOptimize(view->m_pPlayfield->m_nPopulation);
+        benchmark::DoNotOptimize(view->Game().Playfield().m_nPopulation);
     }
-    state.counters["generation"] = view->m_pPlayfield->m_nGeneration;
+    state.counters["generation"] = view->Game().Playfield().m_nGeneration;
 }
 
 void BM_CycleCircles500(benchmark::State& state)

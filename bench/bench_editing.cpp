@@ -205,10 +205,10 @@ struct CFlatOutBench
         CServices services = QtServices();
         services.profile = CProfile(home.filePath(QStringLiteral("bench.ini")));
         view = std::make_unique<CChildView>(nullptr, services);
-        view->Options().m_nWidth = 2500;
-        view->Options().m_nHeight = 2500;
-        view->Options().m_bDrawAsBitmap = true;
-        view->SetStepThreads(nThreads);
+        view->Game().Options().m_nWidth = 2500;
+        view->Game().Options().m_nHeight = 2500;
+        view->Game().Options().m_bDrawAsBitmap = true;
+        view->Game().FlatOutStepper().SetThreads(nThreads);
         view->resize(1920, 1080);
         view->show();
         view->NewGame();
@@ -220,7 +220,7 @@ struct CFlatOutBench
             field->UpdateBitmap();
             field->SwapGenerations();
         }
-        view->m_pPlayfield = std::move(field);
+        view->Game().InstallPlayfield(std::move(field));
         view->repaint();
         QCoreApplication::processEvents();
     }
@@ -232,14 +232,14 @@ struct CFlatOutBench
             state.SkipWithError("the view did not get 1920 x 1080 pixels");
             return;
         }
-        const int start = view->m_pPlayfield->m_nGeneration;
+        const int start = view->Game().Playfield().m_nGeneration;
         for (auto _ : state)
         {
             tick();
             view->repaint();
         }
         state.counters["generations"] = benchmark::Counter(
-            double(view->m_pPlayfield->m_nGeneration - start), benchmark::Counter::kIsRate);
+            double(view->Game().Playfield().m_nGeneration - start), benchmark::Counter::kIsRate);
         // One full redraw per tick: the window's frames per second.
         state.counters["frames"] =
             benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
@@ -252,7 +252,7 @@ void BM_FlatOut2500(benchmark::State& state)
 {
     CFlatOutBench bench(state);
     bench.view->ToggleRun();
-    while (!bench.view->IsFlatOut())
+    while (!bench.view->Game().IsFlatOut())
         bench.view->OnCmdMsg(ID_GAME_FASTER);
     bench.Run(state, [&] { bench.view->OnTimer(0); });
 }
@@ -268,7 +268,7 @@ void BM_FlatOut2500Bytes(benchmark::State& state)
     bench.Run(state,
               [&]
               {
-                  CPlayfield& field = *bench.view->m_pPlayfield;
+                  CPlayfield& field = bench.view->Game().Playfield();
                   const auto start = std::chrono::steady_clock::now();
                   do
                   {

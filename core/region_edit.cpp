@@ -155,7 +155,7 @@ constexpr int kTile = 16;
 // Each of the 16 rows of the tile at (x, y) of `rows`.
 inline BYTE* TileRow(const std::vector<BYTE*>& rows, int x, int y, int i)
 {
-    return rows[std::size_t(y + i)] + x;
+    return rows[std::size_t(y) + std::size_t(i)] + x;
 }
 
 // One round of the transposition of 16 rows: each output pair interleaves
@@ -166,7 +166,7 @@ template <class V, class Lo, class Hi>
 [[gnu::always_inline]] inline void TransposeRound(const V (&r)[kTile], V (&t)[kTile], Lo lo, Hi hi)
 {
 #pragma GCC unroll 8
-    for (int i = 0; i < 8; ++i)
+    for (std::size_t i = 0; i < 8; ++i)
     {
         t[2 * i] = lo(r[i], r[i + 8]);
         t[2 * i + 1] = hi(r[i], r[i + 8]);
@@ -244,13 +244,13 @@ BRIMORA_AVX2_TARGET void ExchangeTilesAvx2(const std::vector<BYTE*>& rows, int a
     for (int twice = 0; twice < 2; ++twice)
     {
 #pragma GCC unroll 8
-        for (int i = 0; i < 8; ++i)
+        for (std::size_t i = 0; i < 8; ++i)
         {
             t[2 * i] = _mm256_unpacklo_epi8(r[i], r[i + 8]);
             t[2 * i + 1] = _mm256_unpackhi_epi8(r[i], r[i + 8]);
         }
 #pragma GCC unroll 8
-        for (int i = 0; i < 8; ++i)
+        for (std::size_t i = 0; i < 8; ++i)
         {
             r[2 * i] = _mm256_unpacklo_epi8(t[i], t[i + 8]);
             r[2 * i + 1] = _mm256_unpackhi_epi8(t[i], t[i + 8]);
@@ -304,8 +304,8 @@ void TransposeSquare(const std::vector<BYTE*>& rows, const CRect& area)
     // The pairs that the tiles left: those with a column past the last tile.
     for (int y = 0; y < side; ++y)
         for (int x = std::max(y + 1, tiled); x < side; ++x)
-            std::swap(rows[std::size_t(area.top + y)][area.left + x],
-                      rows[std::size_t(area.top + x)][area.left + y]);
+            std::swap(rows[std::size_t(area.top) + std::size_t(y)][area.left + x],
+                      rows[std::size_t(area.top) + std::size_t(x)][area.left + y]);
 }
 
 // Turns `area` of `rows` in place; a rotation expects a square.

@@ -3,8 +3,10 @@
 // changed (a new game, the timer period, the drawing settings) and stores
 // them all.
 #include "game/child_view.h"
+#include "game/game_model.h"
 #include "game/options_dlg.h"
 #include "game/stored_options.h"
+#include "game/view_canvas.h"
 #include "platform/base/render_target.h"
 #include "platform/qt/qt_profile.h"
 
@@ -20,7 +22,7 @@ const QString kUserOptions = QStringLiteral("Useroptions");
 
 void CChildView::SerializeOptions(CArchive& ar)
 {
-    m_options.Serialize(ar);
+    m_pGame->Options().Serialize(ar);
 }
 
 bool ReadStoredOptions(const CProfile& profile, COptions& options)
@@ -53,64 +55,63 @@ void WriteStoredOptions(const CProfile& profile, const COptions& options)
 void CChildView::LoadOptions()
 {
     // Missing: the options stay as they are. Nothing to report.
-    ReadStoredOptions(m_services.profile, m_options);
+    ReadStoredOptions(m_services.profile, m_pGame->Options());
 }
 
 void CChildView::SaveOptions()
 {
-    WriteStoredOptions(m_services.profile, m_options);
+    WriteStoredOptions(m_services.profile, m_pGame->Options());
 }
 
 void CChildView::OnOptions()
 {
+    COptions& options = m_pGame->Options();
     // Owned by the main window, so it is centred on it and stays in front.
     COptionsDlg dlg(window(), m_services);
-    dlg.Edit(m_options);
+    dlg.Edit(options);
     if (dlg.DoModal() != IDOK)
         return;
     const COptions chosen = dlg.Result();
-    const COptionsChange change = ChangeBetween(m_options, chosen);
+    const COptionsChange change = ChangeBetween(options, chosen);
 
     // The playfield: a new game of the new size, density or drawing mode.
     if (change.bNewGame)
     {
-        const COptions before = m_options;
-        m_options.m_nWidth = chosen.m_nWidth;
-        m_options.m_nHeight = chosen.m_nHeight;
-        m_options.m_bDrawAsBitmap = chosen.m_bDrawAsBitmap;
-        m_options.m_nDensity = chosen.m_nDensity;
+        const COptions before = options;
+        options.m_nWidth = chosen.m_nWidth;
+        options.m_nHeight = chosen.m_nHeight;
+        options.m_bDrawAsBitmap = chosen.m_bDrawAsBitmap;
+        options.m_nDensity = chosen.m_nDensity;
         bool built = true;
-        RunFieldCommand([&] { built = NewGame(); });
+        m_pGame->RunFieldCommand([&] { built = NewGame(); });
         if (!built)
         {
             // The old playfield stays, and NewGame has put the drawing mode
             // back to its own; the size goes back too, so that the options
             // shown and stored next are the ones in effect.
-            m_options.m_nWidth = before.m_nWidth;
-            m_options.m_nHeight = before.m_nHeight;
+            options.m_nWidth = before.m_nWidth;
+            options.m_nHeight = before.m_nHeight;
         }
     }
 
-    m_options.m_nStagnationMode = chosen.m_nStagnationMode;
-    m_options.m_nRestartDelay = chosen.m_nRestartDelay;
+    options.m_nStagnationMode = chosen.m_nStagnationMode;
+    options.m_nRestartDelay = chosen.m_nRestartDelay;
 
     // The speed: on every OK the next generation follows one new period from
     // now. A pending restart keeps its own timer.
-    m_options.m_nInterval = chosen.m_nInterval;
-    m_bFlatOut = false;
-    if (m_bRunning)
-        SetTimer(0, m_options.m_nInterval);
+    options.m_nInterval = chosen.m_nInterval;
+    m_pGame->ApplyInterval();
 
     // The drawing settings: a full redraw with the new ones.
     if (change.bRedraw)
     {
-        m_options.m_nCellRadius = chosen.m_nCellRadius;
-        m_options.m_bAntialias = chosen.m_bAntialias;
-        m_options.m_nXZoom = chosen.m_nXZoom;
-        m_options.m_bDrawGrid = chosen.m_bDrawGrid;
-        m_options.m_bDrawAxisValues = chosen.m_bDrawAxisValues;
-        GetRenderTarget().SetAntialiasMode(m_options.m_bAntialias ? D2DAntialiasMode::PerPrimitive
-                                                                  : D2DAntialiasMode::Aliased);
+        options.m_nCellRadius = chosen.m_nCellRadius;
+        options.m_bAntialias = chosen.m_bAntialias;
+        options.m_nXZoom = chosen.m_nXZoom;
+        options.m_bDrawGrid = chosen.m_bDrawGrid;
+        options.m_bDrawAxisValues = chosen.m_bDrawAxisValues;
+        m_pCanvas->GetRenderTarget().SetAntialiasMode(
+            options.m_bAntialias ? D2DAntialiasMode::PerPrimitive : D2DAntialiasMode::Aliased);
         OnRepaintRequest();
     }
 

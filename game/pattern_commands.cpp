@@ -1,9 +1,11 @@
-// The view's pattern commands, Open (LoadPattern) and Save As, and the
-// boundary that reports their errors. The text formats, the clipboard and the
-// replacement of the field are in game/pattern_exchange.cpp.
+// The file commands New, Open (LoadPattern) and Save As, and the boundary that
+// reports their errors. The text formats, the clipboard and the replacement of
+// the field are in game/pattern_exchange.cpp.
 #include "game/pattern_commands.h"
 
 #include "game/child_view.h"
+#include "game/field_commands.h"
+#include "game/game_model.h"
 #include "patterns/error_position.h"
 #include "patterns/json_document.h"
 #include "patterns/pattern_file.h"
@@ -156,7 +158,7 @@ QString PatternFormatErrorText(const CJsonDocument& document)
     return message;
 }
 
-void CChildView::LoadPattern(const QString& path)
+void CFieldCommands::LoadPattern(const QString& path)
 {
     // RLE, plaintext and Life 1.06 files are read by their own readers.
     if (LoadTextPatternFile(path))
@@ -170,14 +172,14 @@ void CChildView::LoadPattern(const QString& path)
         const QString message = PatternFormatErrorText(document);
         if (!document.CheckFileUnchanged())
             ThrowUnreadable(document, path);
-        m_services.pPrompts->ShowWarning(this, message, PatternFileLine(path));
+        m_services.pPrompts->ShowWarning(&m_view, message, PatternFileLine(path));
         return;
     }
 
     std::unique_ptr<CPlayfield> playfield;
     try
     {
-        playfield = BuildPatternPlayfield(document, m_options.m_bDrawAsBitmap);
+        playfield = BuildPatternPlayfield(document, m_game.Options().m_bDrawAsBitmap);
     }
     catch (const std::exception& e)
     {
@@ -186,16 +188,21 @@ void CChildView::LoadPattern(const QString& path)
         if (!document.CheckFileUnchanged())
             ThrowUnreadable(document, path);
         // Nothing was changed: the game goes on with its playfield.
-        m_services.pPrompts->ShowWarning(this, QString::fromLocal8Bit(e.what()),
+        m_services.pPrompts->ShowWarning(&m_view, QString::fromLocal8Bit(e.what()),
                                          PatternFileLine(path));
         return;
     }
     if (!document.CheckFileUnchanged())
         ThrowUnreadable(document, path);
-    ReplacePlayfield(std::move(playfield), m_options.m_bDrawAsBitmap, path);
+    ReplacePlayfield(std::move(playfield), m_game.Options().m_bDrawAsBitmap, path);
 }
 
-void CChildView::OnFileOpen()
+void CFieldCommands::OnFileNew()
+{
+    m_game.RunFieldCommand([this] { m_view.NewGame(); });
+}
+
+void CFieldCommands::OnFileOpen()
 {
     CFileDialogSpec dialog;
     dialog.bOpen = true;
@@ -203,24 +210,25 @@ void CChildView::OnFileOpen()
     dialog.strFilter = QString::fromLatin1(kOpenPatternFilter);
     dialog.strInitialFolder = GetLastFolder();
     dialog.bFileMustExist = true;
-    const std::optional<QString> chosen = m_services.pPrompts->ChooseFile(this, dialog);
+    const std::optional<QString> chosen = m_services.pPrompts->ChooseFile(&m_view, dialog);
     if (!chosen)
         return;
     RememberFolder(*chosen);
     OpenPattern(*chosen);
 }
 
-void CChildView::OpenPattern(const QString& path)
+void CFieldCommands::OpenPattern(const QString& path)
 {
     if (!SaveModified())
         return;
     // The user's Open, however it came (dialog, sample menu, drop, command
     // line): the game it replaces becomes an undo step.
-    RunFieldCommand(
-        [&] { RunReportingErrors(*m_services.pPrompts, this, false, [&] { LoadPattern(path); }); });
+    m_game.RunFieldCommand(
+        [&]
+        { RunReportingErrors(*m_services.pPrompts, &m_view, false, [&] { LoadPattern(path); }); });
 }
 
-void CChildView::OnFileSaveAs()
+void CFieldCommands::OnFileSaveAs()
 {
     CFileDialogSpec dialog;
     dialog.bOpen = false;
@@ -229,24 +237,24 @@ void CChildView::OnFileSaveAs()
     // the folder last used, since a sample has no folder the user could write
     // to; with nothing loaded, the folder last used.
     dialog.strInitialFolder = GetLastFolder();
-    dialog.strInitialName =
-        IsResourcePath(m_strFilePath) ? QFileInfo(m_strFilePath).fileName() : m_strFilePath;
+    const QString filePath = FilePath();
+    dialog.strInitialName = IsResourcePath(filePath) ? QFileInfo(filePath).fileName() : filePath;
     dialog.strFilter = QString::fromLatin1(kSavePatternFilter);
     dialog.bOverwritePrompt = true;
-    const std::optional<QString> chosen = m_services.pPrompts->ChooseFile(this, dialog);
+    const std::optional<QString> chosen = m_services.pPrompts->ChooseFile(&m_view, dialog);
     if (!chosen)
         return;
     RememberFolder(*chosen);
     // The bytes go to a new file beside the chosen one, which replaces it
-    // only when every byte is written; m_strFilePath is left alone. A failure
+    // only when every byte is written; the game's file path is left alone. A failure
     // is reported under the chosen name, not the name of the new file.
     const bool saved = RunReportingErrors(
-        *m_services.pPrompts, this, true,
+        *m_services.pPrompts, &m_view, true,
         [&]
         {
             CSaveFile file(ToFileSystemPath(*chosen));
             CArchive ar(&file, CArchive::store, 4096);
-            WritePatternAs(ar, *m_pPlayfield, *chosen);
+            WritePatternAs(ar, m_game.Playfield(), *chosen);
             ar.Close();
             file.Commit();
         },
@@ -254,8 +262,8 @@ void CChildView::OnFileSaveAs()
     // A save that worked shows nothing else; say so where the eye goes.
     if (saved)
     {
-        m_editor.MarkUnchanged();
+        m_game.Editor().MarkUnchanged();
         UpdateWindowTitle();
-        ShowStatusMessage(QStringLiteral("Saved ") + QFileInfo(*chosen).fileName());
+        m_host.ShowStatusMessage("Saved " + QFileInfo(*chosen).fileName().toStdString());
     }
 }

@@ -39,8 +39,8 @@ class QWidget;
 // The report of running out of memory.
 [[nodiscard]] QString PatternMemoryErrorText();
 
-// The error-report boundary of the view's commands and of the restart, where
-// the framework's own handler would stand: runs `action`; a CFileException,
+// The error-report boundary of the view's commands and of the restart: runs
+// `action`; a CFileException,
 // CMemoryException or std::bad_alloc that leaves it goes no further and is
 // reported through `prompts` (owned by `owner`) with PatternFileErrorText
 // (loading or, with bSaving, saving) and PatternFileErrorDetail as the

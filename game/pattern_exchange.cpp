@@ -2,7 +2,10 @@
 // plaintext, Life 1.06) on opening and saving, the clipboard's Cut, Copy and
 // Paste, the window title and the folder the file dialogs start in; and the
 // one place where a whole new field takes the old one's place.
+#include "game/field_commands.h"
+
 #include "game/child_view.h"
+#include "game/game_model.h"
 #include "game/pattern_commands.h"
 #include "game/stored_options.h"
 #include "patterns/json_document.h"
@@ -15,6 +18,7 @@
 #include "platform/qt/clipboard.h"
 #include "platform/qt/user_prompts.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -153,15 +157,23 @@ void WritePatternAs(CArchive& ar, const CPlayfield& playfield, const QString& pa
     ar.Write(text.data(), text.size());
 }
 
-void CChildView::ReplacePlayfield(std::unique_ptr<CPlayfield> playfield, bool bDrawAsBitmap,
-                                  const QString& filePath)
+CFieldCommands::CFieldCommands(CChildView& view, CGameModel& game, CGameHost& host,
+                               const CServices& services)
+    : m_view(view), m_game(game), m_host(host), m_services(services)
 {
-    if (m_editor.TakeFloatingPasteRequest())
+}
+
+void CFieldCommands::ReplacePlayfield(std::unique_ptr<CPlayfield> playfield, bool bDrawAsBitmap,
+                                      const QString& filePath)
+{
+    CFieldEditor& editor = m_game.Editor();
+    if (editor.TakeFloatingPasteRequest())
     {
         // Paste: a pattern that fits a field with cells floats over it.
+        const CPlayfield& current = m_game.Playfield();
         const CLiveBox box = FindLiveBox(*playfield);
-        if (m_pPlayfield->m_nPopulation > 0 && box.nWidth > 0 &&
-            box.nWidth <= m_pPlayfield->m_nWidth && box.nHeight <= m_pPlayfield->m_nHeight)
+        if (current.m_nPopulation > 0 && box.nWidth > 0 && box.nWidth <= current.m_nWidth &&
+            box.nHeight <= current.m_nHeight)
         {
             BeginFloatingPaste(
                 CCellBlock(*playfield, CRect{box.nLeft, box.nTop, box.nLeft + box.nWidth,
@@ -172,48 +184,43 @@ void CChildView::ReplacePlayfield(std::unique_ptr<CPlayfield> playfield, bool bD
         if (!SaveModified())
             return;
     }
-    BeforeFieldReplaced();
-    m_pPlayfield.swap(playfield);
-    // The previous playfield goes only once the new one is in place.
-    playfield.reset();
-    m_options.m_nWidth = m_pPlayfield->m_nWidth;
-    m_options.m_nHeight = m_pPlayfield->m_nHeight;
-    m_options.m_bDrawAsBitmap = bDrawAsBitmap;
-    SetFilePath(filePath);
-    OnFieldReplaced();
-    OnRepaintRequest();
+    m_game.Replace(std::move(playfield), bDrawAsBitmap, filePath.toStdString());
 }
 
-void CChildView::SetFilePath(const QString& path)
+QString CFieldCommands::FilePath() const
 {
-    m_strFilePath = path;
-    UpdateWindowTitle();
+    return QString::fromStdString(m_game.FilePath());
 }
 
-void CChildView::UpdateWindowTitle()
+void CFieldCommands::SetFilePath(const QString& path)
 {
-    QWidget* top = window();
-    const QString title =
-        (IsModified() ? QStringLiteral("*") : QString()) + PatternWindowTitle(m_strFilePath);
+    m_game.SetFilePath(path.toStdString());
+}
+
+void CFieldCommands::UpdateWindowTitle()
+{
+    QWidget* top = m_view.window();
+    const QString title = (m_game.Editor().IsChanged() ? QStringLiteral("*") : QString()) +
+                          PatternWindowTitle(FilePath());
     if (top->windowTitle() != title)
         top->setWindowTitle(title);
 }
 
-QString CChildView::GetLastFolder() const
+QString CFieldCommands::GetLastFolder() const
 {
     return FolderToStartIn(m_services.profile.GetProfileString(kSection, kLastFolderEntry));
 }
 
-void CChildView::RememberFolder(const QString& chosenPath)
+void CFieldCommands::RememberFolder(const QString& chosenPath)
 {
     // A failed write only means the next dialog starts elsewhere.
     m_services.profile.WriteProfileString(kSection, kLastFolderEntry,
                                           QFileInfo(chosenPath).absolutePath());
 }
 
-bool CChildView::StartTextPattern(CPatternFormat format, std::string_view text,
-                                  const QString& filePath,
-                                  const std::function<void()>& checkUnchanged)
+bool CFieldCommands::StartTextPattern(CPatternFormat format, std::string_view text,
+                                      const QString& filePath,
+                                      const std::function<void()>& checkUnchanged)
 {
     std::unique_ptr<CPlayfield> playfield;
     CPatternPlacement placement;
@@ -237,7 +244,7 @@ bool CChildView::StartTextPattern(CPatternFormat format, std::string_view text,
         // Cells read after the file changed are not the file's: that is the
         // failure to report, not what they gave.
         checkUnchanged();
-        m_services.pPrompts->ShowWarning(this, QString::fromLocal8Bit(e.what()),
+        m_services.pPrompts->ShowWarning(&m_view, QString::fromLocal8Bit(e.what()),
                                          filePath.isEmpty() ? QString()
                                                             : PatternFileLine(filePath));
         return false;
@@ -246,7 +253,7 @@ bool CChildView::StartTextPattern(CPatternFormat format, std::string_view text,
     return true;
 }
 
-bool CChildView::LoadTextPatternFile(const QString& path)
+bool CFieldCommands::LoadTextPatternFile(const QString& path)
 {
     const std::string name = QFile::encodeName(QFileInfo(path).fileName()).toStdString();
     // A .gameoflife file is the JSON reader's whatever it holds.
@@ -265,18 +272,19 @@ bool CChildView::LoadTextPatternFile(const QString& path)
     return true;
 }
 
-void CChildView::OnEditCopy()
+void CFieldCommands::OnEditCopy()
 {
     if (m_services.pClipboard == nullptr)
         return;
-    if (!m_editor.HasSelection())
+    const CFieldEditor& editor = m_game.Editor();
+    if (!editor.HasSelection())
     {
         m_services.pClipboard->SetText(
-            QString::fromStdString(FormatRle(*m_pPlayfield, {}, CRleExtent::LiveBox)));
+            QString::fromStdString(FormatRle(m_game.Playfield(), {}, CRleExtent::LiveBox)));
         return;
     }
     // The selection's live cells, on a field of the selection's size.
-    const CCellBlock block = m_editor.CopyArea(*m_pPlayfield);
+    const CCellBlock block = editor.CopyArea(m_game.Playfield());
     CPlayfield selected(block.Width(), block.Height(), false);
     selected.m_history.push_back(0);
     (void)StampBlock(selected, block, CPoint{0, 0}, CStampMode::Copy);
@@ -284,7 +292,7 @@ void CChildView::OnEditCopy()
         QString::fromStdString(FormatRle(selected, {}, CRleExtent::LiveBox)));
 }
 
-void CChildView::OnEditCut()
+void CFieldCommands::OnEditCut()
 {
     if (m_services.pClipboard == nullptr)
         return;
@@ -294,14 +302,67 @@ void CChildView::OnEditCut()
     OnEditClear();
 }
 
-void CChildView::OnEditPasteNewGame()
+void CFieldCommands::OnEditClear()
+{
+    m_game.Clear();
+}
+
+void CFieldCommands::OnGameReset()
+{
+    m_game.Reset();
+}
+
+void CFieldCommands::OnEditPaste()
+{
+    // The clipboard is read as Paste as New Game reads it; the field made
+    // floats instead when ReplacePlayfield finds the request.
+    m_game.Editor().RequestFloatingPaste(true);
+    OnEditPasteNewGame();
+    m_game.Editor().RequestFloatingPaste(false);
+}
+
+void CFieldCommands::BeginFloatingPaste(CCellBlock block)
+{
+    const std::optional<CPoint> under = m_view.Canvas().ViewTransform().CellAt(
+        DevicePoint(m_view, QPointF(m_view.mapFromGlobal(QCursor::pos()))));
+    const CPlayfield& field = m_game.Playfield();
+    const CPoint centre = under ? *under : CPoint{field.m_nWidth / 2, field.m_nHeight / 2};
+    m_game.Editor().BeginPaste(std::move(block), centre);
+    // The paste follows the mouse without a button held.
+    m_view.setMouseTracking(true);
+    m_view.update();
+}
+
+bool CFieldCommands::SaveModified()
+{
+    if (!m_game.Editor().IsChanged())
+        return true;
+    const QString path = FilePath();
+    const QString name = path.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(path).fileName();
+    switch (m_services.pPrompts->AskSaveChanges(
+        &m_view, QStringLiteral("Save the changes to %1?").arg(name)))
+    {
+    case CSaveChangesAnswer::Save:
+        // There is no plain Save: Save As, whose dialog may be cancelled and
+        // whose writing may fail; either leaves the field changed.
+        OnFileSaveAs();
+        return !m_game.Editor().IsChanged();
+    case CSaveChangesAnswer::Discard:
+        return true;
+    case CSaveChangesAnswer::Cancel:
+        break;
+    }
+    return false;
+}
+
+void CFieldCommands::OnEditPasteNewGame()
 {
     if (m_services.pClipboard == nullptr)
         return;
     const std::string text = m_services.pClipboard->GetText().toStdString();
     if (QString::fromStdString(text).trimmed().isEmpty())
     {
-        m_services.pPrompts->ShowWarning(this, QString::fromLatin1(kEmptyClipboardText));
+        m_services.pPrompts->ShowWarning(&m_view, QString::fromLatin1(kEmptyClipboardText));
         return;
     }
     const auto unchanged = [] {};
@@ -311,7 +372,7 @@ void CChildView::OnEditPasteNewGame()
         PasteJson(text);
         return;
     case CPatternFormat::Unknown:
-        m_services.pPrompts->ShowWarning(this, QString::fromLatin1(kUnknownPatternText));
+        m_services.pPrompts->ShowWarning(&m_view, QString::fromLatin1(kUnknownPatternText));
         return;
     default:
         StartTextPattern(format, text, {}, unchanged);
@@ -319,36 +380,36 @@ void CChildView::OnEditPasteNewGame()
     }
 }
 
-void CChildView::PasteJson(const std::string& text)
+void CFieldCommands::PasteJson(const std::string& text)
 {
     const auto* begin = reinterpret_cast<const std::uint8_t*>(text.data());
     CJsonDocument document(begin, begin + text.size());
     if (document.m_nStatus != kJsonValid)
     {
-        m_services.pPrompts->ShowWarning(this, PatternFormatErrorText(document));
+        m_services.pPrompts->ShowWarning(&m_view, PatternFormatErrorText(document));
         return;
     }
     std::unique_ptr<CPlayfield> playfield;
     try
     {
-        playfield = BuildPatternPlayfield(document, m_options.m_bDrawAsBitmap);
+        playfield = BuildPatternPlayfield(document, m_game.Options().m_bDrawAsBitmap);
     }
     catch (const std::exception& e)
     {
-        m_services.pPrompts->ShowWarning(this, QString::fromLocal8Bit(e.what()));
+        m_services.pPrompts->ShowWarning(&m_view, QString::fromLocal8Bit(e.what()));
         return;
     }
-    ReplacePlayfield(std::move(playfield), m_options.m_bDrawAsBitmap, {});
+    ReplacePlayfield(std::move(playfield), m_game.Options().m_bDrawAsBitmap, {});
 }
 
-void CChildView::OnUpdateEditCopy(CCmdUI* pCmdUI)
+void CFieldCommands::OnUpdateEditCopy(CCmdUI* pCmdUI)
 {
     // An empty field has nothing to copy; a selection may be copied empty.
     pCmdUI->Enable(m_services.pClipboard != nullptr &&
-                   (m_pPlayfield->m_nPopulation > 0 || m_editor.HasSelection()));
+                   (m_game.Playfield().m_nPopulation > 0 || m_game.Editor().HasSelection()));
 }
 
-void CChildView::OnUpdateEditPaste(CCmdUI* pCmdUI)
+void CFieldCommands::OnUpdateEditPaste(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(m_services.pClipboard != nullptr && m_services.pClipboard->HasText());
 }

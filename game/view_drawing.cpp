@@ -4,7 +4,9 @@
 // redraw. They pass the view's options and resources to the renderer (render/).
 #include "core/playfield.h"
 #include "game/child_view.h"
+#include "game/game_model.h"
 #include "game/resource.h"
+#include "game/view_canvas.h"
 #include "platform/base/render_target.h"
 #include "render/cell_renderer.h"
 #include "render/chart.h"
@@ -15,7 +17,7 @@
 
 void CChildView::CreateDrawingResources()
 {
-    CRenderTarget& target = GetRenderTarget();
+    CRenderTarget& target = m_pCanvas->GetRenderTarget();
     CreateCellBrushes(target, m_pCellBrushes);
     const CChartBrushes chart = CreateChartBrushes(target);
     m_pChartFrameBrush = chart.pFrame;
@@ -38,9 +40,9 @@ void CChildView::CreateTextFormats(CRenderTarget& target)
 void CChildView::DrawChart(CRenderTarget& target, CRect chart)
 {
     CChartStyle style;
-    style.nXZoom = m_options.m_nXZoom;
-    style.bDrawGrid = m_options.m_bDrawGrid;
-    style.bDrawAxisValues = m_options.m_bDrawAxisValues;
+    style.nXZoom = m_pGame->Options().m_nXZoom;
+    style.bDrawGrid = m_pGame->Options().m_bDrawGrid;
+    style.bDrawAxisValues = m_pGame->Options().m_bDrawAxisValues;
     style.pFrameBrush = m_pChartFrameBrush;
     style.pBackBrush = m_pChartBackBrush;
     style.pAxisBrush = m_pChartAxisBrush;
@@ -48,13 +50,11 @@ void CChildView::DrawChart(CRenderTarget& target, CRect chart)
     style.pGridBrush = m_pChartGridBrush;
     style.pTextBrush = m_pChartTextBrush;
 
+    const CPlayfield& field = m_pGame->Playfield();
     CChartData data;
-    if (m_pPlayfield != nullptr)
-    {
-        data.pHistory = &m_pPlayfield->m_history;
-        data.nMaxPopulation = m_pPlayfield->m_nMaxPopulation;
-        data.nCellCount = m_pPlayfield->m_nCellCount;
-    }
+    data.pHistory = &field.m_history;
+    data.nMaxPopulation = field.m_nMaxPopulation;
+    data.nCellCount = field.m_nCellCount;
 
     CChartFonts fonts{m_nFontSize, m_pXLabelFormat, m_pYLabelFormat};
     DrawPopulationChart(target, chart, data, style, fonts);
@@ -63,57 +63,13 @@ void CChildView::DrawChart(CRenderTarget& target, CRect chart)
     m_pYLabelFormat = fonts.pYLabelFormat;
 }
 
-float CChildView::DrawingScale(const CRenderTarget& target)
-{
-    const float scale = target.GetDpi().width / 96.0f;
-    return scale > 0.0f ? scale : 1.0f;
-}
-
-int CChildView::CellRadiusPixels(const CRenderTarget& target) const
-{
-    // The option counts device-independent pixels, so that circles keep their
-    // size against the window on a screen of 2 device pixels per DIP.
-    const float scale = DrawingScale(target);
-    if (scale == 1.0f)
-        return m_options.m_nCellRadius;
-    return std::max(1, static_cast<int>(std::lround(float(m_options.m_nCellRadius) * scale)));
-}
-
-CRect CChildView::ChartRectPixels(const CRenderTarget& target, const CRect& client)
-{
-    return ScaledChartFromClient(client, DrawingScale(target)).chartPixels;
-}
-
-void CChildView::DrawChartOver(CRenderTarget& target, const CRect& client)
-{
-    const float scale = DrawingScale(target);
-    const CScaledChart chart = ScaledChartFromClient(client, scale);
-    if (scale == 1.0f)
-    {
-        DrawChart(target, chart.chartDips);
-        return;
-    }
-    // The chart is laid out in DIPs and drawn through a scale to device
-    // pixels: margins, x zoom, lines and labels keep their size against the
-    // window.
-    const CD2DMatrix3x2F saved = target.GetTransform();
-    CD2DMatrix3x2F scaled = saved;
-    scaled.m11 *= scale;
-    scaled.m12 *= scale;
-    scaled.m21 *= scale;
-    scaled.m22 *= scale;
-    target.SetTransform(scaled);
-    DrawChart(target, chart.chartDips);
-    target.SetTransform(saved);
-}
-
 void CChildView::OnDraw2D()
 {
-    CRenderTarget& target = GetRenderTarget();
+    CRenderTarget& target = m_pCanvas->GetRenderTarget();
     target.SetUnitMode(D2DUnitMode::Pixels);
     const CRect client = GetClientRect();
-    DrawAll(*m_pPlayfield, target, ViewTransform(), m_pCellBrushes, CellRadiusPixels(target),
-            m_options.m_bAntialias);
+    DrawAll(m_pGame->Playfield(), target, m_pCanvas->ViewTransform(), m_pCellBrushes,
+            m_pCanvas->CellRadiusPixels(target), m_pGame->Options().m_bAntialias);
     if ((m_nViewFlags & kViewFlagChart) != 0)
-        DrawChartOver(target, client);
+        m_pCanvas->DrawChartOver(target, client);
 }

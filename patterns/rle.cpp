@@ -191,9 +191,9 @@ CTextPattern ReadRle(std::string_view text)
     return CRleReader(text, ActiveCpuLevel(), &pool, bands).Read();
 }
 
-CTextPattern ReadRleWith(CCpuLevel kernel, std::string_view text)
+CTextPattern ReadRleWith(CCpuLevel level, std::string_view text)
 {
-    return CRleReader(text, kernel).Read();
+    return CRleReader(text, level).Read();
 }
 
 CTextPattern ReadRleInBands(CCpuLevel kernel, std::string_view text, CParallelExecutor& pool,

@@ -224,16 +224,24 @@ void PaintGround(CRenderTarget& target, const CViewTransform& view,
     {
         const CD2DSolidColorBrush grid(kGridGrey, kGridGrey, kGridGrey, 255);
         const CRect cells = view.VisibleCells(0);
+        std::vector<CD2DRectF> lines;
+        const auto add = [&](const CRect& r)
+        {
+            CRect cut;
+            if (IntersectRect(r, area, &cut))
+                lines.emplace_back(cut);
+        };
         for (int k = std::max(cells.left, 1); k < std::min(cells.right + 1, view.Columns()); ++k)
         {
             const int x = view.GridLineX(k);
-            line(CRect{x, field.top, x + 1, field.bottom}, grid);
+            add(CRect{x, field.top, x + 1, field.bottom});
         }
         for (int i = std::max(cells.top, 1); i < std::min(cells.bottom + 1, view.Rows()); ++i)
         {
             const int y = view.GridLineY(i);
-            line(CRect{field.left, y, field.right, y + 1}, grid);
+            add(CRect{field.left, y, field.right, y + 1});
         }
+        target.FillRectangles(lines, grid);
     }
     if (brushes[1] != nullptr)
     {

@@ -120,7 +120,7 @@ CParallelExecutor::CParallelExecutor(int threadCount)
     {
         // The destructor won't run: stop the workers that did start.
         m_bStopping.store(true);
-        WakeWorkers();
+        WakeWorkers(kMaxExecutorThreads);
         for (std::thread& worker : m_workers)
             worker.join();
         throw;
@@ -149,18 +149,26 @@ CParallelExecutor& CParallelExecutor::Shared()
 CParallelExecutor::~CParallelExecutor()
 {
     m_bStopping.store(true);
-    WakeWorkers();
+    WakeWorkers(kMaxExecutorThreads);
     for (std::thread& worker : m_workers)
         worker.join();
 }
 
-void CParallelExecutor::WakeWorkers()
+void CParallelExecutor::WakeWorkers(int count)
 {
     // Taking the lock orders the change before a sleeper's test of it.
     {
         const std::lock_guard lock(m_mutex);
     }
-    m_workReady.notify_all();
+    if (count >= static_cast<int>(m_workers.size()))
+    {
+        m_workReady.notify_all();
+        return;
+    }
+    // A worker left asleep finds the round over when it next wakes; the
+    // caller makes the calls that no worker takes.
+    for (int i = 0; i < count; ++i)
+        m_workReady.notify_one();
 }
 
 void CParallelExecutor::Run(int count, void (*job)(void* context, int index), void* context)
@@ -178,7 +186,7 @@ void CParallelExecutor::Run(int count, void (*job)(void* context, int index), vo
     const std::uint32_t round = TicketRound(m_nTicket.load(std::memory_order_relaxed)) + 1;
     m_nTicket.store(std::uint64_t{round} << 32 | std::uint64_t(count) << 16,
                     std::memory_order_release);
-    WakeWorkers();
+    WakeWorkers(count - 1);
     RunCalls(round);
     auto done = [this] { return m_nPending.load(std::memory_order_acquire) == 0; };
     if (!PollFor(done))

@@ -68,8 +68,9 @@ private:
     // Runs calls of `round` while any is left unclaimed.
     void RunCalls(std::uint32_t round);
 
-    // Wakes the sleepers after m_nTicket or m_bStopping changed.
-    void WakeWorkers();
+    // Wakes `count` of the sleepers (all of them for count >= the workers)
+    // after m_nTicket or m_bStopping changed.
+    void WakeWorkers(int count);
 
     std::vector<std::thread> m_workers;
     // Whether a run is under way; a run that finds it set keeps to its thread.

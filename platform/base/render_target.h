@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -146,6 +147,13 @@ public:
     virtual void DrawEllipse(const CD2DEllipse& e, const CD2DSolidColorBrush& brush,
                              float strokeWidth = 1.0f) = 0;
     virtual void FillRectangle(const CD2DRectF& r, const CD2DSolidColorBrush& brush) = 0;
+    // FillRectangle of each of `rects` in turn; a target may fill them
+    // together (the grid lines between cells) when that gives the same pixels.
+    virtual void FillRectangles(std::span<const CD2DRectF> rects, const CD2DSolidColorBrush& brush)
+    {
+        for (const CD2DRectF& r : rects)
+            FillRectangle(r, brush);
+    }
     virtual void DrawRectangle(const CD2DRectF& r, const CD2DSolidColorBrush& brush,
                                float strokeWidth = 1.0f) = 0;
     virtual void DrawLine(CD2DPointF from, CD2DPointF to, const CD2DSolidColorBrush& brush,

@@ -300,6 +300,58 @@ void CImageRenderTarget::FillRectangle(const CD2DRectF& r, const CD2DSolidColorB
     Painter().fillRect(QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom)), ToQColor(brush));
 }
 
+void CImageRenderTarget::FillRectangles(std::span<const CD2DRectF> rects,
+                                        const CD2DSolidColorBrush& brush)
+{
+    FlushLines();
+    if (m_image.isNull() || rects.empty())
+        return;
+    const auto aligned = [](const CD2DRectF& r) {
+        return IsIntegral(r.left) && IsIntegral(r.top) && IsIntegral(r.right) &&
+               IsIntegral(r.bottom);
+    };
+    if (!m_bDirect || brush.A() != 255 || !std::all_of(rects.begin(), rects.end(), aligned))
+    {
+        CRenderTarget::FillRectangles(rects, brush);
+        return;
+    }
+    // Each rectangle cut to the image, those of the same rows together; then
+    // each such group row by row.
+    std::vector<CRect> cut;
+    cut.reserve(rects.size());
+    for (const CD2DRectF& r : rects)
+    {
+        const CRect c{std::max(0, int(r.left)), std::max(0, int(r.top)),
+                      std::min(m_nImageWidth, int(r.right)),
+                      std::min(m_nImageHeight, int(r.bottom))};
+        if (c.left < c.right && c.top < c.bottom)
+            cut.push_back(c);
+    }
+    std::sort(cut.begin(), cut.end(),
+              [](const CRect& a, const CRect& b)
+              { return a.top != b.top ? a.top < b.top : a.bottom < b.bottom; });
+    const std::uint32_t pixel = qPremultiply(brush.Argb());
+    for (std::size_t first = 0; first < cut.size();)
+    {
+        std::size_t end = first + 1;
+        while (end < cut.size() && cut[end].top == cut[first].top &&
+               cut[end].bottom == cut[first].bottom)
+            ++end;
+        for (int y = cut[first].top; y < cut[first].bottom; ++y)
+        {
+            std::uint32_t* row = m_pBits + y * m_nStride;
+            for (std::size_t i = first; i < end; ++i)
+            {
+                if (cut[i].right - cut[i].left == 1)
+                    row[cut[i].left] = pixel;
+                else
+                    std::fill_n(row + cut[i].left, cut[i].right - cut[i].left, pixel);
+            }
+        }
+        first = end;
+    }
+}
+
 void CImageRenderTarget::DrawRectangle(const CD2DRectF& r, const CD2DSolidColorBrush& brush,
                                        float strokeWidth)
 {

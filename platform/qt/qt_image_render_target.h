@@ -13,7 +13,8 @@
 //   colour level from the rounding of the premultiplied blend (two at the
 //   rare pixels that QPainter's one-pixel pen blends twice, where its line
 //   segments meet);
-// - an opaque fill of a pixel-aligned rectangle is a span fill;
+// - an opaque fill of a pixel-aligned rectangle is a span fill, and a set of
+//   them (FillRectangles) is filled row by row;
 // - a DIB drawn at opacity 1 into a pixel-aligned rectangle is scaled by hand
 //   from the 8-bit rows through the palette, nearest-neighbour or bilinear
 //   with Direct2D's sampling (pixel centres, edges clamped); big frames are
@@ -113,6 +114,10 @@ public:
     void DrawEllipse(const CD2DEllipse& e, const CD2DSolidColorBrush& brush,
                      float strokeWidth = 1.0f) override;
     void FillRectangle(const CD2DRectF& r, const CD2DSolidColorBrush& brush) override;
+    // Opaque pixel-aligned rectangles are filled row by row, all of them in
+    // each row: thin columns then cost no cache miss per pixel.
+    void FillRectangles(std::span<const CD2DRectF> rects,
+                        const CD2DSolidColorBrush& brush) override;
     void DrawRectangle(const CD2DRectF& r, const CD2DSolidColorBrush& brush,
                        float strokeWidth = 1.0f) override;
     void DrawLine(CD2DPointF from, CD2DPointF to, const CD2DSolidColorBrush& brush,

@@ -44,7 +44,7 @@ protected:
 
     void Stop()
     {
-        if (View().m_bRunning)
+        if (View().Game().IsRunning())
             View().ToggleRun();
         m_frame->OnIdleUpdateCmdUI();
     }
@@ -61,9 +61,9 @@ protected:
 
 TEST_F(KeysTest, CtrlN_StartsANewGame)
 {
-    const CPlayfield* before = View().m_pPlayfield.get();
+    const CPlayfield* before = &View().Game().Playfield();
     Press(Qt::CTRL | Qt::Key_N);
-    EXPECT_NE(View().m_pPlayfield.get(), before);
+    EXPECT_NE(&View().Game().Playfield(), before);
 }
 
 TEST_F(KeysTest, CtrlO_AsksForAFileToOpen_CtrlS_ForANameToSaveAs)
@@ -77,24 +77,24 @@ TEST_F(KeysTest, CtrlO_AsksForAFileToOpen_CtrlS_ForANameToSaveAs)
 
 TEST_F(KeysTest, EnterFromTheMainAndTheKeypadKey_TogglesRunStop)
 {
-    ASSERT_TRUE(View().m_bRunning);
+    ASSERT_TRUE(View().Game().IsRunning());
     Press(QKeyCombination(Qt::Key_Return));
-    EXPECT_FALSE(View().m_bRunning) << "main Enter";
+    EXPECT_FALSE(View().Game().IsRunning()) << "main Enter";
     Press(QKeyCombination(Qt::KeypadModifier, Qt::Key_Enter));
-    EXPECT_TRUE(View().m_bRunning) << "keypad Enter";
+    EXPECT_TRUE(View().Game().IsRunning()) << "keypad Enter";
 }
 
 TEST_F(KeysTest, Space_StepsOnceWhileStopped_AndDoesNothingWhileRunning)
 {
     Stop();
-    const int generation = View().m_pPlayfield->m_nGeneration;
+    const int generation = View().Game().Playfield().m_nGeneration;
     Press(QKeyCombination(Qt::Key_Space));
-    EXPECT_EQ(View().m_pPlayfield->m_nGeneration, generation + 1);
+    EXPECT_EQ(View().Game().Playfield().m_nGeneration, generation + 1);
 
     View().ToggleRun(); // one step at once
-    const int running = View().m_pPlayfield->m_nGeneration;
+    const int running = View().Game().Playfield().m_nGeneration;
     Press(QKeyCombination(Qt::Key_Space));
-    EXPECT_EQ(View().m_pPlayfield->m_nGeneration, running);
+    EXPECT_EQ(View().Game().Playfield().m_nGeneration, running);
 }
 
 TEST_F(KeysTest, Space_AfterTheGameStoppedWithoutAnIdleUpdate_StillSteps)
@@ -104,9 +104,9 @@ TEST_F(KeysTest, Space_AfterTheGameStoppedWithoutAnIdleUpdate_StillSteps)
     m_frame->OnIdleUpdateCmdUI();
     ASSERT_FALSE(m_frame->GetAction(ID_GAME_SINGLESTEP)->isEnabled());
     View().ToggleRun();
-    const int generation = View().m_pPlayfield->m_nGeneration;
+    const int generation = View().Game().Playfield().m_nGeneration;
     Press(QKeyCombination(Qt::Key_Space));
-    EXPECT_EQ(View().m_pPlayfield->m_nGeneration, generation + 1);
+    EXPECT_EQ(View().Game().Playfield().m_nGeneration, generation + 1);
 }
 
 TEST_F(KeysTest, ViewsIdleRequest_UpdatesTheCommandsAtOnce)
@@ -144,13 +144,13 @@ TEST_F(KeysTest, KeysOfUndoAndF6_DoNothing)
     Stop();
     for (const QKeyCombination key : keys)
     {
-        const CPlayfield* playfield = View().m_pPlayfield.get();
+        const CPlayfield* playfield = &View().Game().Playfield();
         const int generation = playfield->m_nGeneration;
         Press(key);
         const QString name = QKeySequence(key).toString();
-        EXPECT_EQ(View().m_pPlayfield.get(), playfield) << name.toStdString();
-        EXPECT_EQ(View().m_pPlayfield->m_nGeneration, generation) << name.toStdString();
-        EXPECT_FALSE(View().m_bRunning) << name.toStdString();
+        EXPECT_EQ(&View().Game().Playfield(), playfield) << name.toStdString();
+        EXPECT_EQ(View().Game().Playfield().m_nGeneration, generation) << name.toStdString();
+        EXPECT_FALSE(View().Game().IsRunning()) << name.toStdString();
         EXPECT_EQ(View().m_nViewFlags, 3) << name.toStdString();
         EXPECT_FALSE(m_frame->IsFullScreen()) << name.toStdString();
         EXPECT_TRUE(m_prompts.m_dialogs.empty()) << name.toStdString();
@@ -160,20 +160,20 @@ TEST_F(KeysTest, KeysOfUndoAndF6_DoNothing)
 TEST_F(KeysTest, CtrlC_Copies_CtrlX_Cuts_CtrlV_PastesBack)
 {
     Stop();
-    const std::uint32_t population = View().m_pPlayfield->m_nPopulation;
+    const std::uint32_t population = View().Game().Playfield().m_nPopulation;
     ASSERT_GT(population, 0U);
     // Nothing on the clipboard: Ctrl+V follows the disabled Paste.
-    const CPlayfield* before = View().m_pPlayfield.get();
+    const CPlayfield* before = &View().Game().Playfield();
     Press(Qt::CTRL | Qt::Key_V);
-    EXPECT_EQ(View().m_pPlayfield.get(), before);
+    EXPECT_EQ(&View().Game().Playfield(), before);
     EXPECT_TRUE(m_prompts.m_warnings.empty());
 
     Press(Qt::CTRL | Qt::Key_C);
     EXPECT_TRUE(m_fakes.m_clipboard.m_strText.startsWith(QStringLiteral("x = ")));
-    EXPECT_EQ(View().m_pPlayfield.get(), before);
+    EXPECT_EQ(&View().Game().Playfield(), before);
 
     Press(Qt::CTRL | Qt::Key_X);
-    EXPECT_EQ(View().m_pPlayfield->m_nPopulation, 0U);
+    EXPECT_EQ(View().Game().Playfield().m_nPopulation, 0U);
     // An empty field has nothing to copy or cut.
     m_fakes.m_clipboard.m_nSetCount = 0;
     Press(Qt::CTRL | Qt::Key_C);
@@ -181,7 +181,7 @@ TEST_F(KeysTest, CtrlC_Copies_CtrlX_Cuts_CtrlV_PastesBack)
     EXPECT_EQ(m_fakes.m_clipboard.m_nSetCount, 0);
 
     Press(Qt::CTRL | Qt::Key_V);
-    EXPECT_EQ(View().m_pPlayfield->m_nPopulation, population);
+    EXPECT_EQ(View().Game().Playfield().m_nPopulation, population);
     EXPECT_TRUE(m_prompts.m_warnings.empty());
 }
 
@@ -238,7 +238,7 @@ TEST_F(KeysTest, EveryTableKey_IsBoundToItsCommand)
 TEST_F(KeysTest, ZoomSpeedResetAndUndoKeys_ReachTheirCommands)
 {
     Stop();
-    const auto zoomed = [this] { return !View().ViewTransform().IsFit(); };
+    const auto zoomed = [this] { return !View().Canvas().ViewTransform().IsFit(); };
     Press(QKeyCombination(Qt::Key_BracketRight));
     EXPECT_TRUE(zoomed());
     Press(QKeyCombination(Qt::Key_BracketLeft));
@@ -252,23 +252,23 @@ TEST_F(KeysTest, ZoomSpeedResetAndUndoKeys_ReachTheirCommands)
     EXPECT_FALSE(zoomed());
 
     Press(QKeyCombination(Qt::Key_Plus));
-    EXPECT_EQ(View().Options().m_nInterval, 200);
+    EXPECT_EQ(View().Game().Options().m_nInterval, 200);
     Press(QKeyCombination(Qt::Key_Minus));
-    EXPECT_EQ(View().Options().m_nInterval, 400);
+    EXPECT_EQ(View().Game().Options().m_nInterval, 400);
     Press(QKeyCombination(Qt::Key_Equal));
-    EXPECT_EQ(View().Options().m_nInterval, 200);
+    EXPECT_EQ(View().Game().Options().m_nInterval, 200);
     Press(Qt::KeypadModifier | Qt::Key_Minus);
-    EXPECT_EQ(View().Options().m_nInterval, 400);
+    EXPECT_EQ(View().Game().Options().m_nInterval, 400);
 
     // Space steps; Ctrl+R goes back to generation 0, Ctrl+Z to generation 2.
     Press(QKeyCombination(Qt::Key_Space));
     Press(QKeyCombination(Qt::Key_Space));
-    ASSERT_EQ(View().m_pPlayfield->m_nGeneration, 2);
+    ASSERT_EQ(View().Game().Playfield().m_nGeneration, 2);
     Press(Qt::CTRL | Qt::Key_R);
-    EXPECT_EQ(View().m_pPlayfield->m_nGeneration, 0);
+    EXPECT_EQ(View().Game().Playfield().m_nGeneration, 0);
     Press(Qt::CTRL | Qt::Key_Z);
-    EXPECT_EQ(View().m_pPlayfield->m_nGeneration, 2);
+    EXPECT_EQ(View().Game().Playfield().m_nGeneration, 2);
     Press(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
-    EXPECT_EQ(View().m_pPlayfield->m_nGeneration, 0);
+    EXPECT_EQ(View().Game().Playfield().m_nGeneration, 0);
 }
 } // namespace

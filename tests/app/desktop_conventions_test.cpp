@@ -117,7 +117,7 @@ TEST_F(DesktopKeysTest, F1_OpensOneHelpWindow_NotModal_OwnedByTheMainWindow)
     EXPECT_TRUE(help->isVisible());
     EXPECT_FALSE(help->isModal());
     EXPECT_EQ(help->windowTitle(), QStringLiteral("Brimora Help"));
-    EXPECT_TRUE(m_frame->m_wndView.m_bRunning) << "the game goes on beside it";
+    EXPECT_TRUE(m_frame->m_wndView.Game().IsRunning()) << "the game goes on beside it";
 
     Press(QKeyCombination(Qt::Key_F1));
     EXPECT_EQ(m_frame->findChildren<CHelpWnd*>().size(), 1) << "F1 again raises the same window";

@@ -83,21 +83,21 @@ TEST_F(FrameTest, ViewFlags_AreSetBeforeTheViewWindowIsCreated)
     StoreView(6);
     CMainFrame& frame = Load();
     EXPECT_EQ(frame.m_wndView.m_nViewFlags, 6);
-    EXPECT_TRUE(frame.m_wndView.m_bRunning) << "the view's creation started the game";
+    EXPECT_TRUE(frame.m_wndView.Game().IsRunning()) << "the view's creation started the game";
 }
 
 TEST_F(FrameTest, ViewCreation_LoadsTheStoredOptionsBeforeTheFirstGame)
 {
     {
         CChildView stored(nullptr, m_fakes.Services());
-        stored.Options().m_nWidth = 100;
-        stored.Options().m_nHeight = 20;
+        stored.Game().Options().m_nWidth = 100;
+        stored.Game().Options().m_nHeight = 20;
         stored.SaveOptions();
     }
     CMainFrame& frame = Load();
-    EXPECT_EQ(frame.m_wndView.m_pPlayfield->m_nWidth, 100);
-    EXPECT_EQ(frame.m_wndView.m_pPlayfield->m_nHeight, 20);
-    EXPECT_EQ(frame.m_wndView.m_pPlayfield->m_nGeneration, 0)
+    EXPECT_EQ(frame.m_wndView.Game().Playfield().m_nWidth, 100);
+    EXPECT_EQ(frame.m_wndView.Game().Playfield().m_nHeight, 20);
+    EXPECT_EQ(frame.m_wndView.Game().Playfield().m_nGeneration, 0)
         << "created with an empty rectangle, the start computes nothing";
 }
 
@@ -176,11 +176,11 @@ TEST_F(FrameTest, LeavingFullScreen_ThePanesShowWhatChangedMeanwhile_AtOnce)
     frame.OnIdleUpdateCmdUI();
     frame.ExecuteCommand(ID_VIEW_FULLSCREEN);
     // Cells drawn while the bar is hidden: nothing is written to it.
-    frame.m_wndView.OnEditClear();
-    frame.m_wndView.m_pPlayfield->m_current[1][1] = kCellAlive;
-    frame.m_wndView.m_pPlayfield->m_current[1][2] = kCellAlive;
-    frame.m_wndView.m_pPlayfield->m_current[1][3] = kCellAlive;
-    frame.m_wndView.m_pPlayfield->m_nPopulation = 3;
+    frame.m_wndView.Fields().OnEditClear();
+    frame.m_wndView.Game().Playfield().m_current[1][1] = kCellAlive;
+    frame.m_wndView.Game().Playfield().m_current[1][2] = kCellAlive;
+    frame.m_wndView.Game().Playfield().m_current[1][3] = kCellAlive;
+    frame.m_wndView.Game().Playfield().m_nPopulation = 3;
     frame.ExecuteCommand(ID_VIEW_FULLSCREEN);
     EXPECT_EQ(frame.m_wndStatusBar.GetPaneText(2), QStringLiteral("3"));
 }
@@ -195,7 +195,7 @@ TEST_F(FrameTest, DroppedOrStartupFile_ThePanesShowItsGenerationAndPopulation_At
     ASSERT_EQ(frame.m_wndStatusBar.GetPaneText(1), QStringLiteral("3"));
     // The way in of a drop and of the file named at start-up, with no update
     // pass after it.
-    frame.m_wndView.OpenPattern(QStringLiteral(":/patterns/glider.rle"));
+    frame.m_wndView.Fields().OpenPattern(QStringLiteral(":/patterns/glider.rle"));
     EXPECT_EQ(frame.m_wndStatusBar.GetPaneText(1), QStringLiteral("0"));
     EXPECT_EQ(frame.m_wndStatusBar.GetPaneText(2), QStringLiteral("5"));
 }
@@ -253,9 +253,9 @@ TEST_F(FrameTest, Focus_GivenToTheFrame_GoesToTheView)
 TEST_F(FrameTest, RunStop_IsAnsweredByTheView)
 {
     CMainFrame& frame = Load();
-    ASSERT_TRUE(frame.m_wndView.m_bRunning);
+    ASSERT_TRUE(frame.m_wndView.Game().IsRunning());
     EXPECT_TRUE(frame.OnCmdMsg(ID_GAME_RUNSTOP));
-    EXPECT_FALSE(frame.m_wndView.m_bRunning);
+    EXPECT_FALSE(frame.m_wndView.Game().IsRunning());
 }
 
 TEST_F(FrameTest, IdleUpdate_FollowsTheRunState_UnhandledCommandsDisabled)
@@ -284,7 +284,7 @@ TEST_F(FrameTest, IdleUpdate_FillsTheNumberPanes_ButNotWhileTheStatusBarIsHidden
     frame.OnIdleUpdateCmdUI();
     EXPECT_EQ(frame.m_wndStatusBar.GetPaneText(1), QStringLiteral("0"));
     EXPECT_EQ(frame.m_wndStatusBar.GetPaneText(2),
-              QString::number(frame.m_wndView.m_pPlayfield->m_nPopulation));
+              QString::number(frame.m_wndView.Game().Playfield().m_nPopulation));
 
     frame.ExecuteCommand(ID_VIEW_STATUS_BAR);
     frame.m_wndStatusBar.SetPaneText(1, QStringLiteral("x"));

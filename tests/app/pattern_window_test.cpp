@@ -87,10 +87,10 @@ TEST_F(PatternWindowTest, SampleMenu_ListsEverySampleByName_AndOpensOne)
     glider->trigger();
     EXPECT_THAT(m_prompts.m_warnings, IsEmpty());
     EXPECT_THAT(m_prompts.m_errors, IsEmpty());
-    const CChildView& view = frame.m_wndView;
-    EXPECT_EQ(view.m_pPlayfield->m_nPopulation, 5U);
-    EXPECT_EQ(view.m_pPlayfield->m_nGeneration, 0);
-    EXPECT_EQ(view.m_strFilePath, QStringLiteral(":/patterns/glider.rle"));
+    CChildView& view = frame.m_wndView;
+    EXPECT_EQ(view.Game().Playfield().m_nPopulation, 5U);
+    EXPECT_EQ(view.Game().Playfield().m_nGeneration, 0);
+    EXPECT_EQ(view.Fields().FilePath(), QStringLiteral(":/patterns/glider.rle"));
     EXPECT_EQ(frame.windowTitle(), QStringLiteral("glider.rle - Brimora"));
 }
 
@@ -99,17 +99,18 @@ TEST_F(PatternWindowTest, EverySample_OpensWithoutAComplaint)
     CMainFrame& frame = Load();
     for (const CSamplePattern& sample : SamplePatterns())
     {
-        frame.m_wndView.OpenPattern(sample.strPath);
+        frame.m_wndView.Fields().OpenPattern(sample.strPath);
         EXPECT_THAT(m_prompts.m_warnings, IsEmpty()) << sample.strPath.toStdString();
         EXPECT_THAT(m_prompts.m_errors, IsEmpty()) << sample.strPath.toStdString();
-        EXPECT_GT(frame.m_wndView.m_pPlayfield->m_nPopulation, 0U) << sample.strPath.toStdString();
+        EXPECT_GT(frame.m_wndView.Game().Playfield().m_nPopulation, 0U)
+            << sample.strPath.toStdString();
     }
 }
 
 TEST_F(PatternWindowTest, SaveAsAfterASample_ProposesItsNameAlone)
 {
     CMainFrame& frame = Load();
-    frame.m_wndView.OpenPattern(QStringLiteral(":/patterns/acorn.rle"));
+    frame.m_wndView.Fields().OpenPattern(QStringLiteral(":/patterns/acorn.rle"));
     m_prompts.QueueCancel();
     frame.ExecuteCommand(ID_FILE_SAVE_AS);
     ASSERT_EQ(m_prompts.m_dialogs.size(), 1U);
@@ -126,8 +127,8 @@ TEST_F(PatternWindowTest, DroppedFile_OpensAsThroughFileOpen)
     files.setUrls(
         {QUrl(QStringLiteral("https://example.invalid/x.rle")), QUrl::fromLocalFile(path)});
     EXPECT_TRUE(DragAndDrop(files));
-    EXPECT_EQ(frame.m_wndView.m_strFilePath, path);
-    EXPECT_EQ(frame.m_wndView.m_pPlayfield->m_nPopulation, 4U);
+    EXPECT_EQ(frame.m_wndView.Fields().FilePath(), path);
+    EXPECT_EQ(frame.m_wndView.Game().Playfield().m_nPopulation, 4U);
     EXPECT_EQ(frame.windowTitle(), QStringLiteral("block.cells - Brimora"));
 
     // A refused file is reported as File > Open reports it.
@@ -136,7 +137,7 @@ TEST_F(PatternWindowTest, DroppedFile_OpensAsThroughFileOpen)
     badFiles.setUrls({QUrl::fromLocalFile(bad)});
     EXPECT_TRUE(DragAndDrop(badFiles));
     EXPECT_EQ(m_prompts.m_warnings.size(), 1U);
-    EXPECT_EQ(frame.m_wndView.m_strFilePath, path);
+    EXPECT_EQ(frame.m_wndView.Fields().FilePath(), path);
 
     // Text and remote addresses are not taken.
     QMimeData text;
@@ -145,7 +146,7 @@ TEST_F(PatternWindowTest, DroppedFile_OpensAsThroughFileOpen)
     QMimeData remote;
     remote.setUrls({QUrl(QStringLiteral("https://example.invalid/x.rle"))});
     EXPECT_FALSE(DragAndDrop(remote));
-    EXPECT_EQ(frame.m_wndView.m_strFilePath, path);
+    EXPECT_EQ(frame.m_wndView.Fields().FilePath(), path);
 }
 
 TEST_F(PatternWindowTest, StartupFile_InATextFormat_OpensWithItsNameInTheTitle)
@@ -154,14 +155,14 @@ TEST_F(PatternWindowTest, StartupFile_InATextFormat_OpensWithItsNameInTheTitle)
     const QString path = Write(QStringLiteral("r.lif"), "#Life 1.06\n1 0\n2 0\n0 1\n1 1\n1 2\n");
     CBrimoraApp::OpenStartupFile(frame, path);
     EXPECT_THAT(m_prompts.m_warnings, IsEmpty());
-    EXPECT_EQ(frame.m_wndView.m_pPlayfield->m_nPopulation, 5U);
+    EXPECT_EQ(frame.m_wndView.Game().Playfield().m_nPopulation, 5U);
     EXPECT_EQ(frame.windowTitle(), QStringLiteral("r.lif - Brimora"));
 }
 
 TEST_F(PatternWindowTest, Title_FollowsThePathEvenWhenItIsSetDirectly)
 {
     CMainFrame& frame = Load();
-    frame.m_wndView.m_strFilePath = QStringLiteral("/x/diehard.rle");
+    frame.m_wndView.Fields().SetFilePath(QStringLiteral("/x/diehard.rle"));
     frame.OnIdleUpdateCmdUI();
     EXPECT_EQ(frame.windowTitle(), QStringLiteral("diehard.rle - Brimora"));
     frame.ExecuteCommand(ID_FILE_NEW);

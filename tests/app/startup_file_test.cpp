@@ -43,7 +43,7 @@ TEST_F(StartupFileTest, GoodFile_IsTheGame)
     const QString path = Write("blinker.gameoflife", "{\"version\":1,\"width\":7,\"height\":5,"
                                                      "\"data\":[\"\",\"\",\"..xxx\",\"\",\"\"]}");
     CBrimoraApp::OpenStartupFile(frame, path);
-    const CPlayfield& playfield = *frame.m_wndView.m_pPlayfield;
+    const CPlayfield& playfield = frame.m_wndView.Game().Playfield();
     EXPECT_EQ(playfield.m_nWidth, 7);
     EXPECT_EQ(playfield.m_nHeight, 5);
     EXPECT_EQ(playfield.m_nPopulation, 3u);
@@ -54,7 +54,7 @@ TEST_F(StartupFileTest, GoodFile_IsTheGame)
 TEST_F(StartupFileTest, MissingOrBrokenFile_IsReported_TheRandomGameGoesOn)
 {
     CMainFrame& frame = Load();
-    const CPlayfield* random = frame.m_wndView.m_pPlayfield.get();
+    const CPlayfield* random = &frame.m_wndView.Game().Playfield();
     const QString missing = m_fakes.m_home.filePath(QStringLiteral("missing.gameoflife"));
     CBrimoraApp::OpenStartupFile(frame, missing);
     ASSERT_EQ(m_fakes.m_prompts.m_errors.size(), 1u);
@@ -65,9 +65,9 @@ TEST_F(StartupFileTest, MissingOrBrokenFile_IsReported_TheRandomGameGoesOn)
     ASSERT_EQ(m_fakes.m_prompts.m_warnings.size(), 1u);
     EXPECT_THAT(m_fakes.m_prompts.m_warnings[0].toStdString(), HasSubstr("Format error at line"));
 
-    EXPECT_EQ(frame.m_wndView.m_pPlayfield.get(), random);
-    EXPECT_EQ(frame.m_wndView.m_pPlayfield->m_nWidth, 60);
-    EXPECT_TRUE(frame.m_wndView.m_bRunning);
+    EXPECT_EQ(&frame.m_wndView.Game().Playfield(), random);
+    EXPECT_EQ(frame.m_wndView.Game().Playfield().m_nWidth, 60);
+    EXPECT_TRUE(frame.m_wndView.Game().IsRunning());
 }
 
 } // namespace

@@ -38,10 +38,10 @@ std::unique_ptr<CPlayfield> PlayfieldWithHistory(int width, int height,
 TEST(ChartView, DrawChart_UsesTheViewsOptionsBrushesAndPlayfield)
 {
     CChildView view;
-    view.m_pPlayfield = PlayfieldWithHistory(500, 500, {0, 200, 100});
-    view.Options().m_nXZoom = 3;
-    view.Options().m_bDrawGrid = true;
-    view.Options().m_bDrawAxisValues = true;
+    view.Game().InstallPlayfield(PlayfieldWithHistory(500, 500, {0, 200, 100}));
+    view.Game().Options().m_nXZoom = 3;
+    view.Game().Options().m_bDrawGrid = true;
+    view.Game().Options().m_bDrawAxisValues = true;
     CRecordingRenderTarget target;
     view.DrawChart(target, kChart800x600);
 
@@ -79,8 +79,8 @@ TEST(ChartView, DrawChart_UsesTheViewsOptionsBrushesAndPlayfield)
 TEST(ChartView, HighResolution_SwitchesTheViewsFontSizeAndFormats)
 {
     CChildView view;
-    view.m_pPlayfield = PlayfieldWithHistory(60, 40, {5});
-    view.Options().m_bDrawAxisValues = true;
+    view.Game().InstallPlayfield(PlayfieldWithHistory(60, 40, {5}));
+    view.Game().Options().m_bDrawAxisValues = true;
     ASSERT_EQ(view.m_nFontSize, 10);
     CRecordingRenderTarget target;
     target.SetDpi(120, 120);

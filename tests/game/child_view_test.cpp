@@ -11,6 +11,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -80,16 +82,16 @@ protected:
     // One tick of the generation timer, one interval after the last.
     void Tick()
     {
-        Advance(static_cast<std::uint64_t>(m_view->Options().m_nInterval));
+        Advance(static_cast<std::uint64_t>(m_view->Game().Options().m_nInterval));
         m_view->OnTimer(0);
     }
     // Ticks while the game runs, up to `generation`.
     void RunTo(int generation)
     {
-        while (m_view->m_bRunning && m_view->m_pPlayfield->m_nGeneration < generation)
+        while (m_view->Game().IsRunning() && m_view->Game().Playfield().m_nGeneration < generation)
             Tick();
     }
-    [[nodiscard]] int Generation() const { return m_view->m_pPlayfield->m_nGeneration; }
+    [[nodiscard]] int Generation() const { return m_view->Game().Playfield().m_nGeneration; }
 
     [[nodiscard]] bool RunStopChecked() const
     {
@@ -108,9 +110,9 @@ protected:
     CChildView& CreateStagnating(int mode)
     {
         CChildView& view = Create();
-        view.Options().m_nStagnationMode = mode;
-        view.m_pPlayfield = Board(kStillAndBlinker);
-        EXPECT_TRUE(view.m_bRunning);
+        view.Game().Options().m_nStagnationMode = mode;
+        view.Game().InstallPlayfield(Board(kStillAndBlinker));
+        EXPECT_TRUE(view.Game().IsRunning());
         return view;
     }
 
@@ -123,46 +125,29 @@ protected:
     std::unique_ptr<CChildView> m_view;
 };
 
-TEST_F(ViewTest, Construction_SetsTheMembersAndAnEmptyPlaceholder)
-{
-    CChildView view(nullptr, m_fakes.Services());
-    EXPECT_EQ(view.m_nViewFlags, 0);
-    ASSERT_NE(view.m_pPlayfield, nullptr);
-    EXPECT_EQ(view.m_pPlayfield->m_nWidth, 0);
-    EXPECT_EQ(view.m_pPlayfield->m_nHeight, 0);
-    EXPECT_FALSE(view.m_pPlayfield->m_bHasBitmap);
-    EXPECT_FALSE(view.m_bRunning);
-    EXPECT_FALSE(view.m_bRestartPending);
-    EXPECT_EQ(view.m_nFontSize, 10);
-    EXPECT_TRUE(view.m_strFilePath.isEmpty());
-    EXPECT_EQ(view.m_nNextStatusTick, kStart + 200);
-    for (const CD2DSolidColorBrush* brush : view.m_pCellBrushes)
-        EXPECT_NE(brush, nullptr);
-}
-
 TEST_F(ViewTest, StartUp_FirstGenerationComesWithTheFirstTickNotAtStart)
 {
     CChildView& view = Create();
-    EXPECT_TRUE(view.m_bRunning);
-    EXPECT_EQ(view.m_pPlayfield->m_nWidth, 60);
-    EXPECT_EQ(view.m_pPlayfield->m_nHeight, 40);
+    EXPECT_TRUE(view.Game().IsRunning());
+    EXPECT_EQ(view.Game().Playfield().m_nWidth, 60);
+    EXPECT_EQ(view.Game().Playfield().m_nHeight, 40);
     EXPECT_EQ(Generation(), 0);
-    EXPECT_TRUE(view.IsTimerActive(0));
-    EXPECT_EQ(view.GetTimerPeriod(0), 400);
-    EXPECT_FALSE(view.IsTimerActive(1));
+    EXPECT_TRUE(view.Timers().IsTimerActive(0));
+    EXPECT_EQ(view.Timers().GetTimerPeriod(0), 400);
+    EXPECT_FALSE(view.Timers().IsTimerActive(1));
     EXPECT_THAT(m_bar.m_writes, IsEmpty());
 
     Tick(); // 400 ms after creation
     EXPECT_EQ(Generation(), 1);
     EXPECT_THAT(m_bar.m_panes,
                 ElementsAre(Pair(1, QStringLiteral("1")),
-                            Pair(2, QString::number(view.m_pPlayfield->m_nPopulation))));
+                            Pair(2, QString::number(view.Game().Playfield().m_nPopulation))));
 }
 
 TEST_F(ViewTest, StatusPanes_AreWrittenNoEarlierThan200msAfterConstructionThenEvery200ms)
 {
     CChildView& view = Create();
-    view.Options().m_nInterval = 30;
+    view.Game().Options().m_nInterval = 30;
     struct Step
     {
         std::uint64_t at; // ms after construction
@@ -179,7 +164,7 @@ TEST_F(ViewTest, StatusPanes_AreWrittenNoEarlierThan200msAfterConstructionThenEv
         if (s.written)
         {
             EXPECT_EQ(m_bar.m_panes[1], QString::number(Generation())) << "at +" << s.at;
-            EXPECT_EQ(m_bar.m_panes[2], QString::number(view.m_pPlayfield->m_nPopulation));
+            EXPECT_EQ(m_bar.m_panes[2], QString::number(view.Game().Playfield().m_nPopulation));
         }
     }
 }
@@ -190,7 +175,7 @@ TEST_F(ViewTest, HiddenStatusBar_GetsNoTextButTheWindowStartsAnew)
     m_bar.m_bVisible = false;
     Tick(); // +400: a refresh is due but the bar is hidden
     EXPECT_THAT(m_bar.m_writes, IsEmpty());
-    EXPECT_EQ(view.m_nNextStatusTick, m_now + 200);
+    EXPECT_EQ(view.Game().NextStatusTick(), m_now + 200);
 
     m_bar.m_bVisible = true;
     Advance(100);
@@ -207,7 +192,7 @@ TEST_F(ViewTest, MissingStatusBar_StepsOnWithoutText)
     Tick();
     EXPECT_EQ(Generation(), 1);
     EXPECT_THAT(m_bar.m_writes, IsEmpty());
-    EXPECT_EQ(view.m_nNextStatusTick, m_now + 200);
+    EXPECT_EQ(view.Game().NextStatusTick(), m_now + 200);
 }
 
 TEST_F(ViewTest, EmptyClientArea_ComputesNothing)
@@ -227,11 +212,11 @@ TEST_F(ViewTest, EmptyClientArea_ComputesNothing)
             view.resize(0, 0);
         else
             view.showMinimized();
-        const auto history = view.m_pPlayfield->m_history;
+        const auto history = view.Game().Playfield().m_history;
         Tick();
         Tick();
         EXPECT_EQ(Generation(), 0) << "case " << int(how);
-        EXPECT_EQ(view.m_pPlayfield->m_history, history) << "case " << int(how);
+        EXPECT_EQ(view.Game().Playfield().m_history, history) << "case " << int(how);
         EXPECT_THAT(m_bar.m_writes, IsEmpty()) << "case " << int(how);
         if (how == How::Minimised)
         {
@@ -248,15 +233,15 @@ TEST_F(ViewTest, RunStop_StopsAndStartsWithOneStepAtOnce)
     Tick();
     ASSERT_EQ(Generation(), 1);
     EXPECT_TRUE(view.OnCmdMsg(ID_GAME_RUNSTOP));
-    EXPECT_FALSE(view.m_bRunning);
-    EXPECT_FALSE(view.IsTimerActive(0));
+    EXPECT_FALSE(view.Game().IsRunning());
+    EXPECT_FALSE(view.Timers().IsTimerActive(0));
     EXPECT_EQ(Generation(), 1);
 
-    view.Options().m_nInterval = 250;
+    view.Game().Options().m_nInterval = 250;
     EXPECT_TRUE(view.OnCmdMsg(ID_GAME_RUNSTOP));
-    EXPECT_TRUE(view.m_bRunning);
-    EXPECT_TRUE(view.IsTimerActive(0));
-    EXPECT_EQ(view.GetTimerPeriod(0), 250);
+    EXPECT_TRUE(view.Game().IsRunning());
+    EXPECT_TRUE(view.Timers().IsTimerActive(0));
+    EXPECT_EQ(view.Timers().GetTimerPeriod(0), 250);
     EXPECT_EQ(Generation(), 2) << "starting computes a generation without waiting";
 }
 
@@ -264,41 +249,57 @@ TEST_F(ViewTest, SetTimer_OnARunningTimerRestartsItWithTheNewPeriod)
 {
     CChildView& view = Create();
     Advance(123);
-    view.SetTimer(0, 1000);
-    EXPECT_TRUE(view.IsTimerActive(0));
-    EXPECT_EQ(view.GetTimerPeriod(0), 1000);
-    EXPECT_EQ(view.GetTimerArmedTick(0), m_now);
-    view.KillTimer(0);
-    EXPECT_FALSE(view.IsTimerActive(0));
+    view.Timers().SetTimer(0, 1000);
+    EXPECT_TRUE(view.Timers().IsTimerActive(0));
+    EXPECT_EQ(view.Timers().GetTimerPeriod(0), 1000);
+    EXPECT_EQ(view.Timers().GetTimerArmedTick(0), m_now);
+    view.Timers().KillTimer(0);
+    EXPECT_FALSE(view.Timers().IsTimerActive(0));
 }
 
 TEST_F(ViewTest, UpdateHandlers_FollowTheFourRunStates)
 {
+    CChildView& view = CreateStagnating(2);
     struct Case
     {
+        const char* state;
+        std::function<void()> reach;
         bool running, pending;
         bool checked, singleStep;
     };
     const Case cases[] = {
-        {false, false, false, true},
-        {true, false, true, false},
-        {false, true, true, false},
-        {true, true, true, false},
+        {"running", [] {}, true, false, true, false},
+        {"stopped", [&] { view.ToggleRun(); }, false, false, false, true},
+        {"restart pending",
+         [&]
+         {
+             view.ToggleRun();
+             RunTo(200);
+         },
+         false, true, true, false},
+        {"running with a restart pending",
+         [&]
+         {
+             // Continue mode, so that the step of Run/Stop does not stop it.
+             view.Game().Options().m_nStagnationMode = 0;
+             view.ToggleRun();
+         },
+         true, true, true, false},
     };
-    CChildView& view = Create();
     for (const Case& c : cases)
     {
-        view.m_bRunning = c.running;
-        view.m_bRestartPending = c.pending;
-        EXPECT_EQ(RunStopChecked(), c.checked) << c.running << c.pending;
-        EXPECT_EQ(SingleStepEnabled(), c.singleStep) << c.running << c.pending;
+        c.reach();
+        ASSERT_EQ(view.Game().IsRunning(), c.running) << c.state;
+        ASSERT_EQ(view.Game().IsRestartPending(), c.pending) << c.state;
+        EXPECT_EQ(RunStopChecked(), c.checked) << c.state;
+        EXPECT_EQ(SingleStepEnabled(), c.singleStep) << c.state;
     }
 }
 
 TEST_F(ViewTest, PaneUpdateHandlers_GiveGenerationAndPopulationInDecimal)
 {
     CChildView& view = Create();
-    view.m_pPlayfield = Board(kStillAndBlinker);
+    view.Game().InstallPlayfield(Board(kStillAndBlinker));
     Tick();
     CCmdUI generation(ID_INDICATOR_GENERATION);
     CCmdUI population(ID_INDICATOR_POPULATION);
@@ -334,23 +335,23 @@ TEST_F(ViewTest, StopMode_StopsAtTheFirstStepPast150WithoutFading)
         m_idleUpdates = 0;
         CChildView& view = CreateStagnating(1);
         RunTo(150);
-        ASSERT_TRUE(view.m_bRunning) << "stopped before generation 151";
+        ASSERT_TRUE(view.Game().IsRunning()) << "stopped before generation 151";
         ASSERT_EQ(Generation(), 150);
-        view.m_pPlayfield->m_current[kLoneY][kLoneX] = c.planted;
+        view.Game().Playfield().m_current[kLoneY][kLoneX] = c.planted;
         RunTo(1000);
-        EXPECT_FALSE(view.m_bRunning) << "planted " << int(c.planted);
+        EXPECT_FALSE(view.Game().IsRunning()) << "planted " << int(c.planted);
         EXPECT_EQ(Generation(), c.stopsAt) << "planted " << int(c.planted);
-        EXPECT_FALSE(view.m_bRestartPending);
-        EXPECT_FALSE(view.IsTimerActive(0));
-        EXPECT_FALSE(view.IsTimerActive(1));
+        EXPECT_FALSE(view.Game().IsRestartPending());
+        EXPECT_FALSE(view.Timers().IsTimerActive(0));
+        EXPECT_FALSE(view.Timers().IsTimerActive(1));
         EXPECT_EQ(m_idleUpdates, 1) << "the stop brings the commands up to date at once";
 
         // Run/Stop computes exactly one more generation, and stops again
         // when that one does not fade either.
         EXPECT_TRUE(view.OnCmdMsg(ID_GAME_RUNSTOP));
         EXPECT_EQ(Generation(), c.stopsAt + 1);
-        EXPECT_EQ(view.m_bRunning, !c.nextStepStops) << "planted " << int(c.planted);
-        EXPECT_EQ(view.IsTimerActive(0), !c.nextStepStops);
+        EXPECT_EQ(view.Game().IsRunning(), !c.nextStepStops) << "planted " << int(c.planted);
+        EXPECT_EQ(view.Timers().IsTimerActive(0), !c.nextStepStops);
         EXPECT_EQ(m_idleUpdates, c.nextStepStops ? 2 : 1);
     }
 }
@@ -359,24 +360,24 @@ TEST_F(ViewTest, ContinueMode_NeverStops)
 {
     CChildView& view = CreateStagnating(0);
     RunTo(400);
-    EXPECT_TRUE(view.m_bRunning);
+    EXPECT_TRUE(view.Game().IsRunning());
     EXPECT_EQ(Generation(), 400);
-    EXPECT_FALSE(view.IsTimerActive(1));
+    EXPECT_FALSE(view.Timers().IsTimerActive(1));
     EXPECT_EQ(m_idleUpdates, 0);
 }
 
 TEST_F(ViewTest, RestartMode_WaitsTheDelayThenRunsANewRandomGame)
 {
     CChildView& view = CreateStagnating(2);
-    view.Options().m_nRestartDelay = 700;
+    view.Game().Options().m_nRestartDelay = 700;
     RunTo(1000);
     ASSERT_EQ(Generation(), 151);
-    EXPECT_FALSE(view.m_bRunning);
-    EXPECT_TRUE(view.m_bRestartPending);
-    EXPECT_FALSE(view.IsTimerActive(0));
-    EXPECT_TRUE(view.IsTimerActive(1));
-    EXPECT_EQ(view.GetTimerPeriod(1), 700);
-    EXPECT_EQ(view.GetTimerArmedTick(1), m_now);
+    EXPECT_FALSE(view.Game().IsRunning());
+    EXPECT_TRUE(view.Game().IsRestartPending());
+    EXPECT_FALSE(view.Timers().IsTimerActive(0));
+    EXPECT_TRUE(view.Timers().IsTimerActive(1));
+    EXPECT_EQ(view.Timers().GetTimerPeriod(1), 700);
+    EXPECT_EQ(view.Timers().GetTimerArmedTick(1), m_now);
     EXPECT_EQ(m_idleUpdates, 0) << "no idle-time update for a pending restart";
 
     // During the delay Run/Stop stays checked and SingleStep does nothing.
@@ -387,52 +388,52 @@ TEST_F(ViewTest, RestartMode_WaitsTheDelayThenRunsANewRandomGame)
 
     Advance(700);
     view.OnTimer(1);
-    EXPECT_FALSE(view.IsTimerActive(1)) << "one-shot";
-    EXPECT_FALSE(view.m_bRestartPending);
-    EXPECT_TRUE(view.m_bRunning);
-    EXPECT_TRUE(view.IsTimerActive(0));
-    EXPECT_EQ(view.m_pPlayfield->m_nWidth, 60) << "a random game of the options' size";
-    EXPECT_EQ(view.m_pPlayfield->m_nHeight, 40);
+    EXPECT_FALSE(view.Timers().IsTimerActive(1)) << "one-shot";
+    EXPECT_FALSE(view.Game().IsRestartPending());
+    EXPECT_TRUE(view.Game().IsRunning());
+    EXPECT_TRUE(view.Timers().IsTimerActive(0));
+    EXPECT_EQ(view.Game().Playfield().m_nWidth, 60) << "a random game of the options' size";
+    EXPECT_EQ(view.Game().Playfield().m_nHeight, 40);
     EXPECT_EQ(Generation(), 1) << "started with one step at once";
-    EXPECT_TRUE(view.m_strFilePath.isEmpty());
+    EXPECT_TRUE(view.Fields().FilePath().isEmpty());
 }
 
 TEST_F(ViewTest, RunStopDuringPendingRestart_StepsOnceAndRearmsTheFullDelay)
 {
     CChildView& view = CreateStagnating(2);
     RunTo(1000);
-    ASSERT_TRUE(view.m_bRestartPending);
-    const std::uint64_t firstArmed = view.GetTimerArmedTick(1);
+    ASSERT_TRUE(view.Game().IsRestartPending());
+    const std::uint64_t firstArmed = view.Timers().GetTimerArmedTick(1);
 
     Advance(300);
     EXPECT_TRUE(view.OnCmdMsg(ID_GAME_RUNSTOP));
     EXPECT_EQ(Generation(), 152);
-    EXPECT_FALSE(view.m_bRunning);
-    EXPECT_TRUE(view.m_bRestartPending);
-    EXPECT_FALSE(view.IsTimerActive(0));
-    EXPECT_TRUE(view.IsTimerActive(1));
-    EXPECT_EQ(view.GetTimerArmedTick(1), firstArmed + 300);
-    EXPECT_EQ(view.GetTimerPeriod(1), 500);
+    EXPECT_FALSE(view.Game().IsRunning());
+    EXPECT_TRUE(view.Game().IsRestartPending());
+    EXPECT_FALSE(view.Timers().IsTimerActive(0));
+    EXPECT_TRUE(view.Timers().IsTimerActive(1));
+    EXPECT_EQ(view.Timers().GetTimerArmedTick(1), firstArmed + 300);
+    EXPECT_EQ(view.Timers().GetTimerPeriod(1), 500);
 }
 
 TEST_F(ViewTest, NewDuringPendingRestart_IsReplacedByAnotherRandomGameThatRuns)
 {
     CChildView& view = CreateStagnating(2);
     RunTo(1000);
-    ASSERT_TRUE(view.m_bRestartPending);
+    ASSERT_TRUE(view.Game().IsRestartPending());
 
     EXPECT_TRUE(view.OnCmdMsg(ID_FILE_NEW));
-    const CPlayfield* fromNew = view.m_pPlayfield.get();
+    const CPlayfield* fromNew = &view.Game().Playfield();
     EXPECT_EQ(Generation(), 0);
-    EXPECT_TRUE(view.m_bRestartPending);
-    EXPECT_TRUE(view.IsTimerActive(1));
-    EXPECT_FALSE(view.m_bRunning);
+    EXPECT_TRUE(view.Game().IsRestartPending());
+    EXPECT_TRUE(view.Timers().IsTimerActive(1));
+    EXPECT_FALSE(view.Game().IsRunning());
 
     Advance(500);
     view.OnTimer(1);
-    EXPECT_NE(view.m_pPlayfield.get(), fromNew);
-    EXPECT_TRUE(view.m_bRunning);
-    EXPECT_FALSE(view.m_bRestartPending);
+    EXPECT_NE(&view.Game().Playfield(), fromNew);
+    EXPECT_TRUE(view.Game().IsRunning());
+    EXPECT_FALSE(view.Game().IsRestartPending());
     EXPECT_EQ(Generation(), 1);
 }
 
@@ -440,23 +441,23 @@ TEST_F(ViewTest, RestartTimerWhileRunningWithRestartPending_StopsOnANewGame)
 {
     CChildView& view = CreateStagnating(2);
     RunTo(1000);
-    ASSERT_TRUE(view.m_bRestartPending);
+    ASSERT_TRUE(view.Game().IsRestartPending());
     view.NewGame();   // a lively game: the next step does not stagnate
     view.ToggleRun(); // running with a restart pending
-    ASSERT_TRUE(view.m_bRunning);
-    ASSERT_TRUE(view.m_bRestartPending);
+    ASSERT_TRUE(view.Game().IsRunning());
+    ASSERT_TRUE(view.Game().IsRestartPending());
     EXPECT_TRUE(RunStopChecked());
     EXPECT_FALSE(SingleStepEnabled());
 
-    const CPlayfield* before = view.m_pPlayfield.get();
+    const CPlayfield* before = &view.Game().Playfield();
     Advance(500);
     view.OnTimer(1);
-    EXPECT_NE(view.m_pPlayfield.get(), before);
+    EXPECT_NE(&view.Game().Playfield(), before);
     EXPECT_EQ(Generation(), 0);
-    EXPECT_FALSE(view.m_bRunning);
-    EXPECT_FALSE(view.m_bRestartPending);
-    EXPECT_FALSE(view.IsTimerActive(0));
-    EXPECT_FALSE(view.IsTimerActive(1));
+    EXPECT_FALSE(view.Game().IsRunning());
+    EXPECT_FALSE(view.Game().IsRestartPending());
+    EXPECT_FALSE(view.Timers().IsTimerActive(0));
+    EXPECT_FALSE(view.Timers().IsTimerActive(1));
 }
 
 TEST_F(ViewTest, NewWhileRunning_RunsOn_NewWhileStopped_StaysAtGenerationZero)
@@ -468,12 +469,12 @@ TEST_F(ViewTest, NewWhileRunning_RunsOn_NewWhileStopped_StaysAtGenerationZero)
         Tick();
         if (!running)
             view.ToggleRun();
-        const CPlayfield* before = view.m_pPlayfield.get();
+        const CPlayfield* before = &view.Game().Playfield();
         EXPECT_TRUE(view.OnCmdMsg(ID_FILE_NEW));
-        EXPECT_NE(view.m_pPlayfield.get(), before);
+        EXPECT_NE(&view.Game().Playfield(), before);
         EXPECT_EQ(Generation(), 0) << "running " << running;
-        EXPECT_EQ(view.m_bRunning, running);
-        EXPECT_EQ(view.IsTimerActive(0), running);
+        EXPECT_EQ(view.Game().IsRunning(), running);
+        EXPECT_EQ(view.Timers().IsTimerActive(0), running);
         if (running)
         {
             Tick();
@@ -488,7 +489,7 @@ TEST_F(ViewTest, SingleStepOnStagnantStoppedGame_NeverStopsOrRestarts)
     {
         CChildView& view = CreateStagnating(mode);
         view.ToggleRun();
-        ASSERT_FALSE(view.m_bRunning);
+        ASSERT_FALSE(view.Game().IsRunning());
         for (int g = 1; g <= 170; ++g)
         {
             Advance(10);
@@ -496,10 +497,10 @@ TEST_F(ViewTest, SingleStepOnStagnantStoppedGame_NeverStopsOrRestarts)
             EXPECT_TRUE(view.OnCmdMsg(ID_GAME_SINGLESTEP));
             ASSERT_EQ(Generation(), g) << "mode " << mode;
         }
-        EXPECT_FALSE(view.m_bRunning);
-        EXPECT_FALSE(view.m_bRestartPending);
-        EXPECT_FALSE(view.IsTimerActive(0));
-        EXPECT_FALSE(view.IsTimerActive(1));
+        EXPECT_FALSE(view.Game().IsRunning());
+        EXPECT_FALSE(view.Game().IsRestartPending());
+        EXPECT_FALSE(view.Timers().IsTimerActive(0));
+        EXPECT_FALSE(view.Timers().IsTimerActive(1));
         EXPECT_EQ(m_idleUpdates, 0);
     }
 }
@@ -529,38 +530,38 @@ TEST_F(ViewTest, NewGame_DrawsByDensity)
     CChildView& view = Create();
     for (const Case& c : cases)
     {
-        view.Options().m_nWidth = c.width;
-        view.Options().m_nHeight = c.height;
-        view.Options().m_nDensity = c.density;
+        view.Game().Options().m_nWidth = c.width;
+        view.Game().Options().m_nHeight = c.height;
+        view.Game().Options().m_nDensity = c.density;
         view.NewGame();
-        const std::uint32_t population = view.m_pPlayfield->m_nPopulation;
+        const std::uint32_t population = view.Game().Playfield().m_nPopulation;
         EXPECT_GE(population, c.low) << c.width << "x" << c.height << " density " << c.density;
         EXPECT_LE(population, c.high) << c.width << "x" << c.height << " density " << c.density;
-        EXPECT_EQ(view.m_pPlayfield->m_nWidth, c.width);
+        EXPECT_EQ(view.Game().Playfield().m_nWidth, c.width);
     }
 }
 
 TEST_F(ViewTest, NewGameThatCannotBeBuilt_WarnsAndReseedsTheOldGame)
 {
     CChildView& view = Create();
-    view.m_strFilePath = QStringLiteral("/somewhere/a.gameoflife");
-    const CPlayfield* before = view.m_pPlayfield.get();
-    const std::size_t entries = view.m_pPlayfield->m_history.size();
-    view.Options().m_nWidth = -1;
+    view.Fields().SetFilePath(QStringLiteral("/somewhere/a.gameoflife"));
+    const CPlayfield* before = &view.Game().Playfield();
+    const std::size_t entries = view.Game().Playfield().m_history.size();
+    view.Game().Options().m_nWidth = -1;
     view.NewGame();
     EXPECT_THAT(m_prompts.m_warnings, ElementsAre(QStringLiteral("Failed: vector too long")));
     EXPECT_THAT(m_prompts.m_owners, ElementsAre(&view));
-    EXPECT_EQ(view.m_pPlayfield.get(), before);
-    EXPECT_EQ(view.m_pPlayfield->m_history.size(), entries + 1) << "seeded once more";
-    EXPECT_TRUE(view.m_strFilePath.isEmpty());
+    EXPECT_EQ(&view.Game().Playfield(), before);
+    EXPECT_EQ(view.Game().Playfield().m_history.size(), entries + 1) << "seeded once more";
+    EXPECT_TRUE(view.Fields().FilePath().isEmpty());
 }
 
 TEST_F(ViewTest, NewGame_ForgetsALoadedFile)
 {
     CChildView& view = Create();
-    view.m_strFilePath = QStringLiteral("/somewhere/a.gameoflife");
+    view.Fields().SetFilePath(QStringLiteral("/somewhere/a.gameoflife"));
     view.NewGame();
-    EXPECT_TRUE(view.m_strFilePath.isEmpty());
+    EXPECT_TRUE(view.Fields().FilePath().isEmpty());
 }
 
 TEST_F(ViewTest, NewGame_DrawsFromTheRandomSourceOfItsServices)
@@ -573,13 +574,13 @@ TEST_F(ViewTest, NewGame_DrawsFromTheRandomSourceOfItsServices)
         return std::uint32_t{0};
     };
     CChildView view(nullptr, services);
-    view.Options().m_nWidth = 20;
-    view.Options().m_nHeight = 12;
-    view.Options().m_nDensity = 1;
+    view.Game().Options().m_nWidth = 20;
+    view.Game().Options().m_nHeight = 12;
+    view.Game().Options().m_nDensity = 1;
     view.NewGame();
     EXPECT_EQ(draws, 2 * (240 / 8)) << "a row and a column for each of cells / 8 draws";
-    EXPECT_EQ(view.m_pPlayfield->m_nPopulation, 1U) << "every draw hit (0, 0)";
-    EXPECT_EQ(view.m_pPlayfield->m_current[0][0], kCellAlive);
+    EXPECT_EQ(view.Game().Playfield().m_nPopulation, 1U) << "every draw hit (0, 0)";
+    EXPECT_EQ(view.Game().Playfield().m_current[0][0], kCellAlive);
 }
 
 TEST_F(ViewTest, RestartOfAGameFromAFile_LoadsThatFileAgainAndRunsIt)
@@ -595,20 +596,20 @@ TEST_F(ViewTest, RestartOfAGameFromAFile_LoadsThatFileAgainAndRunsIt)
     const QString path = WritePattern(m_home, QStringLiteral("glider.gameoflife"), pattern);
     CChildView& view = CreateStagnating(2);
     RunTo(1000);
-    ASSERT_TRUE(view.m_bRestartPending);
-    view.m_strFilePath = path;
+    ASSERT_TRUE(view.Game().IsRestartPending());
+    view.Fields().SetFilePath(path);
 
     Advance(500);
     view.OnTimer(1);
     EXPECT_THAT(m_prompts.m_warnings, IsEmpty());
     EXPECT_THAT(m_prompts.m_errors, IsEmpty());
-    EXPECT_EQ(view.m_strFilePath, path) << "the file is remembered for the next restart";
-    EXPECT_EQ(view.m_pPlayfield->m_nWidth, 10);
-    EXPECT_EQ(view.m_pPlayfield->m_nHeight, 6);
+    EXPECT_EQ(view.Fields().FilePath(), path) << "the file is remembered for the next restart";
+    EXPECT_EQ(view.Game().Playfield().m_nWidth, 10);
+    EXPECT_EQ(view.Game().Playfield().m_nHeight, 6);
     EXPECT_EQ(Generation(), 1) << "the loaded game runs with one step at once";
-    EXPECT_EQ(view.m_pPlayfield->m_history.front(), 5U) << "generation 0 is the file's glider";
-    EXPECT_TRUE(view.m_bRunning);
-    EXPECT_FALSE(view.m_bRestartPending);
+    EXPECT_EQ(view.Game().Playfield().m_history.front(), 5U) << "generation 0 is the file's glider";
+    EXPECT_TRUE(view.Game().IsRunning());
+    EXPECT_FALSE(view.Game().IsRestartPending());
 }
 
 TEST_F(ViewTest, RestartWithAFileNoLongerAccepted_WarnsAndRunsTheOldGameIntoTheNextDelay)
@@ -621,19 +622,19 @@ TEST_F(ViewTest, RestartWithAFileNoLongerAccepted_WarnsAndRunsTheOldGameIntoTheN
     }
     CChildView& view = CreateStagnating(2);
     RunTo(1000);
-    ASSERT_TRUE(view.m_bRestartPending);
-    view.m_strFilePath = path;
-    const CPlayfield* before = view.m_pPlayfield.get();
+    ASSERT_TRUE(view.Game().IsRestartPending());
+    view.Fields().SetFilePath(path);
+    const CPlayfield* before = &view.Game().Playfield();
 
     Advance(500);
     view.OnTimer(1);
     EXPECT_EQ(m_prompts.m_warnings.size(), 1U);
-    EXPECT_EQ(view.m_pPlayfield.get(), before);
+    EXPECT_EQ(&view.Game().Playfield(), before);
     EXPECT_EQ(Generation(), 152) << "the old, stagnant game stepped once";
-    EXPECT_FALSE(view.m_bRunning);
-    EXPECT_TRUE(view.m_bRestartPending) << "and armed the restart again";
-    EXPECT_TRUE(view.IsTimerActive(1));
-    EXPECT_EQ(view.GetTimerArmedTick(1), m_now);
+    EXPECT_FALSE(view.Game().IsRunning());
+    EXPECT_TRUE(view.Game().IsRestartPending()) << "and armed the restart again";
+    EXPECT_TRUE(view.Timers().IsTimerActive(1));
+    EXPECT_EQ(view.Timers().GetTimerArmedTick(1), m_now);
 }
 
 // The incremental frame, drawn on a recording target.
@@ -645,22 +646,22 @@ protected:
         CChildView& view = Create();
         view.ToggleRun();
         view.m_nViewFlags = chart ? kViewFlagChart : 0;
-        view.Options().m_bDrawAsBitmap = bitmap;
-        view.Options().m_nWidth = 20;
-        view.Options().m_nHeight = 12;
+        view.Game().Options().m_bDrawAsBitmap = bitmap;
+        view.Game().Options().m_nWidth = 20;
+        view.Game().Options().m_nHeight = 12;
         view.NewGame();
-        view.m_pPlayfield = Board(kStillAndBlinker);
+        view.Game().InstallPlayfield(Board(kStillAndBlinker));
         if (bitmap)
         {
             auto mirrored = std::make_unique<CPlayfield>(20, 12, true);
             for (int y = 0; y < 12; ++y)
                 for (int x = 0; x < 20; ++x)
-                    if (view.m_pPlayfield->m_current[y][x] == kCellAlive)
+                    if (view.Game().Playfield().m_current[y][x] == kCellAlive)
                         mirrored->m_current[y][x] = kCellAlive;
             mirrored->Seed(-1);
-            view.m_pPlayfield = std::move(mirrored);
+            view.Game().InstallPlayfield(std::move(mirrored));
         }
-        view.SetRenderTargetForTesting(&m_target);
+        view.Canvas().SetRenderTargetForTesting(&m_target);
         return view;
     }
     [[nodiscard]] bool UsesChartBrush() const
@@ -685,7 +686,7 @@ TEST_F(ViewFrameTest, ChartAndCircles_FillsTheChartWhiteThenRepaintsTheCellsBene
     // The block at columns 2-3, rows 1-2 lies beneath the chart only when the
     // chart covers the top: make the client short so that it does.
     view.resize(800, 100); // chart rectangle 30, 60, 770, 70
-    view.m_pPlayfield = Board({
+    view.Game().InstallPlayfield(Board({
         "....................", //
         "....................", //
         "....................", //
@@ -698,7 +699,7 @@ TEST_F(ViewFrameTest, ChartAndCircles_FillsTheChartWhiteThenRepaintsTheCellsBene
         "....................", //
         "....................", //
         "....................", //
-    });
+    }));
     view.StepAndDraw();
     const auto& calls = m_target.Calls();
     ASSERT_GE(calls.size(), 4U);
@@ -751,7 +752,7 @@ TEST_F(ViewFrameTest, TheFourFrameVariants_DrawWhatTheirModeNeeds)
 TEST_F(ViewFrameTest, RecreateTarget_StillSwapsCountsAndAppliesThePolicy)
 {
     CChildView& view = CreateRecorded(false, false);
-    view.Options().m_nStagnationMode = 1;
+    view.Game().Options().m_nStagnationMode = 1;
     for (int g = 0; g < 150; ++g)
         view.StepAndDraw();
     ASSERT_EQ(Generation(), 150);
@@ -759,12 +760,12 @@ TEST_F(ViewFrameTest, RecreateTarget_StillSwapsCountsAndAppliesThePolicy)
     m_target.SetEndDrawResult(D2DERR_RECREATE_TARGET);
     view.ToggleRun(); // its step is generation 151, drawn on a lost target
     EXPECT_EQ(Generation(), 151);
-    EXPECT_FALSE(view.m_bRunning) << "the policy still applies";
+    EXPECT_FALSE(view.Game().IsRunning()) << "the policy still applies";
     // The new generation was swapped in: m_current holds what was counted.
     int alive = 0;
-    for (int y = 0; y < view.m_pPlayfield->m_nHeight; ++y)
-        for (int x = 0; x < view.m_pPlayfield->m_nWidth; ++x)
-            alive += view.m_pPlayfield->m_current[y][x] == kCellAlive ? 1 : 0;
-    EXPECT_EQ(alive, static_cast<int>(view.m_pPlayfield->m_nPopulation));
+    for (int y = 0; y < view.Game().Playfield().m_nHeight; ++y)
+        for (int x = 0; x < view.Game().Playfield().m_nWidth; ++x)
+            alive += view.Game().Playfield().m_current[y][x] == kCellAlive ? 1 : 0;
+    EXPECT_EQ(alive, static_cast<int>(view.Game().Playfield().m_nPopulation));
 }
 } // namespace

@@ -57,7 +57,7 @@ protected:
         return accepted;
     }
 
-    const CPlayfield* Playfield() const { return m_view.m_pPlayfield.get(); }
+    const CPlayfield* Playfield() { return &m_view.Game().Playfield(); }
 
     // The number of repaints of the whole view that are due now.
     int PendingFullRepaints()
@@ -86,14 +86,14 @@ protected:
 
 TEST_F(OptionsCommandTest, OkWithoutChange_NoNewGame_TimerReArmed_OptionsSaved)
 {
-    ASSERT_TRUE(m_view.m_bRunning);
+    ASSERT_TRUE(m_view.Game().IsRunning());
     const CPlayfield* before = Playfield();
     AdvanceClock(123);
     PendingFullRepaints();
     EXPECT_TRUE(RunOptions([](COptionsDlg&) {}));
     EXPECT_EQ(Playfield(), before);
     EXPECT_EQ(PendingFullRepaints(), 0) << "nothing to redraw";
-    EXPECT_EQ(m_view.GetTimerArmedTick(0), m_now) << "a running game's timer starts anew";
+    EXPECT_EQ(m_view.Timers().GetTimerArmedTick(0), m_now) << "a running game's timer starts anew";
     EXPECT_TRUE(HasStoredOptions());
     EXPECT_THAT(m_prompts.m_warnings, IsEmpty());
 }
@@ -102,7 +102,7 @@ TEST_F(OptionsCommandTest, OkWhileStopped_LeavesTheTimerOff)
 {
     m_view.ToggleRun();
     EXPECT_TRUE(RunOptions([](COptionsDlg&) {}));
-    EXPECT_FALSE(m_view.IsTimerActive(0));
+    EXPECT_FALSE(m_view.Timers().IsTimerActive(0));
     EXPECT_TRUE(HasStoredOptions());
 }
 
@@ -111,9 +111,9 @@ TEST_F(OptionsCommandTest, IntervalOnly_SamePlayfieldAtTheNewSpeed)
     const CPlayfield* before = Playfield();
     EXPECT_TRUE(RunOptions([](COptionsDlg& d) { d.SetDlgItemText(IDC_INTERVAL, "90"); }));
     EXPECT_EQ(Playfield(), before);
-    EXPECT_EQ(m_view.Options().m_nInterval, 90);
-    EXPECT_TRUE(m_view.IsTimerActive(0));
-    EXPECT_EQ(m_view.GetTimerPeriod(0), 90);
+    EXPECT_EQ(m_view.Game().Options().m_nInterval, 90);
+    EXPECT_TRUE(m_view.Timers().IsTimerActive(0));
+    EXPECT_EQ(m_view.Timers().GetTimerPeriod(0), 90);
 }
 
 TEST_F(OptionsCommandTest, DensityOnly_NewGameOfTheSameSize)
@@ -121,10 +121,10 @@ TEST_F(OptionsCommandTest, DensityOnly_NewGameOfTheSameSize)
     const CPlayfield* before = Playfield();
     EXPECT_TRUE(RunOptions([](COptionsDlg& d) { d.CheckDlgButton(IDC_OVERCROWDED, true); }));
     EXPECT_NE(Playfield(), before);
-    EXPECT_EQ(m_view.Options().m_nDensity, 2);
+    EXPECT_EQ(m_view.Game().Options().m_nDensity, 2);
     EXPECT_EQ(Playfield()->m_nWidth, 60);
     EXPECT_EQ(Playfield()->m_nHeight, 40);
-    EXPECT_TRUE(m_view.m_bRunning) << "the run state is not touched";
+    EXPECT_TRUE(m_view.Game().IsRunning()) << "the run state is not touched";
 }
 
 TEST_F(OptionsCommandTest, BitmapOnly_NewGame_RadiusDisabledWhileChecked)
@@ -145,13 +145,13 @@ TEST_F(OptionsCommandTest, BitmapOnly_NewGame_RadiusDisabledWhileChecked)
     EXPECT_FALSE(radiusEnabledAfterCheck);
     EXPECT_TRUE(radiusEnabledAfterUncheck);
     EXPECT_NE(Playfield(), before);
-    EXPECT_TRUE(m_view.Options().m_bDrawAsBitmap);
-    EXPECT_EQ(m_view.Options().m_nCellRadius, 6);
+    EXPECT_TRUE(m_view.Game().Options().m_bDrawAsBitmap);
+    EXPECT_EQ(m_view.Game().Options().m_nCellRadius, 6);
 }
 
 TEST_F(OptionsCommandTest, StoredBitmapMode_OpensWithTheRadiusDisabled)
 {
-    m_view.Options().m_bDrawAsBitmap = true;
+    m_view.Game().Options().m_bDrawAsBitmap = true;
     bool radiusEnabled = true;
     RunOptions([&](COptionsDlg& d) { radiusEnabled = d.GetDlgItem(IDC_CELL_RADIUS)->isEnabled(); },
                false);
@@ -178,8 +178,8 @@ TEST_F(OptionsCommandTest, Width2000_RejectedWithoutBitmap_AcceptedWithIt)
     ASSERT_EQ(m_prompts.m_warnings.size(), 1U);
     EXPECT_THAT(m_prompts.m_warnings[0].toStdString(), HasSubstr("between 10 and 500"));
     EXPECT_TRUE(accepted);
-    EXPECT_EQ(m_view.Options().m_nWidth, 2000);
-    EXPECT_TRUE(m_view.Options().m_bDrawAsBitmap);
+    EXPECT_EQ(m_view.Game().Options().m_nWidth, 2000);
+    EXPECT_TRUE(m_view.Game().Options().m_bDrawAsBitmap);
     EXPECT_EQ(Playfield()->m_nWidth, 2000);
 }
 
@@ -189,19 +189,19 @@ TEST_F(OptionsCommandTest, DrawingOnlyChanges_RedrawWithoutANewGame_AntialiasReA
     {
         const char* name;
         std::function<void(COptionsDlg&)> change;
-        std::function<bool(const CChildView&)> applied;
+        std::function<bool(CChildView&)> applied;
     };
     const Case cases[] = {
         {"grid", [](COptionsDlg& d) { d.CheckDlgButton(IDC_DRAW_GRID, false); },
-         [](const CChildView& v) { return !v.Options().m_bDrawGrid; }},
+         [](CChildView& v) { return !v.Game().Options().m_bDrawGrid; }},
         {"axis values", [](COptionsDlg& d) { d.CheckDlgButton(IDC_DRAW_AXIS_VALUES, false); },
-         [](const CChildView& v) { return !v.Options().m_bDrawAxisValues; }},
+         [](CChildView& v) { return !v.Game().Options().m_bDrawAxisValues; }},
         {"x zoom", [](COptionsDlg& d) { d.SetDlgItemText(IDC_XZOOM, "4"); },
-         [](const CChildView& v) { return v.Options().m_nXZoom == 4; }},
+         [](CChildView& v) { return v.Game().Options().m_nXZoom == 4; }},
         {"radius", [](COptionsDlg& d) { d.SetDlgItemText(IDC_CELL_RADIUS, "3"); },
-         [](const CChildView& v) { return v.Options().m_nCellRadius == 3; }},
+         [](CChildView& v) { return v.Game().Options().m_nCellRadius == 3; }},
         {"antialias", [](COptionsDlg& d) { d.CheckDlgButton(IDC_ANTIALIAS, false); },
-         [](const CChildView& v) { return !v.Options().m_bAntialias; }},
+         [](CChildView& v) { return !v.Game().Options().m_bAntialias; }},
     };
     for (const Case& c : cases)
     {
@@ -211,9 +211,9 @@ TEST_F(OptionsCommandTest, DrawingOnlyChanges_RedrawWithoutANewGame_AntialiasReA
         EXPECT_EQ(PendingFullRepaints(), 1) << c.name;
         EXPECT_TRUE(c.applied(m_view)) << c.name;
         EXPECT_EQ(Playfield(), before) << c.name;
-        EXPECT_EQ(m_view.GetRenderTarget().GetAntialiasMode(), m_view.Options().m_bAntialias
-                                                                   ? D2DAntialiasMode::PerPrimitive
-                                                                   : D2DAntialiasMode::Aliased)
+        EXPECT_EQ(m_view.Canvas().GetRenderTarget().GetAntialiasMode(),
+                  m_view.Game().Options().m_bAntialias ? D2DAntialiasMode::PerPrimitive
+                                                       : D2DAntialiasMode::Aliased)
             << c.name;
     }
 }
@@ -228,9 +228,9 @@ TEST_F(OptionsCommandTest, StagnationModeOrDelayOnly_ChangeNeitherPlayfieldNorDr
             d.SetDlgItemText(IDC_RESTART_DELAY, "2500");
         }));
     EXPECT_EQ(Playfield(), before);
-    EXPECT_EQ(m_view.Options().m_nStagnationMode, 2);
-    EXPECT_EQ(m_view.Options().m_nRestartDelay, 2500);
-    EXPECT_EQ(m_view.Options().m_nCellRadius, 6);
+    EXPECT_EQ(m_view.Game().Options().m_nStagnationMode, 2);
+    EXPECT_EQ(m_view.Game().Options().m_nRestartDelay, 2500);
+    EXPECT_EQ(m_view.Game().Options().m_nCellRadius, 6);
 }
 
 TEST_F(OptionsCommandTest, Cancel_LeavesEveryOptionAndWritesNothing)
@@ -245,9 +245,9 @@ TEST_F(OptionsCommandTest, Cancel_LeavesEveryOptionAndWritesNothing)
         },
         false);
     EXPECT_EQ(Playfield(), before);
-    EXPECT_EQ(m_view.Options().m_nWidth, 60);
-    EXPECT_EQ(m_view.Options().m_nInterval, 400);
-    EXPECT_TRUE(m_view.Options().m_bDrawGrid);
+    EXPECT_EQ(m_view.Game().Options().m_nWidth, 60);
+    EXPECT_EQ(m_view.Game().Options().m_nInterval, 400);
+    EXPECT_TRUE(m_view.Game().Options().m_bDrawGrid);
     EXPECT_FALSE(HasStoredOptions());
 }
 
@@ -312,7 +312,7 @@ TEST_F(OptionsCommandTest, Validation_StopsAtTheFirstBadFieldInExchangeOrder)
 
 TEST_F(OptionsCommandTest, OutOfRangeStoredValue_IsShownAsItIs_AndRejectedOnlyAtOk)
 {
-    m_view.Options().m_nCellRadius = 40;
+    m_view.Game().Options().m_nCellRadius = 40;
     QString shown;
     bool accepted = true;
     RunOptions(
@@ -332,8 +332,8 @@ TEST_F(OptionsCommandTest, OutOfRangeStoredValue_IsShownAsItIs_AndRejectedOnlyAt
 
 TEST_F(OptionsCommandTest, DisabledRadiusField_IsStillValidated)
 {
-    m_view.Options().m_bDrawAsBitmap = true;
-    m_view.Options().m_nCellRadius = 0;
+    m_view.Game().Options().m_bDrawAsBitmap = true;
+    m_view.Game().Options().m_nCellRadius = 0;
     bool accepted = true;
     RunOptions(
         [&](COptionsDlg& d)

@@ -52,7 +52,7 @@ protected:
         m_view->resize(400, 300);
         ASSERT_EQ(m_view->OnCreate(), 0);
         const CSizeCase& c = GetParam();
-        m_view->Options().m_bDrawAsBitmap = c.bitmap;
+        m_view->Game().Options().m_bDrawAsBitmap = c.bitmap;
         const QString path = m_fakes.m_home.filePath(QStringLiteral("odd.gameoflife"));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -61,8 +61,8 @@ protected:
         file.close();
         m_view->LoadPattern(path);
         ASSERT_THAT(m_fakes.m_prompts.m_warnings, IsEmpty());
-        ASSERT_EQ(m_view->Options().m_nWidth, c.width);
-        ASSERT_EQ(m_view->Options().m_nHeight, c.height);
+        ASSERT_EQ(m_view->Game().Options().m_nWidth, c.width);
+        ASSERT_EQ(m_view->Game().Options().m_nHeight, c.height);
     }
 
     // Runs the Options command: `fill` acts on the dialog, then OK. Returns
@@ -89,14 +89,14 @@ protected:
 TEST_P(OptionsPatternSizeTest, SizeLeftAsShown_IsKeptAndOtherChangesApply)
 {
     const CSizeCase& c = GetParam();
-    const CPlayfield* before = m_view->m_pPlayfield.get();
+    const CPlayfield* before = &m_view->Game().Playfield();
     EXPECT_TRUE(
         RunOptions([](COptionsDlg& d) { d.SetDlgItemText(IDC_INTERVAL, QStringLiteral("250")); }));
     EXPECT_THAT(m_fakes.m_prompts.m_warnings, IsEmpty());
-    EXPECT_EQ(m_view->Options().m_nInterval, 250);
-    EXPECT_EQ(m_view->m_pPlayfield.get(), before) << "the same size makes no new game";
-    EXPECT_EQ(m_view->Options().m_nWidth, c.width);
-    EXPECT_EQ(m_view->Options().m_nHeight, c.height);
+    EXPECT_EQ(m_view->Game().Options().m_nInterval, 250);
+    EXPECT_EQ(&m_view->Game().Playfield(), before) << "the same size makes no new game";
+    EXPECT_EQ(m_view->Game().Options().m_nWidth, c.width);
+    EXPECT_EQ(m_view->Game().Options().m_nHeight, c.height);
 }
 
 TEST_P(OptionsPatternSizeTest, NewSizeOrOtherDrawingMode_MustFitTheLimits)
@@ -124,7 +124,7 @@ TEST_P(OptionsPatternSizeTest, NewSizeOrOtherDrawingMode_MustFitTheLimits)
         ASSERT_EQ(m_fakes.m_prompts.m_warnings.size(), 1U) << change.what;
         EXPECT_THAT(m_fakes.m_prompts.m_warnings[0].toStdString(), HasSubstr(change.message))
             << change.what;
-        EXPECT_EQ(m_view->Options().m_nWidth, c.width) << change.what;
+        EXPECT_EQ(m_view->Game().Options().m_nWidth, c.width) << change.what;
     }
 }
 

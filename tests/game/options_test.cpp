@@ -68,7 +68,7 @@ protected:
     {
         CChildView view(nullptr, m_fakes.Services());
         view.LoadOptions();
-        return view.Options();
+        return view.Game().Options();
     }
 
     CTestServices m_fakes;
@@ -100,12 +100,12 @@ TEST_F(OptionsTest, SaveDefaults_StoresTheScrambledRecordUnderSettingsUseroption
 TEST_F(OptionsTest, SaveThenLoad_RoundTripsThroughTheProfile)
 {
     CChildView saved(nullptr, m_fakes.Services());
-    saved.Options().m_nWidth = 123;
-    saved.Options().m_nStagnationMode = 2;
-    saved.Options().m_bDrawGrid = false;
-    saved.Options().m_nInterval = 55;
+    saved.Game().Options().m_nWidth = 123;
+    saved.Game().Options().m_nStagnationMode = 2;
+    saved.Game().Options().m_bDrawGrid = false;
+    saved.Game().Options().m_nInterval = 55;
     saved.SaveOptions();
-    EXPECT_TRUE(Loaded() == saved.Options());
+    EXPECT_TRUE(Loaded() == saved.Game().Options());
 }
 
 TEST_F(OptionsTest, StoredRecordOutOfRange_LoadsTheRestAndKeepsThatDefault)

@@ -107,16 +107,17 @@ protected:
     };
     [[nodiscard]] CViewState State() const
     {
-        return {m_view->m_pPlayfield.get(), m_view->Options().m_nWidth, m_view->Options().m_nHeight,
-                m_view->m_strFilePath, m_view->m_bRunning};
+        return {&m_view->Game().Playfield(), m_view->Game().Options().m_nWidth,
+                m_view->Game().Options().m_nHeight, m_view->Fields().FilePath(),
+                m_view->Game().IsRunning()};
     }
     void ExpectUnchanged(const CViewState& before, const std::string& context) const
     {
-        EXPECT_EQ(m_view->m_pPlayfield.get(), before.pPlayfield) << context;
-        EXPECT_EQ(m_view->Options().m_nWidth, before.nWidth) << context;
-        EXPECT_EQ(m_view->Options().m_nHeight, before.nHeight) << context;
-        EXPECT_EQ(m_view->m_strFilePath, before.strFilePath) << context;
-        EXPECT_EQ(m_view->m_bRunning, before.bRunning) << context;
+        EXPECT_EQ(&m_view->Game().Playfield(), before.pPlayfield) << context;
+        EXPECT_EQ(m_view->Game().Options().m_nWidth, before.nWidth) << context;
+        EXPECT_EQ(m_view->Game().Options().m_nHeight, before.nHeight) << context;
+        EXPECT_EQ(m_view->Fields().FilePath(), before.strFilePath) << context;
+        EXPECT_EQ(m_view->Game().IsRunning(), before.bRunning) << context;
     }
 
     CTestServices m_fakes;
@@ -143,29 +144,29 @@ TEST_F(PatternCommandsTest, Open_AsksWithTheFilterAndLoadsTheChosenFile)
 
     EXPECT_THAT(m_prompts.m_warnings, IsEmpty());
     EXPECT_THAT(m_prompts.m_errors, IsEmpty());
-    const CPlayfield& p = *m_view->m_pPlayfield;
+    const CPlayfield& p = m_view->Game().Playfield();
     EXPECT_THAT(Picture(p), ElementsAre("x..", ".xx"));
     EXPECT_EQ(p.m_nGeneration, 0);
     EXPECT_THAT(p.m_history, ElementsAre(3u));
-    EXPECT_EQ(m_view->Options().m_nWidth, 3);
-    EXPECT_EQ(m_view->Options().m_nHeight, 2);
-    EXPECT_EQ(m_view->m_strFilePath, path);
+    EXPECT_EQ(m_view->Game().Options().m_nWidth, 3);
+    EXPECT_EQ(m_view->Game().Options().m_nHeight, 2);
+    EXPECT_EQ(m_view->Fields().FilePath(), path);
 }
 
 TEST_F(PatternCommandsTest, Open_WhileRunning_KeepsRunningOnTheLoadedPattern)
 {
-    ASSERT_TRUE(m_view->m_bRunning);
-    const int period = m_view->GetTimerPeriod(0);
+    ASSERT_TRUE(m_view->Game().IsRunning());
+    const int period = m_view->Timers().GetTimerPeriod(0);
     m_prompts.QueueFileChoice(Write(QStringLiteral("a.gameoflife"), kExampleFile));
     m_view->OnFileOpen();
-    EXPECT_TRUE(m_view->m_bRunning);
-    EXPECT_TRUE(m_view->IsTimerActive(0));
-    EXPECT_EQ(m_view->GetTimerPeriod(0), period);
-    EXPECT_FALSE(m_view->IsTimerActive(1));
+    EXPECT_TRUE(m_view->Game().IsRunning());
+    EXPECT_TRUE(m_view->Timers().IsTimerActive(0));
+    EXPECT_EQ(m_view->Timers().GetTimerPeriod(0), period);
+    EXPECT_FALSE(m_view->Timers().IsTimerActive(1));
 
     m_view->OnTimer(0);
-    EXPECT_EQ(m_view->m_pPlayfield->m_nGeneration, 1);
-    EXPECT_EQ(m_view->m_pPlayfield->m_nWidth, 3);
+    EXPECT_EQ(m_view->Game().Playfield().m_nGeneration, 1);
+    EXPECT_EQ(m_view->Game().Playfield().m_nWidth, 3);
 }
 
 TEST_F(PatternCommandsTest, Open_Cancelled_ChangesNothing)
@@ -305,9 +306,9 @@ TEST_F(PatternCommandsTest, LoadPattern_ContentRefused_ShowsTheBareTextAndKeepsT
 
 TEST_F(PatternCommandsTest, LoadPattern_WithBitmapOption_BuildsTheMirror)
 {
-    m_view->Options().m_bDrawAsBitmap = true;
+    m_view->Game().Options().m_bDrawAsBitmap = true;
     m_view->LoadPattern(Write(QStringLiteral("a.gameoflife"), kExampleFile));
-    const CPlayfield& p = *m_view->m_pPlayfield;
+    const CPlayfield& p = m_view->Game().Playfield();
     ASSERT_NE(p.m_hBitmap, nullptr);
     EXPECT_EQ(p.m_bitmapRows[0][0], kCellAlive);
     EXPECT_EQ(p.m_bitmapRows[0][1], kCellLastFading);
@@ -318,9 +319,9 @@ TEST_F(PatternCommandsTest, LoadPattern_EmptyPattern_LoadsAZeroByZeroPlayfield)
     m_view->LoadPattern(
         Write(QStringLiteral("e.gameoflife"), R"({"version":1,"width":0,"height":0,"data":[]})"));
     EXPECT_THAT(m_prompts.m_warnings, IsEmpty());
-    EXPECT_EQ(m_view->Options().m_nWidth, 0);
-    EXPECT_EQ(m_view->Options().m_nHeight, 0);
-    EXPECT_EQ(m_view->m_pPlayfield->m_nCellCount, 0);
+    EXPECT_EQ(m_view->Game().Options().m_nWidth, 0);
+    EXPECT_EQ(m_view->Game().Options().m_nHeight, 0);
+    EXPECT_EQ(m_view->Game().Playfield().m_nCellCount, 0);
 }
 
 TEST_F(PatternCommandsTest, LoadPattern_RedrawsTheWholeView)
@@ -329,7 +330,7 @@ TEST_F(PatternCommandsTest, LoadPattern_RedrawsTheWholeView)
     m_view->LoadPattern(Write(QStringLiteral("a.gameoflife"), kExampleFile));
     QCoreApplication::processEvents();
     (void)m_view->grab();
-    const QImage& image = m_view->GetImageRenderTarget().Image();
+    const QImage& image = m_view->Canvas().GetImageRenderTarget().Image();
     const CRect client = m_view->GetClientRect();
     const std::vector<std::string> expected = {"x..", ".xx"};
     for (int i = 0; i < 2; ++i)
@@ -350,15 +351,14 @@ TEST_F(PatternCommandsTest, Restart_ReloadsTheLoadedFile)
     m_view->LoadPattern(path);
     for (int i = 0; i < 5; ++i)
         m_view->OnTimer(0);
-    m_view->ToggleRun(); // stop, then as after stagnation in restart mode
-    m_view->m_bRestartPending = true;
+    m_view->ToggleRun(); // stop, then the restart timer of restart mode
     m_view->OnTimer(1);
     // Loaded afresh, then started: starting computes one generation at once.
-    EXPECT_EQ(m_view->m_pPlayfield->m_nGeneration, 1);
-    EXPECT_EQ(m_view->m_pPlayfield->m_history.front(), 3u);
-    EXPECT_EQ(m_view->m_pPlayfield->m_nWidth, 3);
-    EXPECT_EQ(m_view->m_strFilePath, path);
-    EXPECT_TRUE(m_view->m_bRunning);
+    EXPECT_EQ(m_view->Game().Playfield().m_nGeneration, 1);
+    EXPECT_EQ(m_view->Game().Playfield().m_history.front(), 3u);
+    EXPECT_EQ(m_view->Game().Playfield().m_nWidth, 3);
+    EXPECT_EQ(m_view->Fields().FilePath(), path);
+    EXPECT_TRUE(m_view->Game().IsRunning());
 }
 
 // ---------------------------------------------------------------------------
@@ -366,7 +366,7 @@ TEST_F(PatternCommandsTest, Restart_ReloadsTheLoadedFile)
 TEST_F(PatternCommandsTest, SaveAs_AsksWithTheFilterAndWritesTheExactBytes)
 {
     m_view->LoadPattern(Write(QStringLiteral("example.gameoflife"), kExampleFile));
-    m_view->m_pPlayfield->m_current[0][1] = 3; // fading: written as '.'
+    m_view->Game().Playfield().m_current[0][1] = 3; // fading: written as '.'
     const QString target = m_files.filePath(QStringLiteral("saved.gameoflife"));
     m_prompts.QueueFileChoice(target);
     ASSERT_TRUE(m_view->OnCmdMsg(ID_FILE_SAVE_AS));
@@ -384,7 +384,7 @@ TEST_F(PatternCommandsTest, SaveAs_AsksWithTheFilterAndWritesTheExactBytes)
     EXPECT_THAT(m_prompts.m_warnings, IsEmpty());
     EXPECT_EQ(ReadBytes(target), QByteArray::fromStdString(kExampleFile));
     // Saving doesn't change which file a restart reloads.
-    EXPECT_EQ(m_view->m_strFilePath, m_files.filePath(QStringLiteral("example.gameoflife")));
+    EXPECT_EQ(m_view->Fields().FilePath(), m_files.filePath(QStringLiteral("example.gameoflife")));
     EXPECT_THAT(
         QDir(m_files.path()).entryList(QDir::Files | QDir::Hidden),
         ElementsAre(QStringLiteral("example.gameoflife"), QStringLiteral("saved.gameoflife")));
@@ -404,12 +404,12 @@ TEST_F(PatternCommandsTest, SaveAs_AfterANewGame_ProposesNoName)
 
 TEST_F(PatternCommandsTest, SaveThenOpen_RestoresTheLivingCellsAndTheSize)
 {
-    m_view->Options().m_nWidth = 17;
-    m_view->Options().m_nHeight = 9;
+    m_view->Game().Options().m_nWidth = 17;
+    m_view->Game().Options().m_nHeight = 9;
     m_view->NewGame();
     for (int i = 0; i < 3; ++i)
         m_view->OnTimer(0);
-    const std::vector<std::string> before = Picture(*m_view->m_pPlayfield);
+    const std::vector<std::string> before = Picture(m_view->Game().Playfield());
     const QString target = m_files.filePath(QStringLiteral("round.gameoflife"));
     m_prompts.QueueFileChoice(target);
     m_view->OnFileSaveAs();
@@ -421,9 +421,9 @@ TEST_F(PatternCommandsTest, SaveThenOpen_RestoresTheLivingCellsAndTheSize)
     for (std::string& row : aliveOnly)
         for (char& c : row)
             c = c == 'x' ? 'x' : '.';
-    EXPECT_EQ(Picture(*m_view->m_pPlayfield), aliveOnly);
-    EXPECT_EQ(m_view->Options().m_nWidth, 17);
-    EXPECT_EQ(m_view->Options().m_nHeight, 9);
+    EXPECT_EQ(Picture(m_view->Game().Playfield()), aliveOnly);
+    EXPECT_EQ(m_view->Game().Options().m_nWidth, 17);
+    EXPECT_EQ(m_view->Game().Options().m_nHeight, 9);
     EXPECT_THAT(m_prompts.m_errors, IsEmpty());
 }
 
@@ -439,8 +439,8 @@ TEST_F(PatternCommandsTest, SaveAs_CantCreate_ReportsNamingTheFile)
 
 TEST_F(PatternCommandsTest, SaveAs_WriteFails_ExistingFileIsLeftAsItWas)
 {
-    m_view->Options().m_nWidth = 300;
-    m_view->Options().m_nHeight = 300;
+    m_view->Game().Options().m_nWidth = 300;
+    m_view->Game().Options().m_nHeight = 300;
     m_view->NewGame();
     const std::string original = kExampleFile;
     const QString target = Write(QStringLiteral("keep.gameoflife"), original);

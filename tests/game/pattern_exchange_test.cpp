@@ -128,16 +128,16 @@ TEST_F(PatternExchangeTest, OpenEachTextFormat_PlacesThePatternInTheMiddleOfTheO
         Open(path);
         EXPECT_THAT(m_prompts.m_warnings, IsEmpty()) << glider.pszFileName;
         EXPECT_THAT(m_prompts.m_errors, IsEmpty()) << glider.pszFileName;
-        const CPlayfield& p = *m_view->m_pPlayfield;
+        const CPlayfield& p = m_view->Game().Playfield();
         EXPECT_EQ(p.m_nWidth, 60) << glider.pszFileName;
         EXPECT_EQ(p.m_nHeight, 40) << glider.pszFileName;
         EXPECT_THAT(LiveCells(p), ElementsAreArray(CentredGlider())) << glider.pszFileName;
         EXPECT_EQ(p.m_nPopulation, 5U) << glider.pszFileName;
         EXPECT_THAT(p.m_history, ElementsAre(5U)) << glider.pszFileName;
         EXPECT_EQ(p.m_nGeneration, 0) << glider.pszFileName;
-        EXPECT_EQ(m_view->m_strFilePath, path) << glider.pszFileName;
+        EXPECT_EQ(m_view->Fields().FilePath(), path) << glider.pszFileName;
         // A running game goes on from the loaded population.
-        EXPECT_TRUE(m_view->m_bRunning) << glider.pszFileName;
+        EXPECT_TRUE(m_view->Game().IsRunning()) << glider.pszFileName;
     }
 }
 
@@ -147,22 +147,22 @@ TEST_F(PatternExchangeTest, OpenAPatternLargerThanTheOptions_TakesItsFieldAndBit
     // beyond 500).
     Open(Write(QStringLiteral("wide.rle"), "x = 600, y = 3\n$o598bo!\n"));
     EXPECT_THAT(m_prompts.m_warnings, IsEmpty());
-    EXPECT_EQ(m_view->Options().m_nWidth, 620);
-    EXPECT_EQ(m_view->Options().m_nHeight, 23);
-    EXPECT_TRUE(m_view->Options().m_bDrawAsBitmap);
-    EXPECT_TRUE(m_view->m_pPlayfield->m_bHasBitmap);
-    EXPECT_THAT(LiveCells(*m_view->m_pPlayfield),
+    EXPECT_EQ(m_view->Game().Options().m_nWidth, 620);
+    EXPECT_EQ(m_view->Game().Options().m_nHeight, 23);
+    EXPECT_TRUE(m_view->Game().Options().m_bDrawAsBitmap);
+    EXPECT_TRUE(m_view->Game().Playfield().m_bHasBitmap);
+    EXPECT_THAT(LiveCells(m_view->Game().Playfield()),
                 ElementsAre(std::pair{10, 11}, std::pair{609, 11}));
     // A later new game uses the taken size and mode.
     m_view->NewGame();
-    EXPECT_EQ(m_view->m_pPlayfield->m_nWidth, 620);
-    EXPECT_TRUE(m_view->m_pPlayfield->m_bHasBitmap);
+    EXPECT_EQ(m_view->Game().Playfield().m_nWidth, 620);
+    EXPECT_TRUE(m_view->Game().Playfield().m_bHasBitmap);
 
     // A bounded rule names the field itself.
     Open(Write(QStringLiteral("bounded.rle"), "x = 3, y = 1, rule = B3/S23:P7,5\n3o!\n"));
-    EXPECT_EQ(m_view->Options().m_nWidth, 7);
-    EXPECT_EQ(m_view->Options().m_nHeight, 5);
-    EXPECT_THAT(LiveCells(*m_view->m_pPlayfield),
+    EXPECT_EQ(m_view->Game().Options().m_nWidth, 7);
+    EXPECT_EQ(m_view->Game().Options().m_nHeight, 5);
+    EXPECT_THAT(LiveCells(m_view->Game().Playfield()),
                 ElementsAre(std::pair{2, 2}, std::pair{3, 2}, std::pair{4, 2}));
 }
 
@@ -186,17 +186,17 @@ TEST_F(PatternExchangeTest, OpenARefusedText_ShowsTheReadersMessage_AndKeepsTheG
     {
         m_prompts.m_warnings.clear();
         m_prompts.m_warningDetails.clear();
-        const CPlayfield* before = m_view->m_pPlayfield.get();
-        const QString path = m_view->m_strFilePath;
+        const CPlayfield* before = &m_view->Game().Playfield();
+        const QString path = m_view->Fields().FilePath();
         Open(Write(QString::fromLatin1(c.pszFileName), c.text));
         ASSERT_EQ(m_prompts.m_warnings.size(), 1U) << c.pszFileName;
         EXPECT_THAT(m_prompts.m_warnings[0].toStdString(), HasSubstr(c.pszExpected))
             << c.pszFileName;
         // The file concerned goes on the informative line, as for JSON files.
         EXPECT_THAT(m_prompts.m_warningDetails[0].toStdString(), HasSubstr(c.pszFileName));
-        EXPECT_EQ(m_view->m_pPlayfield.get(), before) << c.pszFileName;
-        EXPECT_EQ(m_view->m_strFilePath, path) << c.pszFileName;
-        EXPECT_EQ(m_view->Options().m_nWidth, 60) << c.pszFileName;
+        EXPECT_EQ(&m_view->Game().Playfield(), before) << c.pszFileName;
+        EXPECT_EQ(m_view->Fields().FilePath(), path) << c.pszFileName;
+        EXPECT_EQ(m_view->Game().Options().m_nWidth, 60) << c.pszFileName;
     }
 }
 
@@ -211,7 +211,7 @@ TEST_F(PatternExchangeTest, OpenAFileOfNoKnownFormat_GivesTheJsonReadersFormatEr
 TEST_F(PatternExchangeTest, SaveAsEachFormat_ThenOpen_RoundTrips)
 {
     Open(Write(QStringLiteral("glider.rle"), kGliders[0].text));
-    const auto cells = LiveCells(*m_view->m_pPlayfield);
+    const auto cells = LiveCells(m_view->Game().Playfield());
     struct CCase
     {
         const char* pszFileName;
@@ -236,8 +236,9 @@ TEST_F(PatternExchangeTest, SaveAsEachFormat_ThenOpen_RoundTrips)
         m_view->NewGame();
         Open(target);
         EXPECT_THAT(m_prompts.m_warnings, IsEmpty()) << c.pszFileName;
-        EXPECT_THAT(LiveCells(*m_view->m_pPlayfield), ElementsAreArray(cells)) << c.pszFileName;
-        EXPECT_EQ(m_view->Options().m_nWidth, 60) << c.pszFileName;
+        EXPECT_THAT(LiveCells(m_view->Game().Playfield()), ElementsAreArray(cells))
+            << c.pszFileName;
+        EXPECT_EQ(m_view->Game().Options().m_nWidth, 60) << c.pszFileName;
     }
 }
 
@@ -256,7 +257,7 @@ TEST_F(PatternExchangeTest, SaveAsRle_LinesStayWithinSeventyCharacters)
         start = end + 1;
     }
     const CTextPattern back = ReadRle(text);
-    EXPECT_EQ(back.m_nPopulation, m_view->m_pPlayfield->m_nPopulation);
+    EXPECT_EQ(back.m_nPopulation, m_view->Game().Playfield().m_nPopulation);
 }
 
 TEST_F(PatternExchangeTest, DialogsOfferTheFormats_AndStartInTheLastFolder)
@@ -273,7 +274,7 @@ TEST_F(PatternExchangeTest, DialogsOfferTheFormats_AndStartInTheLastFolder)
     const QString path = Write(QStringLiteral("sub/glider.rle"), kGliders[0].text);
     Open(path);
     const QString folder = m_files.filePath(QStringLiteral("sub"));
-    EXPECT_EQ(m_view->GetLastFolder(), folder);
+    EXPECT_EQ(m_view->Fields().GetLastFolder(), folder);
     {
         // Beside the other settings, which it leaves alone.
         QSettings settings(m_fakes.ProfilePath(), QSettings::IniFormat);
@@ -295,7 +296,7 @@ TEST_F(PatternExchangeTest, DialogsOfferTheFormats_AndStartInTheLastFolder)
     // A save elsewhere moves the folder on; Save As still proposes the loaded
     // file, wherever the last dialog was.
     SaveAs(m_files.filePath(QStringLiteral("saved.rle")));
-    EXPECT_EQ(m_view->GetLastFolder(), m_files.path());
+    EXPECT_EQ(m_view->Fields().GetLastFolder(), m_files.path());
     m_prompts.QueueCancel();
     m_view->OnFileOpen();
     EXPECT_EQ(m_prompts.m_dialogs.back().strInitialFolder, m_files.path());
@@ -336,7 +337,7 @@ TEST_F(PatternExchangeTest, Title_NamesTheOpenFile_AndIsTheProgramsNameWithoutOn
     Open(Write(QStringLiteral("bad.rle"), "x = 1, y = 1\n"));
     EXPECT_EQ(m_view->windowTitle(), QStringLiteral("glider.rle - Brimora"));
     m_clipboard.m_strText = QStringLiteral("OO\nOO\n");
-    m_view->OnEditPasteNewGame();
+    m_view->Fields().OnEditPasteNewGame();
     EXPECT_EQ(m_view->windowTitle(), QStringLiteral("Brimora"));
     Open(Write(QStringLiteral("block.cells"), "OO\nOO\n"));
     m_view->NewGame();
@@ -349,9 +350,9 @@ TEST_F(PatternExchangeTest, Restart_ReloadsATextPatternFile)
     Open(path);
     m_view->ToggleRun(); // stopped
     m_view->OnTimer(1);  // the restart after stagnation
-    EXPECT_EQ(m_view->m_strFilePath, path);
-    EXPECT_TRUE(m_view->m_bRunning);
-    EXPECT_EQ(m_view->m_pPlayfield->m_history.front(), 5U);
+    EXPECT_EQ(m_view->Fields().FilePath(), path);
+    EXPECT_TRUE(m_view->Game().IsRunning());
+    EXPECT_EQ(m_view->Game().Playfield().m_history.front(), 5U);
 }
 
 TEST_F(PatternExchangeTest, PasteEachFormat_StartsTheGameAsOpeningAFile)
@@ -366,22 +367,23 @@ TEST_F(PatternExchangeTest, PasteEachFormat_StartsTheGameAsOpeningAFile)
         ASSERT_TRUE(Enabled(ID_EDIT_PASTE));
         ASSERT_TRUE(m_view->OnCmdMsg(ID_EDIT_PASTE_NEW_GAME));
         EXPECT_THAT(m_prompts.m_warnings, IsEmpty()) << text;
-        EXPECT_THAT(LiveCells(*m_view->m_pPlayfield), ElementsAreArray(CentredGlider())) << text;
-        EXPECT_THAT(m_view->m_pPlayfield->m_history, ElementsAre(5U)) << text;
+        EXPECT_THAT(LiveCells(m_view->Game().Playfield()), ElementsAreArray(CentredGlider()))
+            << text;
+        EXPECT_THAT(m_view->Game().Playfield().m_history, ElementsAre(5U)) << text;
         // No file: a restart starts a random game.
-        EXPECT_TRUE(m_view->m_strFilePath.isEmpty()) << text;
-        EXPECT_TRUE(m_view->m_bRunning) << text;
+        EXPECT_TRUE(m_view->Fields().FilePath().isEmpty()) << text;
+        EXPECT_TRUE(m_view->Game().IsRunning()) << text;
     }
 
     // JSON text brings its own size, as its file would.
     m_clipboard.m_strText = QStringLiteral(
         "{\r\n\"version\":1,\r\n\"width\":3,\r\n\"height\":2,\r\n\"data\":\r\n[\r\n\"x..\",\r\n"
         "\".xx\"\r\n]\r\n}");
-    m_view->OnEditPasteNewGame();
+    m_view->Fields().OnEditPasteNewGame();
     EXPECT_THAT(m_prompts.m_warnings, IsEmpty());
-    EXPECT_EQ(m_view->Options().m_nWidth, 3);
-    EXPECT_EQ(m_view->Options().m_nHeight, 2);
-    EXPECT_THAT(LiveCells(*m_view->m_pPlayfield),
+    EXPECT_EQ(m_view->Game().Options().m_nWidth, 3);
+    EXPECT_EQ(m_view->Game().Options().m_nHeight, 2);
+    EXPECT_THAT(LiveCells(m_view->Game().Playfield()),
                 ElementsAre(std::pair{0, 0}, std::pair{1, 1}, std::pair{2, 1}));
 }
 
@@ -404,49 +406,49 @@ TEST_F(PatternExchangeTest, PasteOfTextInNoFormat_SaysSo_AndLeavesTheGame)
     {
         m_prompts.m_warnings.clear();
         m_prompts.m_warningDetails.clear();
-        const CPlayfield* before = m_view->m_pPlayfield.get();
+        const CPlayfield* before = &m_view->Game().Playfield();
         m_clipboard.m_strText = QString::fromLatin1(c.pszText);
         m_view->OnCmdMsg(ID_EDIT_PASTE);
         ASSERT_EQ(m_prompts.m_warnings.size(), 1U) << c.pszText;
         EXPECT_THAT(m_prompts.m_warnings[0].toStdString(), HasSubstr(c.expected)) << c.pszText;
         EXPECT_TRUE(m_prompts.m_warningDetails[0].isEmpty()) << c.pszText; // no file
-        EXPECT_EQ(m_view->m_pPlayfield.get(), before) << c.pszText;
-        EXPECT_EQ(m_view->Options().m_nWidth, 60) << c.pszText;
+        EXPECT_EQ(&m_view->Game().Playfield(), before) << c.pszText;
+        EXPECT_EQ(m_view->Game().Options().m_nWidth, 60) << c.pszText;
     }
 }
 
 TEST_F(PatternExchangeTest, Copy_PutsTheLiveCellsAsRle_TrimmedToTheirBox)
 {
     Open(Write(QStringLiteral("glider.rle"), kGliders[0].text));
-    m_view->m_pPlayfield->m_current[0][0] = 3; // a fading cell is not copied
+    m_view->Game().Playfield().m_current[0][0] = 3; // a fading cell is not copied
     ASSERT_TRUE(m_view->OnCmdMsg(ID_EDIT_COPY));
     EXPECT_EQ(m_clipboard.m_strText, QStringLiteral("x = 3, y = 3, rule = B3/S23\nbo$2bo$3o!\n"));
     // The game is left as it was.
-    EXPECT_EQ(m_view->m_pPlayfield->m_nPopulation, 5U);
-    EXPECT_FALSE(m_view->m_strFilePath.isEmpty());
+    EXPECT_EQ(m_view->Game().Playfield().m_nPopulation, 5U);
+    EXPECT_FALSE(m_view->Fields().FilePath().isEmpty());
 }
 
 TEST_F(PatternExchangeTest, Cut_CopiesThenClearsTheField_KeepingItsGenerationAndFile)
 {
     Open(Write(QStringLiteral("glider.lif"), kGliders[3].text));
     m_view->OnTimer(0);
-    const CPlayfield* before = m_view->m_pPlayfield.get();
-    const QString file = m_view->m_strFilePath;
+    const CPlayfield* before = &m_view->Game().Playfield();
+    const QString file = m_view->Fields().FilePath();
     ASSERT_TRUE(m_view->OnCmdMsg(ID_EDIT_CUT));
     EXPECT_EQ(m_clipboard.m_strText, QStringLiteral("x = 3, y = 3, rule = B3/S23\nobo$b2o$bo!\n"));
-    const CPlayfield& p = *m_view->m_pPlayfield;
+    const CPlayfield& p = m_view->Game().Playfield();
     EXPECT_EQ(&p, before) << "Cut clears the field as Clear does";
     EXPECT_EQ(p.m_nGeneration, 1);
     EXPECT_THAT(LiveCells(p), IsEmpty());
     EXPECT_EQ(p.m_nPopulation, 0U);
-    EXPECT_EQ(m_view->m_strFilePath, file);
+    EXPECT_EQ(m_view->Fields().FilePath(), file);
     EXPECT_EQ(m_fakes.m_bar.m_panes[2], QStringLiteral("0"));
     // Nothing left to copy or cut; the clipboard's text can come back.
     EXPECT_FALSE(Enabled(ID_EDIT_COPY));
     EXPECT_FALSE(Enabled(ID_EDIT_CUT));
     EXPECT_TRUE(Enabled(ID_EDIT_PASTE));
-    m_view->OnEditPaste();
-    EXPECT_EQ(m_view->m_pPlayfield->m_nPopulation, 5U);
+    m_view->Fields().OnEditPaste();
+    EXPECT_EQ(m_view->Game().Playfield().m_nPopulation, 5U);
 }
 
 TEST_F(PatternExchangeTest, EditCommands_WithoutAClipboard_AreDisabled)

@@ -5,6 +5,7 @@
 // in which its neighbours die and fade around it.
 #include "core/playfield.h"
 #include "game/child_view.h"
+#include "game/resource.h"
 #include "platform/qt/qt_image_render_target.h"
 #include "support/cell_discs.h"
 #include "support/test_services.h"
@@ -80,10 +81,10 @@ protected:
         const std::string text = GunFieldRle();
         file.write(text.data(), qint64(text.size()));
         file.close();
-        m_view->OpenPattern(path);
-        ASSERT_EQ(m_view->m_pPlayfield->m_nWidth, 146);
-        ASSERT_EQ(m_view->m_pPlayfield->m_nHeight, 117);
-        ASSERT_EQ(m_view->m_pPlayfield->m_nPopulation, 24U * 36U);
+        m_view->Fields().OpenPattern(path);
+        ASSERT_EQ(m_view->Game().Playfield().m_nWidth, 146);
+        ASSERT_EQ(m_view->Game().Playfield().m_nHeight, 117);
+        ASSERT_EQ(m_view->Game().Playfield().m_nPopulation, 24U * 36U);
     }
 
     // Checks the picture as it is now; returns the live cells checked. In a
@@ -92,14 +93,14 @@ protected:
     int Check(const std::string& when, bool fullRedraw = false)
     {
         m_view->repaint();
-        CImageRenderTarget& target = m_view->GetImageRenderTarget();
-        const CViewTransform& view = m_view->ViewTransform();
-        const int r = view.Radius(m_view->CellRadiusPixels(target));
+        CImageRenderTarget& target = m_view->Canvas().GetImageRenderTarget();
+        const CViewTransform& view = m_view->Canvas().ViewTransform();
+        const int r = view.Radius(m_view->Canvas().CellRadiusPixels(target));
         const QImage& image = target.Image();
         const int checked =
-            cell_discs::ExpectSeparateRedDiscs(image, *m_view->m_pPlayfield, view, r, when);
+            cell_discs::ExpectSeparateRedDiscs(image, m_view->Game().Playfield(), view, r, when);
         if (fullRedraw)
-            cell_discs::ExpectOneDiscShape(image, *m_view->m_pPlayfield, view, r, 2, when);
+            cell_discs::ExpectOneDiscShape(image, m_view->Game().Playfield(), view, r, 2, when);
         return checked;
     }
 
@@ -110,8 +111,8 @@ protected:
 
 TEST_F(PatternPictureTest, FitZoom_EveryLiveCellAWholeRedDiscApartFromItsNeighbours)
 {
-    m_view->OnViewFit();
-    ASSERT_TRUE(m_view->ViewTransform().IsFit());
+    m_view->OnCmdMsg(ID_VIEW_FIT);
+    ASSERT_TRUE(m_view->Canvas().ViewTransform().IsFit());
     EXPECT_EQ(Check("opened", true), 24 * 36);
     // Frames in which cells die, fade and are erased beside the live ones.
     for (int g = 1; g <= 30; ++g)
@@ -126,10 +127,10 @@ TEST_F(PatternPictureTest, FitZoom_EveryLiveCellAWholeRedDiscApartFromItsNeighbo
 
 TEST_F(PatternPictureTest, Zoomed_WithGridLines_EveryLiveCellAWholeRedDisc)
 {
-    m_view->OnViewFit();
+    m_view->OnCmdMsg(ID_VIEW_FIT);
     for (int zoom = 1; zoom <= 6; ++zoom)
     {
-        m_view->OnViewZoomIn();
+        m_view->OnCmdMsg(ID_VIEW_ZOOMIN);
         const std::string when = "zoom " + std::to_string(zoom);
         EXPECT_GT(Check(when, true), 0) << when;
         for (int g = 0; g < 4; ++g)

@@ -34,9 +34,9 @@ protected:
     // Ticks while the game runs, up to `generation`.
     void RunTo(int generation)
     {
-        while (m_view->m_bRunning && m_view->m_pPlayfield->m_nGeneration < generation)
+        while (m_view->Game().IsRunning() && m_view->Game().Playfield().m_nGeneration < generation)
         {
-            m_fakes.m_now += static_cast<std::uint64_t>(m_view->Options().m_nInterval);
+            m_fakes.m_now += static_cast<std::uint64_t>(m_view->Game().Options().m_nInterval);
             m_view->OnTimer(0);
         }
     }
@@ -45,10 +45,10 @@ protected:
     // steps, so the policy acts at generation 151.
     void PlantABlock()
     {
-        m_view->m_pPlayfield = std::make_unique<CPlayfield>(10, 10, false);
+        m_view->Game().InstallPlayfield(std::make_unique<CPlayfield>(10, 10, false));
         for (const auto& [x, y] : {std::pair{2, 2}, {3, 2}, {2, 3}, {3, 3}})
-            m_view->m_pPlayfield->m_current[y][x] = kCellAlive;
-        m_view->m_pPlayfield->Seed(-1);
+            m_view->Game().Playfield().m_current[y][x] = kCellAlive;
+        m_view->Game().Playfield().Seed(-1);
     }
 
     CTestServices m_fakes{100000};
@@ -58,10 +58,10 @@ protected:
 TEST_F(StatusMessageTest, StopBySettledPopulation_NamesTheGeneration)
 {
     CChildView& view = Create();
-    view.Options().m_nStagnationMode = 1;
+    view.Game().Options().m_nStagnationMode = 1;
     PlantABlock();
     RunTo(1000);
-    ASSERT_FALSE(view.m_bRunning);
+    ASSERT_FALSE(view.Game().IsRunning());
     EXPECT_THAT(
         m_fakes.m_bar.m_messages,
         ElementsAre(Pair(QStringLiteral("Stopped: the population settled at generation 151"),
@@ -73,7 +73,7 @@ TEST_F(StatusMessageTest, ContinueAndRestartModes_SayNothing)
     for (const int mode : {0, 2})
     {
         CChildView& view = Create();
-        view.Options().m_nStagnationMode = mode;
+        view.Game().Options().m_nStagnationMode = mode;
         PlantABlock();
         RunTo(200);
         EXPECT_THAT(m_fakes.m_bar.m_messages, IsEmpty()) << "mode " << mode;

@@ -47,7 +47,7 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(text.data(), static_cast<qint64>(text.size()));
         file.close();
-        m_view->OpenPattern(path);
+        m_view->Fields().OpenPattern(path);
         ASSERT_THAT(m_fakes.m_prompts.m_warnings, IsEmpty());
     }
 
@@ -68,18 +68,18 @@ TEST_F(UserSizeTest, SpeedKeyAfterAnOpen_StoresTheIntervalWithTheUsersSize)
 
     // A pattern too large for it opens on a field of its own, in bitmap mode.
     Open(QStringLiteral("big.rle"), FilledBox(600, 20));
-    ASSERT_GT(m_view->Options().m_nWidth, 600);
-    ASSERT_TRUE(m_view->Options().m_bDrawAsBitmap);
+    ASSERT_GT(m_view->Game().Options().m_nWidth, 600);
+    ASSERT_TRUE(m_view->Game().Options().m_bDrawAsBitmap);
 
-    m_view->OnGameFaster();
+    m_view->Game().ChangeSpeed(true);
     const COptions stored = Stored();
     EXPECT_EQ(stored.m_nInterval, 200);
     EXPECT_EQ(stored.m_nWidth, 80);
     EXPECT_EQ(stored.m_nHeight, 50);
     EXPECT_FALSE(stored.m_bDrawAsBitmap);
-    EXPECT_GT(m_view->Options().m_nWidth, 600) << "the game keeps the pattern's field";
+    EXPECT_GT(m_view->Game().Options().m_nWidth, 600) << "the game keeps the pattern's field";
 
-    m_view->OnGameSlower();
+    m_view->Game().ChangeSpeed(false);
     EXPECT_EQ(Stored().m_nInterval, 400);
     EXPECT_EQ(Stored().m_nWidth, 80);
 }
@@ -87,7 +87,7 @@ TEST_F(UserSizeTest, SpeedKeyAfterAnOpen_StoresTheIntervalWithTheUsersSize)
 TEST_F(UserSizeTest, SpeedKeyWithNoRecordStored_StoresTheDefaultSize)
 {
     Open(QStringLiteral("big.rle"), FilledBox(100, 70));
-    m_view->OnGameFaster();
+    m_view->Game().ChangeSpeed(true);
     const COptions stored = Stored();
     EXPECT_EQ(stored.m_nInterval, 200);
     EXPECT_EQ(stored.m_nWidth, kDefaultFieldWidth);
@@ -97,10 +97,10 @@ TEST_F(UserSizeTest, SpeedKeyWithNoRecordStored_StoresTheDefaultSize)
 TEST_F(UserSizeTest, PatternWithoutASize_GoesOnTheUsersField_NotThePreviousFiles)
 {
     Open(QStringLiteral("big.rle"), FilledBox(120, 90));
-    ASSERT_EQ(m_view->m_pPlayfield->m_nWidth, 140);
+    ASSERT_EQ(m_view->Game().Playfield().m_nWidth, 140);
     Open(QStringLiteral("lwss.rle"), kLwss);
-    EXPECT_EQ(m_view->m_pPlayfield->m_nWidth, kDefaultFieldWidth);
-    EXPECT_EQ(m_view->m_pPlayfield->m_nHeight, kDefaultFieldHeight);
+    EXPECT_EQ(m_view->Game().Playfield().m_nWidth, kDefaultFieldWidth);
+    EXPECT_EQ(m_view->Game().Playfield().m_nHeight, kDefaultFieldHeight);
 
     COptions mine;
     mine.m_nWidth = 30;
@@ -108,7 +108,7 @@ TEST_F(UserSizeTest, PatternWithoutASize_GoesOnTheUsersField_NotThePreviousFiles
     WriteStoredOptions(m_fakes.Profile(), mine);
     Open(QStringLiteral("big2.rle"), FilledBox(120, 90));
     Open(QStringLiteral("lwss2.rle"), kLwss);
-    EXPECT_EQ(m_view->m_pPlayfield->m_nWidth, 30);
-    EXPECT_EQ(m_view->m_pPlayfield->m_nHeight, 20);
+    EXPECT_EQ(m_view->Game().Playfield().m_nWidth, 30);
+    EXPECT_EQ(m_view->Game().Playfield().m_nHeight, 20);
 }
 } // namespace

@@ -35,8 +35,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
         // Stopped, on an empty 60 x 40 field.
         m_view->ToggleRun();
-        ASSERT_FALSE(m_view->m_bRunning);
-        m_view->m_pPlayfield->ClearCells();
+        ASSERT_FALSE(m_view->Game().IsRunning());
+        m_view->Game().Playfield().ClearCells();
         m_view->OnRepaintRequest();
         Paint();
     }
@@ -48,18 +48,18 @@ protected:
     // The window position of the centre of cell (x, y).
     [[nodiscard]] QPoint At(int x, int y)
     {
-        const CViewTransform& t = m_view->ViewTransform();
+        const CViewTransform& t = m_view->Canvas().ViewTransform();
         const qreal dpr = m_view->devicePixelRatioF();
         return QPoint(int(t.CentreX(x) / dpr), int(t.CentreY(y) / dpr));
     }
     [[nodiscard]] CellState Cell(int x, int y) const
     {
-        return m_view->m_pPlayfield->m_current[std::size_t(y)][x];
+        return m_view->Game().Playfield().m_current[std::size_t(y)][x];
     }
     [[nodiscard]] QRgb Pixel(int x, int y)
     {
-        const CViewTransform& t = m_view->ViewTransform();
-        return m_view->GetImageRenderTarget().Image().pixel(t.CentreX(x), t.CentreY(y));
+        const CViewTransform& t = m_view->Canvas().ViewTransform();
+        return m_view->Canvas().GetImageRenderTarget().Image().pixel(t.CentreX(x), t.CentreY(y));
     }
     // A drag with `button` from one cell to another in a single mouse move.
     void Drag(Qt::MouseButton button, QPoint from, QPoint to, Qt::KeyboardModifiers mods = {})
@@ -85,13 +85,13 @@ TEST_F(ViewEditingTest, FastStrokeAcrossTheField_DrawsEveryCellBetween)
     Drag(Qt::LeftButton, At(5, 20), At(50, 20));
     for (int x = 0; x < 60; ++x)
         EXPECT_EQ(Cell(x, 20), x >= 5 && x <= 50 ? kCellAlive : kCellEmpty) << x;
-    EXPECT_EQ(m_view->m_pPlayfield->m_nPopulation, 46U);
+    EXPECT_EQ(m_view->Game().Playfield().m_nPopulation, 46U);
     EXPECT_EQ(m_fakes.m_bar.m_panes[2], QStringLiteral("46")) << "the pane follows at once";
     // The drawn cells are red on the picture at once, without a full redraw.
     EXPECT_EQ(Pixel(5, 20), qRgb(255, 0, 0));
     EXPECT_EQ(Pixel(50, 20), qRgb(255, 0, 0));
     EXPECT_EQ(Pixel(51, 20), qRgb(255, 255, 255));
-    EXPECT_EQ(m_view->UndoStack().UndoCount(), 1U) << "one stroke, one step";
+    EXPECT_EQ(m_view->Game().UndoStack().UndoCount(), 1U) << "one stroke, one step";
 
     // Right button and Shift + left erase; the erased cells are empty, white.
     Drag(Qt::RightButton, At(10, 20), At(12, 20));
@@ -99,7 +99,7 @@ TEST_F(ViewEditingTest, FastStrokeAcrossTheField_DrawsEveryCellBetween)
     for (const int x : {10, 11, 12, 40, 41})
         EXPECT_EQ(Cell(x, 20), kCellEmpty) << x;
     EXPECT_EQ(Pixel(11, 20), qRgb(255, 255, 255));
-    EXPECT_EQ(m_view->m_pPlayfield->m_nPopulation, 41U);
+    EXPECT_EQ(m_view->Game().Playfield().m_nPopulation, 41U);
 
     // A diagonal drag leaves no gap either.
     Drag(Qt::LeftButton, At(0, 0), At(30, 30));
@@ -110,14 +110,14 @@ TEST_F(ViewEditingTest, FastStrokeAcrossTheField_DrawsEveryCellBetween)
 TEST_F(ViewEditingTest, AStroke_RepaintsOnlyTheCellsItTouched)
 {
     CRecordingRenderTarget target;
-    m_view->SetRenderTargetForTesting(&target);
+    m_view->Canvas().SetRenderTargetForTesting(&target);
     Drag(Qt::LeftButton, At(10, 10), At(12, 10));
     // Per cell its square erased and its circle; nothing cleared, no other
     // cell painted.
     EXPECT_EQ(target.Count(RecordedOp::Clear), 0U);
     EXPECT_EQ(target.Count(RecordedOp::FillRectangle), 3U);
     EXPECT_EQ(target.Count(RecordedOp::FillEllipse), 3U);
-    m_view->SetRenderTargetForTesting(nullptr);
+    m_view->Canvas().SetRenderTargetForTesting(nullptr);
 }
 
 TEST_F(ViewEditingTest, DragOutOfTheField_DrawsUpToTheEdge_ClicksAlongTheEdgeHitTheEdgeCells)
@@ -125,7 +125,7 @@ TEST_F(ViewEditingTest, DragOutOfTheField_DrawsUpToTheEdge_ClicksAlongTheEdgeHit
     Drag(Qt::LeftButton, At(55, 3), QPoint(799, At(55, 3).y()));
     for (int x = 55; x < 60; ++x)
         EXPECT_EQ(Cell(x, 3), kCellAlive) << x;
-    EXPECT_EQ(m_view->m_pPlayfield->m_nPopulation, 5U);
+    EXPECT_EQ(m_view->Game().Playfield().m_nPopulation, 5U);
     // At the fit zoom the field fills the view: a click in its margin, up to
     // the window's edge, hits the nearest cell. (QTest clicks the middle for
     // a point of 0, 0.)
@@ -140,17 +140,17 @@ TEST_F(ViewEditingTest, DragOutOfTheField_DrawsUpToTheEdge_ClicksAlongTheEdgeHit
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, c.at);
         EXPECT_EQ(Cell(c.x, c.y), kCellAlive) << c.at.x() << ", " << c.at.y();
     }
-    EXPECT_EQ(m_view->m_pPlayfield->m_nPopulation, 5U + std::size(clicks));
+    EXPECT_EQ(m_view->Game().Playfield().m_nPopulation, 5U + std::size(clicks));
     // Zoomed out of the picture's corner, beyond the field's edge nothing.
-    m_view->OnViewZoomIn();
-    m_view->OnViewZoomIn();
-    const CViewTransform& t = m_view->ViewTransform();
+    m_view->OnCmdMsg(ID_VIEW_ZOOMIN);
+    m_view->OnCmdMsg(ID_VIEW_ZOOMIN);
+    const CViewTransform& t = m_view->Canvas().ViewTransform();
     for (int i = 0; i < 20; ++i)
         QTest::keyClick(m_view.get(), Qt::Key_Left);
     ASSERT_GT(t.FieldRect().left, 3);
-    const int population = int(m_view->m_pPlayfield->m_nPopulation);
+    const int population = int(m_view->Game().Playfield().m_nPopulation);
     QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, QPoint(1, 200));
-    EXPECT_EQ(int(m_view->m_pPlayfield->m_nPopulation), population);
+    EXPECT_EQ(int(m_view->Game().Playfield().m_nPopulation), population);
     // On the edge line itself the edge column.
     const auto edgeCell = t.CellAt({t.FieldRect().left - 1, 200});
     ASSERT_TRUE(edgeCell.has_value());
@@ -163,10 +163,10 @@ TEST_F(ViewEditingTest, DragOutOfTheField_DrawsUpToTheEdge_ClicksAlongTheEdgeHit
 TEST_F(ViewEditingTest, StrokeWhileRunning_LandsBetweenTwoGenerations)
 {
     m_view->ToggleRun(); // one step at once
-    const int generation = m_view->m_pPlayfield->m_nGeneration;
+    const int generation = m_view->Game().Playfield().m_nGeneration;
     // A blinker drawn between two ticks.
     Drag(Qt::LeftButton, At(20, 10), At(22, 10));
-    EXPECT_EQ(m_view->m_pPlayfield->m_nGeneration, generation);
+    EXPECT_EQ(m_view->Game().Playfield().m_nGeneration, generation);
     m_fakes.m_now += 400;
     m_view->OnTimer(0);
     EXPECT_EQ(Cell(21, 9), kCellAlive);
@@ -176,23 +176,23 @@ TEST_F(ViewEditingTest, StrokeWhileRunning_LandsBetweenTwoGenerations)
 
 TEST_F(ViewEditingTest, BitmapMode_StrokeReachesTheMirror)
 {
-    m_view->Options().m_bDrawAsBitmap = true;
+    m_view->Game().Options().m_bDrawAsBitmap = true;
     m_view->NewGame();
-    m_view->m_pPlayfield->ClearCells();
+    m_view->Game().Playfield().ClearCells();
     m_view->OnRepaintRequest();
     Paint();
     Drag(Qt::LeftButton, At(3, 3), At(9, 3));
     for (int x = 3; x <= 9; ++x)
-        EXPECT_EQ(m_view->m_pPlayfield->m_bitmapRows[3][x], kCellAlive) << x;
+        EXPECT_EQ(m_view->Game().Playfield().m_bitmapRows[3][x], kCellAlive) << x;
     Drag(Qt::RightButton, At(4, 3), At(4, 3));
-    EXPECT_EQ(m_view->m_pPlayfield->m_bitmapRows[3][4], kCellLastFading);
+    EXPECT_EQ(m_view->Game().Playfield().m_bitmapRows[3][4], kCellLastFading);
 }
 
 TEST_F(ViewEditingTest, WheelZoomsAroundTheMouse_EditsHitTheCellUnderIt)
 {
     const QPoint mouse = At(40, 10);
     Wheel(mouse, 120 * 3);
-    const CViewTransform& t = m_view->ViewTransform();
+    const CViewTransform& t = m_view->Canvas().ViewTransform();
     ASSERT_FALSE(t.IsFit());
     // Square cells; the cell under the mouse stays under it.
     EXPECT_NEAR(t.CentreX(30) - t.CentreX(10), t.CentreY(30) - t.CentreY(10), 1);
@@ -208,45 +208,45 @@ TEST_F(ViewEditingTest, WheelZoomsAroundTheMouse_EditsHitTheCellUnderIt)
     for (int i = 0; i < 40; ++i)
         QTest::keyClick(m_view.get(), Qt::Key_Right);
     Paint();
-    const CRect field = m_view->ViewTransform().FieldRect();
-    const QImage& image = m_view->GetImageRenderTarget().Image();
+    const CRect field = m_view->Canvas().ViewTransform().FieldRect();
+    const QImage& image = m_view->Canvas().GetImageRenderTarget().Image();
     ASSERT_LT(field.right, image.width() - 2);
     EXPECT_EQ(image.pixel(image.width() - 1, image.height() / 2), qRgb(232, 232, 232));
     EXPECT_EQ(image.pixel(field.right - 3, image.height() / 2), qRgb(255, 255, 255));
     // Fit returns to the whole field.
     EXPECT_TRUE(Command(ID_VIEW_FIT));
-    EXPECT_TRUE(m_view->ViewTransform().IsFit());
+    EXPECT_TRUE(m_view->Canvas().ViewTransform().IsFit());
 }
 
 TEST_F(ViewEditingTest, MiddleDragAndCtrlDragPan_ArrowsPanWhenZoomed)
 {
-    m_view->OnViewZoomIn();
-    m_view->OnViewZoomIn();
-    const int x = m_view->ViewTransform().CentreX(30);
+    m_view->OnCmdMsg(ID_VIEW_ZOOMIN);
+    m_view->OnCmdMsg(ID_VIEW_ZOOMIN);
+    const int x = m_view->Canvas().ViewTransform().CentreX(30);
     Drag(Qt::MiddleButton, QPoint(400, 300), QPoint(380, 300));
-    EXPECT_EQ(m_view->ViewTransform().CentreX(30), x - 20);
+    EXPECT_EQ(m_view->Canvas().ViewTransform().CentreX(30), x - 20);
     Drag(Qt::LeftButton, QPoint(400, 300), QPoint(410, 300), Qt::ControlModifier);
-    EXPECT_EQ(m_view->ViewTransform().CentreX(30), x - 10);
-    EXPECT_EQ(m_view->m_pPlayfield->m_nPopulation, 0U) << "panning draws nothing";
+    EXPECT_EQ(m_view->Canvas().ViewTransform().CentreX(30), x - 10);
+    EXPECT_EQ(m_view->Game().Playfield().m_nPopulation, 0U) << "panning draws nothing";
     QTest::keyClick(m_view.get(), Qt::Key_Right);
-    EXPECT_LT(m_view->ViewTransform().CentreX(30), x - 10);
+    EXPECT_LT(m_view->Canvas().ViewTransform().CentreX(30), x - 10);
 }
 
 TEST_F(ViewEditingTest, NewGameAndLoadedFile_StartAtTheFit)
 {
-    m_view->OnViewZoomIn();
+    m_view->OnCmdMsg(ID_VIEW_ZOOMIN);
     Command(ID_FILE_NEW);
-    EXPECT_TRUE(m_view->ViewTransform().IsFit());
+    EXPECT_TRUE(m_view->Canvas().ViewTransform().IsFit());
 }
 
 TEST_F(ViewEditingTest, UndoRedo_AcrossNewAndOpen)
 {
     Drag(Qt::LeftButton, At(1, 1), At(4, 1));
-    const std::uint32_t drawn = m_view->m_pPlayfield->m_nPopulation;
+    const std::uint32_t drawn = m_view->Game().Playfield().m_nPopulation;
     Command(ID_FILE_NEW);
     // The cell drawn below is empty in the random game.
-    m_view->m_pPlayfield->SetCell(0, 39, kCellEmpty);
-    const std::uint32_t randomPopulation = m_view->m_pPlayfield->m_nPopulation;
+    m_view->Game().Playfield().SetCell(0, 39, kCellEmpty);
+    const std::uint32_t randomPopulation = m_view->Game().Playfield().m_nPopulation;
     Paint();
     Drag(Qt::LeftButton, At(0, 39), At(0, 39));
     const QString path = WritePattern(m_fakes.m_home, QStringLiteral("three.gameoflife"),
@@ -254,8 +254,8 @@ TEST_F(ViewEditingTest, UndoRedo_AcrossNewAndOpen)
     m_fakes.m_prompts.QueueFileChoice(path);
     Command(ID_FILE_OPEN);
     ASSERT_THAT(m_fakes.m_prompts.m_warnings, IsEmpty());
-    ASSERT_EQ(m_view->m_pPlayfield->m_nWidth, 10);
-    EXPECT_EQ(m_view->UndoStack().UndoCount(), 4U);
+    ASSERT_EQ(m_view->Game().Playfield().m_nWidth, 10);
+    EXPECT_EQ(m_view->Game().UndoStack().UndoCount(), 4U);
 
     auto undoEnabled = [this]
     {
@@ -265,24 +265,24 @@ TEST_F(ViewEditingTest, UndoRedo_AcrossNewAndOpen)
     };
     EXPECT_TRUE(undoEnabled());
     Command(ID_EDIT_UNDO); // the file goes: the random game with its dot
-    EXPECT_EQ(m_view->m_pPlayfield->m_nWidth, 60);
-    EXPECT_EQ(m_view->Options().m_nWidth, 60);
-    EXPECT_TRUE(m_view->m_strFilePath.isEmpty());
+    EXPECT_EQ(m_view->Game().Playfield().m_nWidth, 60);
+    EXPECT_EQ(m_view->Game().Options().m_nWidth, 60);
+    EXPECT_TRUE(m_view->Fields().FilePath().isEmpty());
     EXPECT_EQ(Cell(0, 39), kCellAlive);
     Command(ID_EDIT_UNDO); // the dot
-    EXPECT_EQ(m_view->m_pPlayfield->m_nPopulation, randomPopulation);
+    EXPECT_EQ(m_view->Game().Playfield().m_nPopulation, randomPopulation);
     Command(ID_EDIT_UNDO); // the new game: the drawn line on the empty field
-    EXPECT_EQ(m_view->m_pPlayfield->m_nPopulation, drawn);
+    EXPECT_EQ(m_view->Game().Playfield().m_nPopulation, drawn);
     EXPECT_EQ(Cell(2, 1), kCellAlive);
     Command(ID_EDIT_UNDO); // the line
-    EXPECT_EQ(m_view->m_pPlayfield->m_nPopulation, 0U);
+    EXPECT_EQ(m_view->Game().Playfield().m_nPopulation, 0U);
     EXPECT_FALSE(undoEnabled());
 
     for (int i = 0; i < 4; ++i)
         Command(ID_EDIT_REDO);
-    EXPECT_EQ(m_view->m_pPlayfield->m_nWidth, 10);
-    EXPECT_EQ(m_view->m_strFilePath, path);
-    EXPECT_EQ(m_view->m_pPlayfield->m_nPopulation, 3U);
+    EXPECT_EQ(m_view->Game().Playfield().m_nWidth, 10);
+    EXPECT_EQ(m_view->Fields().FilePath(), path);
+    EXPECT_EQ(m_view->Game().Playfield().m_nPopulation, 3U);
     CCmdUI redo(ID_EDIT_REDO);
     m_view->OnUpdateCmdUI(redo);
     EXPECT_FALSE(redo.m_bEnabled);
@@ -292,18 +292,18 @@ TEST_F(ViewEditingTest, CutAndPaste_AreUndoneAndRedone)
 {
     Drag(Qt::LeftButton, At(1, 1), At(3, 1));
     Command(ID_EDIT_CUT);
-    EXPECT_EQ(m_view->m_pPlayfield->m_nPopulation, 0U);
+    EXPECT_EQ(m_view->Game().Playfield().m_nPopulation, 0U);
     m_fakes.m_clipboard.m_strText = QStringLiteral("x = 2, y = 2\n2o$2o!\n");
     Command(ID_EDIT_PASTE);
-    EXPECT_EQ(m_view->m_pPlayfield->m_nPopulation, 4U);
+    EXPECT_EQ(m_view->Game().Playfield().m_nPopulation, 4U);
     Command(ID_EDIT_UNDO); // the paste
-    EXPECT_EQ(m_view->m_pPlayfield->m_nPopulation, 0U);
+    EXPECT_EQ(m_view->Game().Playfield().m_nPopulation, 0U);
     Command(ID_EDIT_UNDO); // the cut
-    EXPECT_EQ(m_view->m_pPlayfield->m_nPopulation, 3U);
+    EXPECT_EQ(m_view->Game().Playfield().m_nPopulation, 3U);
     EXPECT_EQ(Cell(2, 1), kCellAlive);
     Command(ID_EDIT_REDO);
     Command(ID_EDIT_REDO);
-    EXPECT_EQ(m_view->m_pPlayfield->m_nPopulation, 4U);
+    EXPECT_EQ(m_view->Game().Playfield().m_nPopulation, 4U);
 }
 
 TEST_F(ViewEditingTest, ClearEmptiesTheFieldKeepingTheGeneration_AndIsUndone)
@@ -311,15 +311,15 @@ TEST_F(ViewEditingTest, ClearEmptiesTheFieldKeepingTheGeneration_AndIsUndone)
     Command(ID_FILE_NEW);
     Command(ID_GAME_SINGLESTEP);
     Command(ID_GAME_SINGLESTEP);
-    const std::uint32_t population = m_view->m_pPlayfield->m_nPopulation;
+    const std::uint32_t population = m_view->Game().Playfield().m_nPopulation;
     ASSERT_GT(population, 0U);
     Command(ID_EDIT_CLEAR);
-    EXPECT_EQ(m_view->m_pPlayfield->m_nPopulation, 0U);
-    EXPECT_EQ(m_view->m_pPlayfield->m_nGeneration, 2);
+    EXPECT_EQ(m_view->Game().Playfield().m_nPopulation, 0U);
+    EXPECT_EQ(m_view->Game().Playfield().m_nGeneration, 2);
     EXPECT_EQ(m_fakes.m_bar.m_panes[2], QStringLiteral("0"));
     Command(ID_EDIT_UNDO);
-    EXPECT_EQ(m_view->m_pPlayfield->m_nPopulation, population);
-    EXPECT_EQ(m_view->m_pPlayfield->m_nGeneration, 2);
+    EXPECT_EQ(m_view->Game().Playfield().m_nPopulation, population);
+    EXPECT_EQ(m_view->Game().Playfield().m_nGeneration, 2);
 }
 
 TEST_F(ViewEditingTest, Reset_ReturnsToGenerationZeroWithTheDrawingAndStops)
@@ -327,7 +327,7 @@ TEST_F(ViewEditingTest, Reset_ReturnsToGenerationZeroWithTheDrawingAndStops)
     Command(ID_FILE_NEW);
     Paint();
     Drag(Qt::LeftButton, At(1, 1), At(20, 1)); // drawn before the first step
-    std::vector<CellState> start(m_view->m_pPlayfield->m_cellsA.size());
+    std::vector<CellState> start(m_view->Game().Playfield().m_cellsA.size());
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 60; ++x)
             start[std::size_t(y * 60 + x)] = Cell(x, y);
@@ -337,79 +337,79 @@ TEST_F(ViewEditingTest, Reset_ReturnsToGenerationZeroWithTheDrawingAndStops)
         m_fakes.m_now += 400;
         m_view->OnTimer(0);
     }
-    ASSERT_EQ(m_view->m_pPlayfield->m_nGeneration, 10);
+    ASSERT_EQ(m_view->Game().Playfield().m_nGeneration, 10);
     Command(ID_GAME_RESET);
-    EXPECT_FALSE(m_view->m_bRunning);
-    EXPECT_FALSE(m_view->IsTimerActive(0));
-    EXPECT_EQ(m_view->m_pPlayfield->m_nGeneration, 0);
-    EXPECT_EQ(m_view->m_pPlayfield->m_history.size(), 1U);
+    EXPECT_FALSE(m_view->Game().IsRunning());
+    EXPECT_FALSE(m_view->Timers().IsTimerActive(0));
+    EXPECT_EQ(m_view->Game().Playfield().m_nGeneration, 0);
+    EXPECT_EQ(m_view->Game().Playfield().m_history.size(), 1U);
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 60; ++x)
             ASSERT_EQ(Cell(x, y), start[std::size_t(y * 60 + x)]) << x << "," << y;
     EXPECT_GE(m_fakes.m_nIdleUpdates, 1);
     // Reset is a step of its own: Undo brings generation 10 back.
     Command(ID_EDIT_UNDO);
-    EXPECT_EQ(m_view->m_pPlayfield->m_nGeneration, 10);
+    EXPECT_EQ(m_view->Game().Playfield().m_nGeneration, 10);
 }
 
 TEST_F(ViewEditingTest, UndoneNew_BringsBackTheOldGameWithItsResetPoint)
 {
     Command(ID_FILE_NEW);
-    const std::vector<std::uint32_t> first = {m_view->m_pPlayfield->m_nPopulation};
+    const std::vector<std::uint32_t> first = {m_view->Game().Playfield().m_nPopulation};
     for (int i = 0; i < 5; ++i)
         Command(ID_GAME_SINGLESTEP);
     Command(ID_FILE_NEW);
     for (int i = 0; i < 3; ++i)
         Command(ID_GAME_SINGLESTEP);
     Command(ID_EDIT_UNDO);
-    ASSERT_EQ(m_view->m_pPlayfield->m_nGeneration, 5);
+    ASSERT_EQ(m_view->Game().Playfield().m_nGeneration, 5);
     Command(ID_GAME_RESET);
-    EXPECT_EQ(m_view->m_pPlayfield->m_nGeneration, 0);
-    EXPECT_EQ(m_view->m_pPlayfield->m_history, first) << "generation 0 of the first game";
+    EXPECT_EQ(m_view->Game().Playfield().m_nGeneration, 0);
+    EXPECT_EQ(m_view->Game().Playfield().m_history, first) << "generation 0 of the first game";
 }
 
 TEST_F(ViewEditingTest, FasterAndSlower_StepTheIntervalAndStoreIt)
 {
-    EXPECT_EQ(m_view->Options().m_nInterval, 400);
+    EXPECT_EQ(m_view->Game().Options().m_nInterval, 400);
     Command(ID_GAME_FASTER);
-    EXPECT_EQ(m_view->Options().m_nInterval, 200);
+    EXPECT_EQ(m_view->Game().Options().m_nInterval, 200);
     ASSERT_FALSE(m_fakes.m_bar.m_messages.empty());
     EXPECT_EQ(m_fakes.m_bar.m_messages.back().first,
               QStringLiteral("Speed: 200 ms per generation"));
     Command(ID_GAME_SLOWER);
     Command(ID_GAME_SLOWER);
-    EXPECT_EQ(m_view->Options().m_nInterval, 1000);
+    EXPECT_EQ(m_view->Game().Options().m_nInterval, 1000);
     CCmdUI slower(ID_GAME_SLOWER);
     m_view->OnUpdateCmdUI(slower);
     EXPECT_TRUE(slower.m_bEnabled);
     // Stored as the options dialog's OK stores it: a new view reads it back.
     CChildView other(nullptr, m_fakes.Services());
     other.LoadOptions();
-    EXPECT_EQ(other.Options().m_nInterval, 1000);
+    EXPECT_EQ(other.Game().Options().m_nInterval, 1000);
     // While running the timer takes the new period at once.
     m_view->ToggleRun();
     Command(ID_GAME_FASTER);
-    EXPECT_EQ(m_view->GetTimerPeriod(0), 400);
+    EXPECT_EQ(m_view->Timers().GetTimerPeriod(0), 400);
 }
 
 TEST_F(ViewEditingTest, FasterPast30_RunsAsFastAsPossible)
 {
     Command(ID_FILE_NEW);
     m_view->ToggleRun();
-    for (int i = 0; i < 8 && !m_view->IsFlatOut(); ++i)
+    for (int i = 0; i < 8 && !m_view->Game().IsFlatOut(); ++i)
         Command(ID_GAME_FASTER);
-    ASSERT_TRUE(m_view->IsFlatOut());
-    EXPECT_EQ(m_view->Options().m_nInterval, 30) << "the record keeps the fastest interval";
-    EXPECT_EQ(m_view->GetTimerPeriod(0), 0);
+    ASSERT_TRUE(m_view->Game().IsFlatOut());
+    EXPECT_EQ(m_view->Game().Options().m_nInterval, 30) << "the record keeps the fastest interval";
+    EXPECT_EQ(m_view->Timers().GetTimerPeriod(0), 0);
     EXPECT_EQ(m_fakes.m_bar.m_messages.back().first, QStringLiteral("Speed: as fast as possible"));
     CChildView other(nullptr, m_fakes.Services());
     other.LoadOptions();
-    EXPECT_EQ(other.Options().m_nInterval, 30);
+    EXPECT_EQ(other.Game().Options().m_nInterval, 30);
 
     // A tick computes at least one generation and asks for one full redraw.
-    const int generation = m_view->m_pPlayfield->m_nGeneration;
+    const int generation = m_view->Game().Playfield().m_nGeneration;
     m_view->OnTimer(0);
-    EXPECT_GT(m_view->m_pPlayfield->m_nGeneration, generation);
+    EXPECT_GT(m_view->Game().Playfield().m_nGeneration, generation);
     // After a second the rate is shown.
     m_fakes.m_now += 1000;
     m_view->OnTimer(0);
@@ -420,8 +420,8 @@ TEST_F(ViewEditingTest, FasterPast30_RunsAsFastAsPossible)
     EXPECT_FALSE(faster.m_bEnabled) << "nothing is faster";
     // Slower leaves it for 30 ms.
     Command(ID_GAME_SLOWER);
-    EXPECT_FALSE(m_view->IsFlatOut());
-    EXPECT_EQ(m_view->GetTimerPeriod(0), 30);
+    EXPECT_FALSE(m_view->Game().IsFlatOut());
+    EXPECT_EQ(m_view->Timers().GetTimerPeriod(0), 30);
 }
 
 } // namespace

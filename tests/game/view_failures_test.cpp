@@ -128,13 +128,13 @@ protected:
     // The history holds one population per generation, from generation 0.
     [[nodiscard]] bool CountsAgree() const
     {
-        const CPlayfield& p = *m_view->m_pPlayfield;
+        const CPlayfield& p = m_view->Game().Playfield();
         return p.m_history.size() == static_cast<std::size_t>(p.m_nGeneration) + 1;
     }
     [[nodiscard]] bool Stopped() const
     {
-        return !m_view->m_bRunning && !m_view->m_bRestartPending && !m_view->IsTimerActive(0) &&
-               !m_view->IsTimerActive(1);
+        return !m_view->Game().IsRunning() && !m_view->Game().IsRestartPending() &&
+               !m_view->Timers().IsTimerActive(0) && !m_view->Timers().IsTimerActive(1);
     }
     // Runs the Options command; `fill` acts on the dialog before OK.
     void RunOptions(const std::function<void(COptionsDlg&)>& fill)
@@ -158,7 +158,7 @@ TEST_F(ViewFailuresTest, OutOfMemoryInATimerTick_StopsTheGameAndReportsItOnce)
 {
     CChildView& view = *m_view;
     CFailingTarget target;
-    view.SetRenderTargetForTesting(&target);
+    view.Canvas().SetRenderTargetForTesting(&target);
     // The full redraw is done, so only the ticks' frames reach the target.
     QCoreApplication::processEvents();
     (void)view.grab();
@@ -166,7 +166,7 @@ TEST_F(ViewFailuresTest, OutOfMemoryInATimerTick_StopsTheGameAndReportsItOnce)
     target.m_nThrows = -1;
     // The real timer, through the view's timerEvent: ticks every millisecond
     // until the first one fails.
-    view.SetTimer(0, 1);
+    view.Timers().SetTimer(0, 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_prompts.m_errors.empty(); }, 5000));
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
@@ -181,10 +181,10 @@ TEST_F(ViewFailuresTest, OutOfMemoryInATimerTick_StopsTheGameAndReportsItOnce)
 
     // The window goes on: with memory back, Run/Stop runs the game again.
     target.m_nThrows = 0;
-    const int generation = view.m_pPlayfield->m_nGeneration;
+    const int generation = view.Game().Playfield().m_nGeneration;
     EXPECT_TRUE(view.OnCmdMsg(ID_GAME_RUNSTOP));
-    EXPECT_TRUE(view.m_bRunning);
-    EXPECT_EQ(view.m_pPlayfield->m_nGeneration, generation + 1);
+    EXPECT_TRUE(view.Game().IsRunning());
+    EXPECT_EQ(view.Game().Playfield().m_nGeneration, generation + 1);
     EXPECT_EQ(m_prompts.m_errors.size(), 1U);
 }
 
@@ -193,7 +193,7 @@ TEST_F(ViewFailuresTest, OutOfMemoryAgainAfterACommand_IsReportedAgain)
     CChildView& view = *m_view;
     CFailingTarget target;
     target.m_nThrows = -1;
-    view.SetRenderTargetForTesting(&target);
+    view.Canvas().SetRenderTargetForTesting(&target);
     view.OnTimer(0);
     view.OnTimer(0);
     QCoreApplication::processEvents();
@@ -210,7 +210,7 @@ TEST_F(ViewFailuresTest, HistoryThatCannotGrow_LeavesThePlayfieldAsItWas)
 {
     CChildView& view = *m_view;
     view.ToggleRun(); // stopped
-    CPlayfield& p = *view.m_pPlayfield;
+    CPlayfield& p = view.Game().Playfield();
     // A history exactly full, so that the next step must move it into a
     // block of 8 MiB, bigger than anything else a step allocates.
     p.m_history.assign(std::size_t{1} << 20, 7U);
@@ -243,7 +243,7 @@ TEST_F(ViewFailuresTest, OutOfMemoryInAPaint_StopsTheGameReportsOnceAndTheNextPa
     CChildView& view = *m_view;
     CFailingTarget target;
     target.m_nThrows = -1;
-    view.SetRenderTargetForTesting(&target);
+    view.Canvas().SetRenderTargetForTesting(&target);
     view.OnRepaintRequest();
     (void)view.grab();
     EXPECT_THAT(m_prompts.m_errors, IsEmpty()) << "no modal box inside the paint";
@@ -312,34 +312,35 @@ TEST_F(ViewFailuresTest, FailedNewPlayfield_KeepsDrawingModeSizeAndStoredOptions
     };
     for (const CCase& c : cases)
     {
-        m_view->Options().m_bDrawAsBitmap = c.bitmapBefore;
-        m_view->Options().m_nWidth = 100;
-        m_view->Options().m_nHeight = 80;
+        m_view->Game().Options().m_bDrawAsBitmap = c.bitmapBefore;
+        m_view->Game().Options().m_nWidth = 100;
+        m_view->Game().Options().m_nHeight = 80;
         ASSERT_TRUE(m_view->NewGame()) << c.what;
         m_view->SaveOptions();
         m_prompts.m_warnings.clear();
         m_prompts.m_errors.clear();
-        const CPlayfield* before = m_view->m_pPlayfield.get();
+        const CPlayfield* before = &m_view->Game().Playfield();
 
         c.fail();
 
         ASSERT_EQ(m_prompts.m_warnings.size(), 1U) << c.what;
         EXPECT_THAT(m_prompts.m_warnings[0].toStdString(), HasSubstr("bad allocation")) << c.what;
-        EXPECT_EQ(m_view->m_pPlayfield.get(), before) << c.what;
-        EXPECT_EQ(m_view->Options().m_bDrawAsBitmap, c.bitmapBefore) << c.what;
-        EXPECT_EQ(m_view->m_pPlayfield->m_bHasBitmap, m_view->Options().m_bDrawAsBitmap) << c.what;
-        EXPECT_EQ(m_view->Options().m_nWidth, 100) << c.what;
-        EXPECT_EQ(m_view->Options().m_nHeight, 80) << c.what;
+        EXPECT_EQ(&m_view->Game().Playfield(), before) << c.what;
+        EXPECT_EQ(m_view->Game().Options().m_bDrawAsBitmap, c.bitmapBefore) << c.what;
+        EXPECT_EQ(m_view->Game().Playfield().m_bHasBitmap, m_view->Game().Options().m_bDrawAsBitmap)
+            << c.what;
+        EXPECT_EQ(m_view->Game().Options().m_nWidth, 100) << c.what;
+        EXPECT_EQ(m_view->Game().Options().m_nHeight, 80) << c.what;
         CChildView stored(nullptr, m_fakes.Services());
         stored.LoadOptions();
-        EXPECT_EQ(stored.Options().m_bDrawAsBitmap, c.bitmapBefore) << c.what;
-        EXPECT_EQ(stored.Options().m_nWidth, 100) << c.what;
+        EXPECT_EQ(stored.Game().Options().m_bDrawAsBitmap, c.bitmapBefore) << c.what;
+        EXPECT_EQ(stored.Game().Options().m_nWidth, 100) << c.what;
 
         // The next frame is drawn the way the playfield that stayed is kept.
         CRecordingRenderTarget target;
-        m_view->SetRenderTargetForTesting(&target);
+        m_view->Canvas().SetRenderTargetForTesting(&target);
         m_view->StepAndDraw();
-        m_view->SetRenderTargetForTesting(nullptr);
+        m_view->Canvas().SetRenderTargetForTesting(nullptr);
         EXPECT_EQ(target.Count(RecordedOp::DrawBitmap), c.bitmapBefore ? 1U : 0U) << c.what;
         EXPECT_TRUE(m_prompts.m_errors.empty()) << c.what;
     }
@@ -363,50 +364,51 @@ TEST_F(ViewFailuresTest,
         {"deleted", [](const QString& path) { ASSERT_TRUE(QFile::remove(path)); }, true},
     };
     CChildView& view = *m_view;
-    view.Options().m_nStagnationMode = 2;
+    view.Game().Options().m_nStagnationMode = 2;
     for (const CCase& c : cases)
     {
         const QString path = m_fakes.m_home.filePath(QStringLiteral("stagnant.gameoflife"));
         WriteFile(path, PatternText(kStagnant));
         view.LoadPattern(path);
-        ASSERT_EQ(view.m_strFilePath, path) << c.what;
-        if (!view.m_bRunning)
+        ASSERT_EQ(view.Fields().FilePath(), path) << c.what;
+        if (!view.Game().IsRunning())
             view.ToggleRun();
         m_prompts.m_warnings.clear();
         m_prompts.m_errors.clear();
         bool pathKeptDuringReport = false;
         const auto duringReport = [&](const QString&)
-        { pathKeptDuringReport = !view.m_strFilePath.isEmpty(); };
+        { pathKeptDuringReport = !view.Fields().FilePath().isEmpty(); };
         m_prompts.m_onWarning = duringReport;
         m_prompts.m_onError = duringReport;
 
-        while (view.m_bRunning)
+        while (view.Game().IsRunning())
         {
-            m_fakes.m_now += static_cast<std::uint64_t>(view.Options().m_nInterval);
+            m_fakes.m_now += static_cast<std::uint64_t>(view.Game().Options().m_nInterval);
             view.OnTimer(0);
         }
-        ASSERT_TRUE(view.m_bRestartPending) << c.what;
+        ASSERT_TRUE(view.Game().IsRestartPending()) << c.what;
         c.spoil(path);
 
         // The restart: the report, once, and the old game runs into the next
         // delay.
-        m_fakes.m_now += static_cast<std::uint64_t>(view.Options().m_nRestartDelay);
+        m_fakes.m_now += static_cast<std::uint64_t>(view.Game().Options().m_nRestartDelay);
         view.OnTimer(1);
         EXPECT_EQ(m_prompts.m_errors.size(), c.bFileError ? 1U : 0U) << c.what;
         EXPECT_EQ(m_prompts.m_warnings.size(), c.bFileError ? 0U : 1U) << c.what;
         EXPECT_FALSE(pathKeptDuringReport) << c.what;
-        EXPECT_TRUE(view.m_strFilePath.isEmpty()) << c.what;
-        EXPECT_TRUE(view.m_bRestartPending) << c.what << ": the stagnant game restarts again";
-        ASSERT_TRUE(view.IsTimerActive(1)) << c.what;
+        EXPECT_TRUE(view.Fields().FilePath().isEmpty()) << c.what;
+        EXPECT_TRUE(view.Game().IsRestartPending())
+            << c.what << ": the stagnant game restarts again";
+        ASSERT_TRUE(view.Timers().IsTimerActive(1)) << c.what;
 
         // The next restart makes a random game of the file's size, which runs.
-        m_fakes.m_now += static_cast<std::uint64_t>(view.Options().m_nRestartDelay);
+        m_fakes.m_now += static_cast<std::uint64_t>(view.Game().Options().m_nRestartDelay);
         view.OnTimer(1);
         EXPECT_EQ(m_prompts.m_errors.size() + m_prompts.m_warnings.size(), 1U) << c.what;
-        EXPECT_TRUE(view.m_bRunning) << c.what;
-        EXPECT_FALSE(view.m_bRestartPending) << c.what;
-        EXPECT_EQ(view.m_pPlayfield->m_nWidth, 12) << c.what;
-        EXPECT_EQ(view.m_pPlayfield->m_nGeneration, 1) << c.what;
+        EXPECT_TRUE(view.Game().IsRunning()) << c.what;
+        EXPECT_FALSE(view.Game().IsRestartPending()) << c.what;
+        EXPECT_EQ(view.Game().Playfield().m_nWidth, 12) << c.what;
+        EXPECT_EQ(view.Game().Playfield().m_nGeneration, 1) << c.what;
         m_prompts.m_onWarning = nullptr;
         m_prompts.m_onError = nullptr;
     }

@@ -30,9 +30,9 @@ QRgb ExpectedColour(CellState s)
 // cell that does not.
 ::testing::AssertionResult ShowsCurrentGeneration(CChildView& view)
 {
-    const QImage& image = view.GetImageRenderTarget().Image();
+    const QImage& image = view.Canvas().GetImageRenderTarget().Image();
     const CRect client = view.GetClientRect();
-    const CPlayfield& p = *view.m_pPlayfield;
+    const CPlayfield& p = view.Game().Playfield();
     if (image.width() != client.Width() || image.height() != client.Height())
         return ::testing::AssertionFailure()
                << "image " << image.width() << "x" << image.height() << ", client "
@@ -104,12 +104,12 @@ TEST_F(ViewPaintTest, IncrementalFramesWithTheChart_KeepTheCellsAboveTheChartRig
     // Above the chart (rows whose centres lie above its top) nothing is
     // overlaid: check those rows only.
     const CRect chart = ChartRectFromClient(m_view->GetClientRect());
-    const QImage& image = m_view->GetImageRenderTarget().Image();
-    const CPlayfield& p = *m_view->m_pPlayfield;
+    const QImage& image = m_view->Canvas().GetImageRenderTarget().Image();
+    const CPlayfield& p = m_view->Game().Playfield();
     for (int i = 0; i < p.m_nHeight; ++i)
     {
         const int y = ((i + 1) * 600) / (p.m_nHeight + 1);
-        if (y + m_view->Options().m_nCellRadius >= chart.top)
+        if (y + m_view->Game().Options().m_nCellRadius >= chart.top)
             break;
         for (int k = 0; k < p.m_nWidth; ++k)
         {
@@ -124,7 +124,7 @@ TEST_F(ViewPaintTest, Resize_RecreatesTheImageAtOnceAndRedrawsInFull)
 {
     Paint();
     m_view->resize(640, 480);
-    EXPECT_EQ(m_view->GetImageRenderTarget().Image().size(), QSize(640, 480));
+    EXPECT_EQ(m_view->Canvas().GetImageRenderTarget().Image().size(), QSize(640, 480));
     Paint();
     EXPECT_TRUE(ShowsCurrentGeneration(*m_view));
     m_view->StepAndDraw();
@@ -145,12 +145,13 @@ TEST_F(ViewPaintTest, PaintWithoutInvalidation_OnlyBlitsTheImage)
     {
         Paint();
         if (lostTarget)
-            m_view->GetImageRenderTarget().FailNextEndDrawForTesting();
+            m_view->Canvas().GetImageRenderTarget().FailNextEndDrawForTesting();
         m_view->StepAndDraw();
         // Spoil the picture: only a full redraw brings it back.
-        m_view->GetImageRenderTarget().Image().fill(Qt::black);
+        m_view->Canvas().GetImageRenderTarget().Image().fill(Qt::black);
         Paint();
-        const QRgb corner = m_view->GetImageRenderTarget().Image().pixel(0, 0) | 0xFF000000U;
+        const QRgb corner =
+            m_view->Canvas().GetImageRenderTarget().Image().pixel(0, 0) | 0xFF000000U;
         if (lostTarget)
         {
             EXPECT_EQ(corner, qRgb(255, 255, 255)) << "a lost target repaints in full";

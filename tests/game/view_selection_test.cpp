@@ -33,7 +33,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
         // Stopped, on an empty 60 x 40 field.
         m_view->ToggleRun();
-        m_view->m_pPlayfield->ClearCells();
+        m_view->Game().Playfield().ClearCells();
         m_view->OnRepaintRequest();
         m_view->repaint();
     }
@@ -41,13 +41,13 @@ protected:
 
     [[nodiscard]] QPoint At(int x, int y)
     {
-        const CViewTransform& t = m_view->ViewTransform();
+        const CViewTransform& t = m_view->Canvas().ViewTransform();
         const qreal dpr = m_view->devicePixelRatioF();
         return QPoint(int(t.CentreX(x) / dpr), int(t.CentreY(y) / dpr));
     }
     [[nodiscard]] CellState Cell(int x, int y) const
     {
-        return m_view->m_pPlayfield->m_current[std::size_t(y)][x];
+        return m_view->Game().Playfield().m_current[std::size_t(y)][x];
     }
     // The live cells as rows of art over the rectangle given.
     [[nodiscard]] std::vector<std::string> Art(const CRect& r) const
@@ -67,7 +67,7 @@ protected:
         for (int y = 0; y < int(rows.size()); ++y)
             for (int x = 0; x < int(rows[y].size()); ++x)
                 if (rows[y][x] == 'x')
-                    m_view->m_pPlayfield->SetCell(left + x, top + y, kCellAlive);
+                    m_view->Game().Playfield().SetCell(left + x, top + y, kCellAlive);
     }
     void Drag(Qt::MouseButton button, QPoint from, QPoint to)
     {
@@ -88,8 +88,8 @@ protected:
         EXPECT_TRUE(m_view->OnUpdateCmdUI(ui)) << id;
         return ui.m_nCheck == 1;
     }
-    [[nodiscard]] const CFieldEditor& Editor() const { return m_view->Editor(); }
-    [[nodiscard]] std::size_t UndoSteps() const { return m_view->UndoStack().UndoCount(); }
+    [[nodiscard]] const CFieldEditor& Editor() const { return m_view->Game().Editor(); }
+    [[nodiscard]] std::size_t UndoSteps() const { return m_view->Game().UndoStack().UndoCount(); }
 
     CTestServices m_fakes;
     std::unique_ptr<CChildView> m_view;
@@ -99,14 +99,14 @@ TEST_F(ViewSelectionTest, SelectMode_DragSelects_DrawModeDrawsAsBefore)
 {
     EXPECT_FALSE(Checked(ID_EDIT_SELECT_MODE)) << "Draw is the default";
     Drag(Qt::LeftButton, At(2, 2), At(4, 2));
-    EXPECT_EQ(m_view->m_pPlayfield->m_nPopulation, 3U);
+    EXPECT_EQ(m_view->Game().Playfield().m_nPopulation, 3U);
     EXPECT_FALSE(Editor().HasSelection());
 
     ASSERT_TRUE(Command(ID_EDIT_SELECT_MODE));
     EXPECT_TRUE(Checked(ID_EDIT_SELECT_MODE));
     Drag(Qt::LeftButton, At(13, 8), At(2, 2));
     EXPECT_EQ(Editor().Selection(), (CRect{2, 2, 14, 9}));
-    EXPECT_EQ(m_view->m_pPlayfield->m_nPopulation, 3U) << "selecting draws nothing";
+    EXPECT_EQ(m_view->Game().Playfield().m_nPopulation, 3U) << "selecting draws nothing";
     ASSERT_FALSE(m_fakes.m_bar.m_messages.empty());
     EXPECT_EQ(m_fakes.m_bar.m_messages.back().first, QStringLiteral("Selection 12 \u00d7 7"));
 
@@ -151,7 +151,7 @@ TEST_F(ViewSelectionTest, Overlay_TintsTheSelectedCellsOnTheScreenOnly)
     const qreal dpr = m_view->devicePixelRatioF();
     const QImage shown = m_view->grab().toImage();
     const auto shownAt = [&](QPoint p) { return shown.pixel(int(p.x() * dpr), int(p.y() * dpr)); };
-    const QImage& picture = m_view->GetImageRenderTarget().Image();
+    const QImage& picture = m_view->Canvas().GetImageRenderTarget().Image();
     const auto pictureAt = [&](QPoint p)
     { return picture.pixel(int(p.x() * dpr), int(p.y() * dpr)); };
     // Inside, the white of an empty cell is tinted; outside it is not; the
@@ -179,14 +179,14 @@ TEST_F(ViewSelectionTest, CopyCutAndClear_ActOnTheSelection_EachOneUndoStep)
     Command(ID_EDIT_UNDO);
     EXPECT_EQ(Art(CRect{10, 10, 14, 12}), (std::vector<std::string>{"xxxx", "xxxx"}));
     Command(ID_EDIT_CLEAR_OUTSIDE);
-    EXPECT_EQ(m_view->m_pPlayfield->m_nPopulation, 4U);
+    EXPECT_EQ(m_view->Game().Playfield().m_nPopulation, 4U);
     Command(ID_EDIT_UNDO);
     Command(ID_EDIT_CLEAR);
-    EXPECT_EQ(m_view->m_pPlayfield->m_nPopulation, 4U);
+    EXPECT_EQ(m_view->Game().Playfield().m_nPopulation, 4U);
     EXPECT_EQ(m_fakes.m_bar.m_panes[2], QStringLiteral("4"));
     Command(ID_EDIT_UNDO);
     Command(ID_EDIT_REDO);
-    EXPECT_EQ(m_view->m_pPlayfield->m_nPopulation, 4U);
+    EXPECT_EQ(m_view->Game().Playfield().m_nPopulation, 4U);
 }
 
 TEST_F(ViewSelectionTest, FillRandom_FillsOnlyTheSelection)
@@ -195,7 +195,7 @@ TEST_F(ViewSelectionTest, FillRandom_FillsOnlyTheSelection)
     Command(ID_EDIT_SELECT_MODE);
     Drag(Qt::LeftButton, At(5, 5), At(24, 14));
     Command(ID_EDIT_FILL_RANDOM);
-    const std::uint32_t population = m_view->m_pPlayfield->m_nPopulation;
+    const std::uint32_t population = m_view->Game().Playfield().m_nPopulation;
     EXPECT_GT(population, 0U);
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 60; ++x)
@@ -204,7 +204,7 @@ TEST_F(ViewSelectionTest, FillRandom_FillsOnlyTheSelection)
                 ASSERT_EQ(Cell(x, y), kCellEmpty) << x << "," << y;
             }
     Command(ID_EDIT_UNDO);
-    EXPECT_EQ(m_view->m_pPlayfield->m_nPopulation, 0U);
+    EXPECT_EQ(m_view->Game().Playfield().m_nPopulation, 0U);
 }
 
 TEST_F(ViewSelectionTest, RotateAndFlip_TurnTheSelectionOrTheLiveBox_OrSayWhyNot)
@@ -245,7 +245,7 @@ TEST_F(ViewSelectionTest, Paste_FloatsUnderTheMouse_MovesTurnsAndStampsAsOneStep
     QTest::mouseMove(m_view.get(), At(30, 20));
     Command(ID_EDIT_PASTE);
     ASSERT_TRUE(Editor().IsPasting());
-    EXPECT_EQ(m_view->m_pPlayfield->m_nPopulation, 1U) << "nothing stamped yet";
+    EXPECT_EQ(m_view->Game().Playfield().m_nPopulation, 1U) << "nothing stamped yet";
     EXPECT_EQ(Editor().PasteRect(), (CRect{29, 20, 32, 21}));
     QTest::mouseMove(m_view.get(), At(10, 10));
     EXPECT_EQ(Editor().PasteRect(), (CRect{9, 10, 12, 11}));
@@ -259,10 +259,10 @@ TEST_F(ViewSelectionTest, Paste_FloatsUnderTheMouse_MovesTurnsAndStampsAsOneStep
     QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, At(11, 11));
     EXPECT_FALSE(Editor().IsPasting());
     EXPECT_EQ(Art(CRect{10, 10, 13, 13}), (std::vector<std::string>{".x.", ".x.", ".x."}));
-    EXPECT_EQ(m_view->m_pPlayfield->m_nPopulation, 4U);
+    EXPECT_EQ(m_view->Game().Playfield().m_nPopulation, 4U);
     EXPECT_EQ(UndoSteps(), steps + 1);
     Command(ID_EDIT_UNDO);
-    EXPECT_EQ(m_view->m_pPlayfield->m_nPopulation, 1U);
+    EXPECT_EQ(m_view->Game().Playfield().m_nPopulation, 1U);
 }
 
 TEST_F(ViewSelectionTest, Paste_RightClickOrDeleteDrops_AndTheModesStamp)
@@ -276,7 +276,7 @@ TEST_F(ViewSelectionTest, Paste_RightClickOrDeleteDrops_AndTheModesStamp)
     Command(ID_EDIT_PASTE);
     QTest::keyClick(m_view.get(), Qt::Key_Delete);
     EXPECT_FALSE(Editor().IsPasting());
-    EXPECT_EQ(m_view->m_pPlayfield->m_nPopulation, 2U);
+    EXPECT_EQ(m_view->Game().Playfield().m_nPopulation, 2U);
 
     // "xo" over "ox" (a 2 x 2 box), its top row stamped over "xx".
     struct Case
@@ -302,19 +302,19 @@ TEST_F(ViewSelectionTest, Paste_OnAnEmptyFieldOrLargerThanIt_StartsANewGame)
     m_fakes.m_clipboard.m_strText = QStringLiteral("x = 3, y = 1\n3o!\n");
     Command(ID_EDIT_PASTE);
     EXPECT_FALSE(Editor().IsPasting());
-    EXPECT_EQ(m_view->m_pPlayfield->m_nPopulation, 3U) << "a new game from it";
+    EXPECT_EQ(m_view->Game().Playfield().m_nPopulation, 3U) << "a new game from it";
 
     // A row wider than the 60 x 40 field.
     m_fakes.m_clipboard.m_strText = QStringLiteral("x = 70, y = 1\n70o!\n");
     Command(ID_EDIT_PASTE);
     EXPECT_FALSE(Editor().IsPasting());
-    EXPECT_EQ(m_view->m_pPlayfield->m_nPopulation, 70U);
+    EXPECT_EQ(m_view->Game().Playfield().m_nPopulation, 70U);
 
     // Paste as New Game always starts one.
     m_fakes.m_clipboard.m_strText = QStringLiteral("x = 2, y = 1\n2o!\n");
     Command(ID_EDIT_PASTE_NEW_GAME);
     EXPECT_FALSE(Editor().IsPasting());
-    EXPECT_EQ(m_view->m_pPlayfield->m_nPopulation, 2U);
+    EXPECT_EQ(m_view->Game().Playfield().m_nPopulation, 2U);
 }
 
 } // namespace

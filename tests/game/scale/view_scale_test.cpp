@@ -9,6 +9,7 @@
 //   option and the chart's margins count device-independent pixels.
 #include "core/playfield.h"
 #include "game/child_view.h"
+#include "game/resource.h"
 #include "platform/qt/qt_image_render_target.h"
 #include "support/cell_discs.h"
 #include "support/test_services.h"
@@ -41,8 +42,8 @@ protected:
         m_view->setGeometry(3, 5, 203, 151);
         ASSERT_EQ(m_view->OnCreate(), 0);
         m_view->ToggleRun(); // a still picture
-        m_view->Options().m_bAntialias = false;
-        m_view->Options().m_nCellRadius = 2;
+        m_view->Game().Options().m_bAntialias = false;
+        m_view->Game().Options().m_nCellRadius = 2;
         m_window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
         m_view->OnRepaintRequest();
@@ -51,7 +52,8 @@ protected:
 
     [[nodiscard]] QImage Backing() const
     {
-        return m_view->GetImageRenderTarget().Image().convertToFormat(QImage::Format_RGB32);
+        return m_view->Canvas().GetImageRenderTarget().Image().convertToFormat(
+            QImage::Format_RGB32);
     }
 
     // Where `part` lies in `whole` exactly, its edge pixels left out (a blit
@@ -140,10 +142,10 @@ TEST_F(ViewScaleTest, RepaintOfAPart_ShowsThatPartPixelForPixel)
 TEST_F(ViewScaleTest, Cells_KeepTheirSizeAgainstTheWindow)
 {
     // One live cell in the middle of a 9 x 9 field, radius 6 (the default).
-    m_view->Options().m_nCellRadius = 6;
-    m_view->m_pPlayfield = std::make_unique<CPlayfield>(9, 9, false);
-    m_view->m_pPlayfield->m_current[4][4] = kCellAlive;
-    m_view->m_pPlayfield->Seed(-1);
+    m_view->Game().Options().m_nCellRadius = 6;
+    m_view->Game().InstallPlayfield(std::make_unique<CPlayfield>(9, 9, false));
+    m_view->Game().Playfield().m_current[4][4] = kCellAlive;
+    m_view->Game().Playfield().Seed(-1);
     m_view->OnRepaintRequest();
     m_view->repaint();
 
@@ -165,8 +167,8 @@ TEST_F(ViewScaleTest, Cells_KeepTheirSizeAgainstTheWindow)
 TEST_F(ViewScaleTest, Chart_KeepsItsMarginsAgainstTheWindow)
 {
     // An empty field: the chart alone on white.
-    m_view->m_pPlayfield = std::make_unique<CPlayfield>(10, 10, false);
-    m_view->m_pPlayfield->Seed(-1);
+    m_view->Game().InstallPlayfield(std::make_unique<CPlayfield>(10, 10, false));
+    m_view->Game().Playfield().Seed(-1);
     m_view->m_nViewFlags |= 4;
     m_view->OnRepaintRequest();
     m_view->repaint();
@@ -199,10 +201,10 @@ TEST_F(ViewScaleTest, LiveCells_OneDiscShapeAtEveryRatio_NoneTouching)
     // pitch in this small window (6.5 x 7.2 DIPs) leaves no room for the
     // default radius: every live cell the same capped disc, in the full
     // redraw, after edits drawn with the mouse and zoomed in.
-    m_view->Options().m_nCellRadius = 6;
-    m_view->Options().m_bAntialias = true;
-    m_view->m_pPlayfield = std::make_unique<CPlayfield>(30, 20, false);
-    CPlayfield& field = *m_view->m_pPlayfield;
+    m_view->Game().Options().m_nCellRadius = 6;
+    m_view->Game().Options().m_bAntialias = true;
+    m_view->Game().InstallPlayfield(std::make_unique<CPlayfield>(30, 20, false));
+    CPlayfield& field = m_view->Game().Playfield();
     const CPoint cells[] = {{3, 3},  {4, 3},   {3, 4},   {4, 4},   {10, 5},  {11, 5},
                             {12, 5}, {20, 10}, {21, 11}, {19, 12}, {20, 12}, {21, 12}};
     for (const CPoint& c : cells)
@@ -215,15 +217,17 @@ TEST_F(ViewScaleTest, LiveCells_OneDiscShapeAtEveryRatio_NoneTouching)
     const auto check = [&](const std::string& when)
     {
         m_view->repaint();
-        CImageRenderTarget& target = m_view->GetImageRenderTarget();
-        const CViewTransform& view = m_view->ViewTransform();
-        const int r = view.Radius(m_view->CellRadiusPixels(target));
+        CImageRenderTarget& target = m_view->Canvas().GetImageRenderTarget();
+        const CViewTransform& view = m_view->Canvas().ViewTransform();
+        const int r = view.Radius(m_view->Canvas().CellRadiusPixels(target));
         const QImage& image = target.Image();
         const std::string at = when + " at ratio " + std::to_string(m_dpr);
         EXPECT_GE(r, 2) << at;
-        EXPECT_GT(cell_discs::ExpectSeparateRedDiscs(image, *m_view->m_pPlayfield, view, r, at), 10)
+        EXPECT_GT(
+            cell_discs::ExpectSeparateRedDiscs(image, m_view->Game().Playfield(), view, r, at), 10)
             << at;
-        EXPECT_GT(cell_discs::ExpectOneDiscShape(image, *m_view->m_pPlayfield, view, r, 2, at), 10)
+        EXPECT_GT(cell_discs::ExpectOneDiscShape(image, m_view->Game().Playfield(), view, r, 2, at),
+                  10)
             << at;
     };
     m_view->OnRepaintRequest();
@@ -231,15 +235,15 @@ TEST_F(ViewScaleTest, LiveCells_OneDiscShapeAtEveryRatio_NoneTouching)
     // Cells set with the mouse next to live ones are painted alone.
     for (const CPoint& c : {CPoint{5, 3}, CPoint{5, 4}, CPoint{13, 5}})
     {
-        const CViewTransform& view = m_view->ViewTransform();
+        const CViewTransform& view = m_view->Canvas().ViewTransform();
         const QPoint at(int(view.CentreX(c.x) / m_dpr), int(view.CentreY(c.y) / m_dpr));
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, at);
-        ASSERT_EQ(m_view->m_pPlayfield->m_current[std::size_t(c.y)][c.x], kCellAlive)
+        ASSERT_EQ(m_view->Game().Playfield().m_current[std::size_t(c.y)][c.x], kCellAlive)
             << c.x << ", " << c.y;
     }
     check("edits");
-    m_view->OnViewZoomIn();
-    m_view->OnViewZoomIn();
+    m_view->OnCmdMsg(ID_VIEW_ZOOMIN);
+    m_view->OnCmdMsg(ID_VIEW_ZOOMIN);
     check("zoomed");
 }
 } // namespace

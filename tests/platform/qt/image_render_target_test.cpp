@@ -245,6 +245,38 @@ TEST(ImageRenderTargetPixelTest, FillRectangle_CoversExactlyThePixelsInside)
     }
 }
 
+TEST(ImageRenderTargetPixelTest, FillRectangles_SamePixelsAsOneFillAfterAnother)
+{
+    // Grid-like columns and rows, overlapping ones, ones leaving the image,
+    // an empty one and an odd one (not on whole pixels, so filled by the
+    // painter), opaque and translucent.
+    const std::vector<CD2DRectF> rects = {
+        {3, 0, 4, 40},    {9, 2, 10, 38}, {0, 5, 30, 6},    {-5, 20, 45, 21},
+        {25, -3, 26, 50}, {4, 4, 4, 9},   {12, 12, 18, 16}, {14, 14, 20.5f, 19.25f},
+    };
+    for (const BYTE alpha : {BYTE(255), BYTE(150)})
+    {
+        CImageRenderTarget together;
+        CImageRenderTarget apart;
+        together.Resize(30, 40, 1.0);
+        apart.Resize(30, 40, 1.0);
+        together.SetUnitMode(D2DUnitMode::Pixels);
+        apart.SetUnitMode(D2DUnitMode::Pixels);
+        const CD2DSolidColorBrush brush(200, 30, 60, alpha);
+        together.BeginDraw();
+        together.FillRectangles(rects, brush);
+        ASSERT_EQ(together.EndDraw(), 0);
+        apart.BeginDraw();
+        for (const CD2DRectF& r : rects)
+            apart.FillRectangle(r, brush);
+        ASSERT_EQ(apart.EndDraw(), 0);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 30; ++x)
+                ASSERT_EQ(Pixel(together, x, y), Pixel(apart, x, y))
+                    << "alpha " << int(alpha) << " at " << x << ", " << y;
+    }
+}
+
 TEST(ImageRenderTargetPixelTest, OnePixelLineOnHalfPixelShift_CoversOneRowAndOneColumn)
 {
     for (const D2DAntialiasMode mode : {D2DAntialiasMode::PerPrimitive, D2DAntialiasMode::Aliased})
