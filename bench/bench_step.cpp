@@ -251,6 +251,29 @@ void BM_BitGameStep2500(benchmark::State& state)
 }
 BENCHMARK(BM_BitGameStep2500)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// The same with the ages of 8 generations aged in one pass (the run of the
+// fastest speed when no generation's flag is needed before the next).
+void BM_BitGameBatch2500(benchmark::State& state)
+{
+    CParallelExecutor pool(state.range(0) < 0 ? IdleCoreCount() : static_cast<int>(state.range(0)));
+    CBitGame game(*MakeWarmField());
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(game.StepLive(&pool));
+        if (game.GetDeferred() == CBitGame::kMaxDeferred)
+            benchmark::DoNotOptimize(game.FlushAges(&pool));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t{kSide} * kSide);
+    state.counters["threads"] = pool.GetThreadCount();
+}
+BENCHMARK(BM_BitGameBatch2500)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(0)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
 // The byte states of one generation of the packed game rebuilt into a
 // playfield, as for every drawn frame of the fastest speed, on a pool as
 // above; compare with BM_MemcpyFloor, which writes as many bytes.

@@ -52,61 +52,107 @@ struct CPlaneRow
     std::uint64_t* p4;
 };
 
-// The counter of the opening comment for `count` words from `first`; the
-// fading bits or-ed into fading.
-BRIMORA_ALWAYS_INLINE void
-AdvanceWords(const std::uint64_t* BRIMORA_RESTRICT alive, std::uint64_t* BRIMORA_RESTRICT p0,
-             std::uint64_t* BRIMORA_RESTRICT p1, std::uint64_t* BRIMORA_RESTRICT p2,
-             std::uint64_t* BRIMORA_RESTRICT p3, std::uint64_t* BRIMORA_RESTRICT p4, int first,
-             int count, std::uint64_t& fading)
+// The live words of the generations a pass ages by: generation j's words of
+// the row at alive[j].
+using CAliveRows = std::array<const std::uint64_t*, CBitAges::kMaxGenerations>;
+
+// One generation of the counter of the opening comment on one word.
+BRIMORA_ALWAYS_INLINE void AgeWord(std::uint64_t n, std::uint64_t& a0, std::uint64_t& a1,
+                                   std::uint64_t& a2, std::uint64_t& a3, std::uint64_t& a4,
+                                   std::uint64_t& fades)
 {
-    std::uint64_t fades = 0;
-    for (int i = first; i < first + count; ++i)
-    {
-        const std::uint64_t n = alive[i];
-        const std::uint64_t a0 = p0[i];
-        const std::uint64_t a1 = p1[i];
-        const std::uint64_t a2 = p2[i];
-        const std::uint64_t a3 = p3[i];
-        const std::uint64_t a4 = p4[i];
-        const std::uint64_t saturated = a4 & a3 & a0;
-        fades |= ~(n | saturated) & (a4 | (a3 & a2));
-        std::uint64_t carry = ~saturated;
-        p0[i] = (a0 ^ carry) & ~n;
-        carry &= a0;
-        p1[i] = (a1 ^ carry) & ~n;
-        carry &= a1;
-        p2[i] = (a2 ^ carry) & ~n;
-        carry &= a2;
-        p3[i] = (a3 ^ carry) & ~n;
-        carry &= a3;
-        p4[i] = (a4 ^ carry) & ~n;
-    }
-    fading |= fades;
+    const std::uint64_t saturated = a4 & a3 & a0;
+    fades |= ~(n | saturated) & (a4 | (a3 & a2));
+    std::uint64_t carry = ~saturated;
+    const std::uint64_t old0 = a0;
+    const std::uint64_t old1 = a1;
+    const std::uint64_t old2 = a2;
+    const std::uint64_t old3 = a3;
+    a0 = (old0 ^ carry) & ~n;
+    carry &= old0;
+    a1 = (old1 ^ carry) & ~n;
+    carry &= old1;
+    a2 = (old2 ^ carry) & ~n;
+    carry &= old2;
+    a3 = (old3 ^ carry) & ~n;
+    carry &= old3;
+    a4 = (a4 ^ carry) & ~n;
 }
 
-// Words per block: a loop of a fixed trip count, which the compiler
-// vectorises without run-time checks. (Blocks can't overlap as the step's
-// do: a word aged twice would be two generations older.)
+// Words first ... first + count - 1 aged by `generations` generations, the
+// planes read and written once; generation j's fading bits or-ed into
+// fades[j]. With a constant count the word loops have a fixed trip count,
+// which the compiler vectorises without run-time checks.
+BRIMORA_ALWAYS_INLINE void AgeWords(const CAliveRows& alive, int generations, CPlaneRow row,
+                                    int first, int count,
+                                    std::array<std::uint64_t, CBitAges::kMaxGenerations>& fades)
+{
+    constexpr int kMost = 8;
+    std::uint64_t a0[kMost];
+    std::uint64_t a1[kMost];
+    std::uint64_t a2[kMost];
+    std::uint64_t a3[kMost];
+    std::uint64_t a4[kMost];
+    for (int w = 0; w < count; ++w)
+    {
+        a0[w] = row.p0[first + w];
+        a1[w] = row.p1[first + w];
+        a2[w] = row.p2[first + w];
+        a3[w] = row.p3[first + w];
+        a4[w] = row.p4[first + w];
+    }
+    for (int j = 0; j < generations; ++j)
+    {
+        const std::uint64_t* n = alive[static_cast<std::size_t>(j)] + first;
+        std::uint64_t f = 0;
+        for (int w = 0; w < count; ++w)
+            AgeWord(n[w], a0[w], a1[w], a2[w], a3[w], a4[w], f);
+        fades[static_cast<std::size_t>(j)] |= f;
+    }
+    for (int w = 0; w < count; ++w)
+    {
+        row.p0[first + w] = a0[w];
+        row.p1[first + w] = a1[w];
+        row.p2[first + w] = a2[w];
+        row.p3[first + w] = a3[w];
+        row.p4[first + w] = a4[w];
+    }
+}
+
+// Words per block of AgeWords.
 constexpr int kWordBlock = 8;
 
-BRIMORA_ALWAYS_INLINE std::uint64_t AdvanceRowWords(const std::uint64_t* alive, CPlaneRow row,
-                                                    int words)
+// The bits of the generations whose fades are not all zero.
+std::uint32_t FadingMask(const std::array<std::uint64_t, CBitAges::kMaxGenerations>& fades,
+                         int generations)
 {
-    std::uint64_t fading = 0;
-    int i = 0;
-    for (; i + kWordBlock <= words; i += kWordBlock)
-        AdvanceWords(alive + i, row.p0 + i, row.p1 + i, row.p2 + i, row.p3 + i, row.p4 + i, 0,
-                     kWordBlock, fading);
-    AdvanceWords(alive, row.p0, row.p1, row.p2, row.p3, row.p4, i, words - i, fading);
-    return fading;
+    std::uint32_t mask = 0;
+    for (int j = 0; j < generations; ++j)
+        if (fades[static_cast<std::size_t>(j)] != 0)
+            mask |= 1u << j;
+    return mask;
 }
 
-using AdvanceKernel = std::uint64_t (*)(const std::uint64_t* alive, CPlaneRow row, int words);
-
-std::uint64_t PortableAdvance(const std::uint64_t* alive, CPlaneRow row, int words)
+BRIMORA_ALWAYS_INLINE std::uint32_t AgeRowWords(const CAliveRows& alive, int generations,
+                                                CPlaneRow row, int words)
 {
-    return AdvanceRowWords(alive, row, words);
+    std::array<std::uint64_t, CBitAges::kMaxGenerations> fades{};
+    int i = 0;
+    for (; i + kWordBlock <= words; i += kWordBlock)
+        AgeWords(alive, generations, row, i, kWordBlock, fades);
+    // A word at a time for the rest: blocks can't overlap as the step's do,
+    // a word aged twice would be older.
+    for (; i < words; ++i)
+        AgeWords(alive, generations, row, i, 1, fades);
+    return FadingMask(fades, generations);
+}
+
+using AdvanceKernel = std::uint32_t (*)(const CAliveRows& alive, int generations, CPlaneRow row,
+                                        int words);
+
+std::uint32_t PortableAdvance(const CAliveRows& alive, int generations, CPlaneRow row, int words)
+{
+    return AgeRowWords(alive, generations, row, words);
 }
 
 // The bytes of 64 cells from their five plane words, portably: each byte of
@@ -125,7 +171,7 @@ struct CSpreadTable
 
 constexpr CSpreadTable kSpread;
 
-void PortableWriteWord(const std::array<std::uint64_t, kPlanes>& planes, CellState* out)
+inline void PortableWriteWord(const std::array<std::uint64_t, kPlanes>& planes, CellState* out)
 {
     for (int part = 0; part < 8; ++part)
     {
@@ -137,17 +183,35 @@ void PortableWriteWord(const std::array<std::uint64_t, kPlanes>& planes, CellSta
     }
 }
 
-using WriteWordKernel = void (*)(const std::array<std::uint64_t, kPlanes>& planes, CellState* out);
+// Words first ... first + count - 1 of a row's planes (plane p at
+// planes[p]) as bytes, 64 to a word from out.
+using WriteWordsKernel = void (*)(const std::array<const std::uint64_t*, kPlanes>& planes,
+                                  int first, int count, CellState* out);
+
+// The planes of word i gathered for a word writer.
+inline std::array<std::uint64_t, kPlanes>
+WordPlanes(const std::array<const std::uint64_t*, kPlanes>& planes, int i)
+{
+    return {planes[0][i], planes[1][i], planes[2][i], planes[3][i], planes[4][i]};
+}
+
+void PortableWriteWords(const std::array<const std::uint64_t*, kPlanes>& planes, int first,
+                        int count, CellState* out)
+{
+    for (int i = first; i < first + count; ++i, out += 64)
+        PortableWriteWord(WordPlanes(planes, i), out);
+}
 
 #if BRIMORA_HAVE_AVX2_TARGET
 
-BRIMORA_AVX2_TARGET std::uint64_t Avx2Advance(const std::uint64_t* alive, CPlaneRow row, int words)
+BRIMORA_AVX2_TARGET std::uint32_t Avx2Advance(const CAliveRows& alive, int generations,
+                                              CPlaneRow row, int words)
 {
-    return AdvanceRowWords(alive, row, words);
+    return AgeRowWords(alive, generations, row, words);
 }
 
-BRIMORA_AVX2_TARGET void Avx2WriteWord(const std::array<std::uint64_t, kPlanes>& planes,
-                                       CellState* out)
+BRIMORA_AVX2_TARGET inline void Avx2WriteWord(const std::array<std::uint64_t, kPlanes>& planes,
+                                              CellState* out)
 {
     // Cells 0 ... 15 in the low lane take bytes 0 and 1 of the word, cells
     // 16 ... 31 in the high lane bytes 2 and 3; the second half of the
@@ -171,6 +235,13 @@ BRIMORA_AVX2_TARGET void Avx2WriteWord(const std::array<std::uint64_t, kPlanes>&
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), low);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), high);
+}
+
+BRIMORA_AVX2_TARGET void Avx2WriteWords(const std::array<const std::uint64_t*, kPlanes>& planes,
+                                        int first, int count, CellState* out)
+{
+    for (int i = first; i < first + count; ++i, out += 64)
+        Avx2WriteWord(WordPlanes(planes, i), out);
 }
 
 #endif
@@ -197,55 +268,78 @@ BRIMORA_AVX512_TARGET inline void Store8(std::uint64_t* p, __m512i v)
 }
 
 // The counter of the opening comment for 8 words at once, each line of it
-// one three-input operation.
-BRIMORA_AVX512_TARGET std::uint64_t Avx512Advance(const std::uint64_t* alive, CPlaneRow row,
-                                                  int words)
+// one three-input operation; the planes read and written once for all the
+// generations.
+BRIMORA_AVX512_TARGET std::uint32_t Avx512Advance(const CAliveRows& alive, int generations,
+                                                  CPlaneRow row, int words)
 {
-    __m512i fades = _mm512_setzero_si512();
+    __m512i fades[CBitAges::kMaxGenerations];
+    for (__m512i& f : fades)
+        f = _mm512_setzero_si512();
     int i = 0;
     for (; i + 8 <= words; i += 8)
     {
-        const __m512i n = Load8(alive + i);
-        const __m512i a0 = Load8(row.p0 + i);
-        const __m512i a1 = Load8(row.p1 + i);
-        const __m512i a2 = Load8(row.p2 + i);
-        const __m512i a3 = Load8(row.p3 + i);
-        const __m512i a4 = Load8(row.p4 + i);
-        const __m512i saturated = _mm512_ternarylogic_epi64(a4, a3, a0, kAnd3);
-        const __m512i fromTwelve = _mm512_ternarylogic_epi64(a4, a3, a2, kOrAnd);
-        fades = _mm512_or_si512(fades,
+        __m512i a0 = Load8(row.p0 + i);
+        __m512i a1 = Load8(row.p1 + i);
+        __m512i a2 = Load8(row.p2 + i);
+        __m512i a3 = Load8(row.p3 + i);
+        __m512i a4 = Load8(row.p4 + i);
+        for (int j = 0; j < generations; ++j)
+        {
+            const __m512i n = Load8(alive[static_cast<std::size_t>(j)] + i);
+            const __m512i saturated = _mm512_ternarylogic_epi64(a4, a3, a0, kAnd3);
+            const __m512i fromTwelve = _mm512_ternarylogic_epi64(a4, a3, a2, kOrAnd);
+            __m512i& f = fades[j];
+            f = _mm512_or_si512(f,
                                 _mm512_ternarylogic_epi64(n, saturated, fromTwelve, kNeitherButC));
-        Store8(row.p0 + i, _mm512_ternarylogic_epi64(a0, saturated, n, kXnorAndNotC));
-        const __m512i c1 = _mm512_ternarylogic_epi64(a0, saturated, a0, kAndNotB);
-        Store8(row.p1 + i, _mm512_ternarylogic_epi64(a1, c1, n, kXorAndNotC));
-        const __m512i c2 = _mm512_and_si512(a1, c1);
-        Store8(row.p2 + i, _mm512_ternarylogic_epi64(a2, c2, n, kXorAndNotC));
-        const __m512i c3 = _mm512_and_si512(a2, c2);
-        Store8(row.p3 + i, _mm512_ternarylogic_epi64(a3, c3, n, kXorAndNotC));
-        const __m512i c4 = _mm512_and_si512(a3, c3);
-        Store8(row.p4 + i, _mm512_ternarylogic_epi64(a4, c4, n, kXorAndNotC));
+            const __m512i c1 = _mm512_ternarylogic_epi64(a0, saturated, a0, kAndNotB);
+            a0 = _mm512_ternarylogic_epi64(a0, saturated, n, kXnorAndNotC);
+            const __m512i c2 = _mm512_and_si512(a1, c1);
+            a1 = _mm512_ternarylogic_epi64(a1, c1, n, kXorAndNotC);
+            const __m512i c3 = _mm512_and_si512(a2, c2);
+            a2 = _mm512_ternarylogic_epi64(a2, c2, n, kXorAndNotC);
+            const __m512i c4 = _mm512_and_si512(a3, c3);
+            a3 = _mm512_ternarylogic_epi64(a3, c3, n, kXorAndNotC);
+            a4 = _mm512_ternarylogic_epi64(a4, c4, n, kXorAndNotC);
+        }
+        Store8(row.p0 + i, a0);
+        Store8(row.p1 + i, a1);
+        Store8(row.p2 + i, a2);
+        Store8(row.p3 + i, a3);
+        Store8(row.p4 + i, a4);
     }
     // Or-ed through memory: the reduction intrinsics of some compilers'
     // headers read an undefined vector.
-    std::array<std::uint64_t, 8> lanes{};
-    _mm512_storeu_si512(lanes.data(), fades);
-    std::uint64_t fading = 0;
-    for (const std::uint64_t lane : lanes)
-        fading |= lane;
-    AdvanceWords(alive, row.p0, row.p1, row.p2, row.p3, row.p4, i, words - i, fading);
-    return fading;
+    std::array<std::uint64_t, CBitAges::kMaxGenerations> words64{};
+    for (int j = 0; j < generations; ++j)
+    {
+        std::array<std::uint64_t, 8> lanes{};
+        _mm512_storeu_si512(lanes.data(), fades[j]);
+        for (const std::uint64_t lane : lanes)
+            words64[static_cast<std::size_t>(j)] |= lane;
+    }
+    for (; i < words; ++i)
+        AgeWords(alive, generations, row, i, 1, words64);
+    return FadingMask(words64, generations);
 }
 
 // 64 cells at once: each plane's word is a mask of the bytes whose bit p is
 // set, and adds 2^p to them.
-BRIMORA_AVX512_TARGET void Avx512WriteWord(const std::array<std::uint64_t, kPlanes>& planes,
-                                           CellState* out)
+BRIMORA_AVX512_TARGET inline void Avx512WriteWord(const std::array<std::uint64_t, kPlanes>& planes,
+                                                  CellState* out)
 {
     __m512i bytes = _mm512_maskz_mov_epi8(_cvtu64_mask64(planes[0]), _mm512_set1_epi8(1));
     for (int p = 1; p < kPlanes; ++p)
         bytes = _mm512_mask_add_epi8(bytes, _cvtu64_mask64(planes[static_cast<std::size_t>(p)]),
                                      bytes, _mm512_set1_epi8(static_cast<char>(1 << p)));
     _mm512_storeu_si512(out, bytes);
+}
+
+BRIMORA_AVX512_TARGET void Avx512WriteWords(const std::array<const std::uint64_t*, kPlanes>& planes,
+                                            int first, int count, CellState* out)
+{
+    for (int i = first; i < first + count; ++i, out += 64)
+        Avx512WriteWord(WordPlanes(planes, i), out);
 }
 
 #endif
@@ -263,17 +357,17 @@ AdvanceKernel ActiveAdvanceKernel()
     return PortableAdvance;
 }
 
-WriteWordKernel ActiveWriteWordKernel()
+WriteWordsKernel ActiveWriteWordsKernel()
 {
 #if BRIMORA_HAVE_AVX512_TARGET
     if (CpuRuns(CCpuLevel::Avx512))
-        return Avx512WriteWord;
+        return Avx512WriteWords;
 #endif
 #if BRIMORA_HAVE_AVX2_TARGET
     if (CpuRuns(CCpuLevel::Avx2))
-        return Avx2WriteWord;
+        return Avx2WriteWords;
 #endif
-    return PortableWriteWord;
+    return PortableWriteWords;
 }
 
 } // namespace
@@ -316,26 +410,17 @@ void CBitAges::LoadRow(std::int32_t y, const CellState* cells)
 
 void CBitAges::WriteRow(std::int32_t y, CellState* cells) const
 {
-    const WriteWordKernel kernel = ActiveWriteWordKernel();
+    const WriteWordsKernel kernel = ActiveWriteWordsKernel();
     const std::int32_t whole = m_nWidth / 64;
-    std::array<std::uint64_t, kPlanes> planes{};
-    auto gather = [&](std::int32_t i)
-    {
-        for (int p = 0; p < kPlanes; ++p)
-            planes[static_cast<std::size_t>(p)] =
-                m_words[WordIndex(y, p) + static_cast<std::size_t>(i)];
-    };
-    for (std::int32_t i = 0; i < whole; ++i)
-    {
-        gather(i);
-        kernel(planes, cells + 64 * i);
-    }
+    std::array<const std::uint64_t*, kPlanes> planes{};
+    for (int p = 0; p < kPlanes; ++p)
+        planes[static_cast<std::size_t>(p)] = m_words.data() + WordIndex(y, p);
+    kernel(planes, 0, whole, cells);
     if (whole < m_nRowWords)
     {
         // The last word's cells through a buffer: the row ends inside it.
         std::array<CellState, 64> last{};
-        gather(whole);
-        kernel(planes, last.data());
+        kernel(planes, whole, 1, last.data());
         std::memcpy(cells + 64 * whole, last.data(), static_cast<std::size_t>(m_nWidth % 64));
     }
 }
@@ -350,10 +435,13 @@ CellState CBitAges::GetAge(std::int32_t x, std::int32_t y) const
     return static_cast<CellState>(age);
 }
 
-bool CBitAges::AdvanceRow(std::int32_t y, const std::uint64_t* alive)
+std::uint32_t CBitAges::AdvanceRowBy(std::int32_t y, const std::uint64_t* const* alive,
+                                     int generations)
 {
     std::uint64_t* base = m_words.data() + WordIndex(y, 0);
     const CPlaneRow row{base, base + m_nPlaneWords, base + 2 * m_nPlaneWords,
                         base + 3 * m_nPlaneWords, base + 4 * m_nPlaneWords};
-    return ActiveAdvanceKernel()(alive, row, m_nRowWords) != 0;
+    CAliveRows rows{};
+    std::copy_n(alive, generations, rows.begin());
+    return ActiveAdvanceKernel()(rows, generations, row, m_nRowWords);
 }

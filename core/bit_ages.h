@@ -51,6 +51,9 @@ public:
     // The age of cell (x, y), which must lie inside.
     [[nodiscard]] CellState GetAge(std::int32_t x, std::int32_t y) const;
 
+    // The most generations one pass ages by.
+    static constexpr int kMaxGenerations = 8;
+
     // Ages rows first ... last - 1 by one generation whose live cells are
     // given, row y by alive(y) (GetRowWords() words, the bits past the width
     // clear); returns whether a cell faded (was 12 ... 24 and is not alive).
@@ -60,11 +63,21 @@ public:
     {
         bool fading = false;
         for (std::int32_t y = first; y < last; ++y)
-            fading = AdvanceRow(y, alive(y)) || fading;
+        {
+            const std::uint64_t* row = alive(y);
+            fading = AdvanceRowBy(y, &row, 1) != 0 || fading;
+        }
         return fading;
     }
     // AdvanceRows for one row.
-    bool AdvanceRow(std::int32_t y, const std::uint64_t* alive);
+    bool AdvanceRow(std::int32_t y, const std::uint64_t* alive)
+    {
+        return AdvanceRowBy(y, &alive, 1) != 0;
+    }
+    // Ages row y by `generations` generations (1 ... kMaxGenerations) one
+    // after another, the live cells of the j-th at alive[j], reading and
+    // writing the planes once; bit j of the result is the j-th's fading flag.
+    std::uint32_t AdvanceRowBy(std::int32_t y, const std::uint64_t* const* alive, int generations);
 
 private:
     [[nodiscard]] std::size_t WordIndex(std::int32_t y, int plane) const

@@ -48,6 +48,35 @@ void StepGameBand(void* context, int band)
         BandEdge(height, band, job.nBands), BandEdge(height, band + 1, job.nBands));
 }
 
+// A band's population (StepLive) or fading flags (FlushAges).
+struct alignas(64) CLiveBandResult
+{
+    std::uint32_t nValue = 0;
+};
+
+struct CLiveBandJob
+{
+    CBitGame* pGame = nullptr;
+    int nBands = 0;
+    std::array<CLiveBandResult, kMaxStepBands> results{};
+};
+
+void StepLiveBand(void* context, int band)
+{
+    auto& job = *static_cast<CLiveBandJob*>(context);
+    const std::int32_t height = job.pGame->GetHeight();
+    job.results[static_cast<std::size_t>(band)].nValue = job.pGame->StepLiveRows(
+        BandEdge(height, band, job.nBands), BandEdge(height, band + 1, job.nBands));
+}
+
+void FlushAgesBand(void* context, int band)
+{
+    auto& job = *static_cast<CLiveBandJob*>(context);
+    const std::int32_t height = job.pGame->GetHeight();
+    job.results[static_cast<std::size_t>(band)].nValue = job.pGame->FlushAgeRows(
+        BandEdge(height, band, job.nBands), BandEdge(height, band + 1, job.nBands));
+}
+
 void WriteRows(const CBitAges& ages, CPlayfield& playfield, std::int32_t first, std::int32_t last)
 {
     for (std::int32_t y = first; y < last; ++y)
@@ -174,9 +203,90 @@ void CBitGameRun::Adopt(const CPlayfield& field)
 
 void CBitGameRun::WriteBack(CPlayfield& field, CParallelExecutor* pool)
 {
+    // Ages a batch cut short (the history could not grow) still waits for.
+    m_pGame->FlushAges(pool);
     m_pGame->WriteCells(field, pool);
     field.SyncBitmap();
     m_nGeneration = field.m_nGeneration;
     m_nPopulation = field.m_nPopulation;
     m_nFingerprint = CellsFingerprint(field);
+}
+
+std::uint32_t CBitGame::StepLiveRows(std::int32_t first, std::int32_t last)
+{
+    std::uint32_t population = 0;
+    const auto rowBytes = static_cast<std::size_t>(m_life.GetRowWords()) * sizeof(std::uint64_t);
+    for (std::int32_t y = first; y < last; y += kRowsPerPass)
+    {
+        const std::int32_t end = std::min(last, y + kRowsPerPass);
+        population += m_life.StepRows(y, end);
+        for (std::int32_t row = y; row < end; ++row)
+            std::memcpy(DeferredRow(m_nDeferred, row), m_life.GetNextRow(row), rowBytes);
+    }
+    return population;
+}
+
+std::uint32_t CBitGame::FlushAgeRows(std::int32_t first, std::int32_t last)
+{
+    std::uint32_t fading = 0;
+    std::array<const std::uint64_t*, kMaxDeferred> rows{};
+    for (std::int32_t y = first; y < last; ++y)
+    {
+        for (int j = 0; j < m_nDeferred; ++j)
+            rows[static_cast<std::size_t>(j)] = DeferredRow(j, y);
+        fading |= m_ages.AdvanceRowBy(y, rows.data(), m_nDeferred);
+    }
+    return fading;
+}
+
+std::uint32_t CBitGame::StepLive(CParallelExecutor* pool)
+{
+    if (m_deferred.empty())
+    {
+        m_nDeferredStride =
+            static_cast<std::size_t>(m_life.GetRowWords()) * static_cast<std::size_t>(GetHeight());
+        m_deferred.resize(m_nDeferredStride * kMaxDeferred);
+    }
+    PrepareStep();
+    const int bands = pool == nullptr ? 1 : BitStepBandCount(m_life, pool->GetThreadCount());
+    std::uint32_t population = 0;
+    if (bands <= 1)
+    {
+        population = StepLiveRows(0, GetHeight());
+    }
+    else
+    {
+        CLiveBandJob job;
+        job.pGame = this;
+        job.nBands = bands;
+        pool->Run(bands, StepLiveBand, &job);
+        for (int band = 0; band < bands; ++band)
+            population += job.results[static_cast<std::size_t>(band)].nValue;
+    }
+    CompleteStep(population);
+    ++m_nDeferred;
+    return population;
+}
+
+std::uint32_t CBitGame::FlushAges(CParallelExecutor* pool)
+{
+    if (m_nDeferred == 0)
+        return 0;
+    const int bands = pool == nullptr ? 1 : BitStepBandCount(m_life, pool->GetThreadCount());
+    std::uint32_t fading = 0;
+    if (bands <= 1)
+    {
+        fading = FlushAgeRows(0, GetHeight());
+    }
+    else
+    {
+        CLiveBandJob job;
+        job.pGame = this;
+        job.nBands = bands;
+        pool->Run(bands, FlushAgesBand, &job);
+        for (int band = 0; band < bands; ++band)
+            fading |= job.results[static_cast<std::size_t>(band)].nValue;
+    }
+    m_nDeferred = 0;
+    return fading;
 }

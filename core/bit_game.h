@@ -23,13 +23,18 @@
 #include "core/playfield.h"
 #include "core/step_rows.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CParallelExecutor;
 
 struct CBitGeneration
 {
+    // The generation's number, as CBitGameRun::Run reports it (0 elsewhere).
+    std::int32_t nGeneration = 0;
     std::uint32_t nPopulation = 0;
     // Some cell aged from a state of 12 or more, as CPlayfield::Step says.
     bool bFading = false;
@@ -71,9 +76,38 @@ public:
     // Makes the next generation current with `population` live cells.
     void CompleteStep(std::uint32_t population) { m_life.SwapGenerations(population); }
 
+    // The most generations whose ages may wait for FlushAges.
+    static constexpr int kMaxDeferred = CBitAges::kMaxGenerations;
+    // The generations stepped by StepLive whose ages wait.
+    [[nodiscard]] int GetDeferred() const { return m_nDeferred; }
+    // Makes the next generation current, its live cells only: its ages wait
+    // for FlushAges, which ages by all the waiting generations in one pass
+    // over the planes. Expects fewer than kMaxDeferred waiting; Step and
+    // WriteCells expect none. Returns the population.
+    std::uint32_t StepLive(CParallelExecutor* pool);
+    // Ages by the waiting generations; bit j of the result is the fading
+    // flag of the j-th of them.
+    std::uint32_t FlushAges(CParallelExecutor* pool);
+
+    // For the band jobs: rows first ... last - 1 of StepLive's next
+    // generation, its live words kept for FlushAges; the ages of rows
+    // first ... last - 1 by the waiting generations.
+    std::uint32_t StepLiveRows(std::int32_t first, std::int32_t last);
+    std::uint32_t FlushAgeRows(std::int32_t first, std::int32_t last);
+
 private:
+    [[nodiscard]] std::uint64_t* DeferredRow(int generation, std::int32_t y)
+    {
+        return m_deferred.data() + static_cast<std::size_t>(generation) * m_nDeferredStride +
+               static_cast<std::size_t>(y) * static_cast<std::size_t>(m_life.GetRowWords());
+    }
+
     CBitLife m_life;
     CBitAges m_ages;
+    // The live words of the waiting generations, each GetRowWords() x height.
+    std::vector<std::uint64_t> m_deferred;
+    std::size_t m_nDeferredStride = 0;
+    int m_nDeferred = 0;
 };
 
 // The game of one playfield run on a CBitGame over many calls, as the fastest
@@ -84,16 +118,22 @@ class CBitGameRun
 public:
     // Computes generations of `field`, each recorded in its counters and
     // history as CPlayfield::Step records it (the history thinned by
-    // ThinHistory), and calls `another(generation)` after each; stops when
-    // it returns false, after one generation at the least. Then the field's
-    // current cells are the last generation and its mirror is in line.
+    // ThinHistory), and calls `another(generation)` for each, in order; stops
+    // when it returns false, after one generation at the least. With `batch`
+    // above 1 the generations are computed up to `batch` (at most
+    // CBitGame::kMaxDeferred) at a time, their ages in one pass, and
+    // `another` hears of them after each batch, all of them, the run
+    // stopping after the batch in which it returned false: for a caller that
+    // needs no generation's flag before the next one is computed. Then the
+    // field's current cells are the last generation and its mirror is in line.
     // The packed game is built afresh from the field's current cells when
     // the field is not the last call's, has other counters or cells than the
-    // last call left (an edit in between), or after Forget. Returns the generations computed.
-    // Throws std::bad_alloc when the memory can't be had, with the field's cells and counters those
-    // of the last generation recorded.
+    // last call left (an edit in between), or after Forget. Returns the
+    // generations computed. Throws std::bad_alloc when the memory can't be
+    // had, with the field's cells and counters those of the last generation
+    // recorded.
     template <typename Another>
-    unsigned Run(CPlayfield& field, CParallelExecutor* pool, Another another)
+    unsigned Run(CPlayfield& field, CParallelExecutor* pool, Another another, int batch = 1)
     {
         Adopt(field);
         unsigned done = 0;
@@ -105,16 +145,39 @@ public:
             CParallelExecutor* pool;
             ~CWriteBack() { run.WriteBack(field, pool); }
         } writeBack{*this, field, pool};
-        for (;;)
+        if (batch <= 1)
         {
-            ReserveHistory(field);
-            const CBitGeneration generation =
-                pool != nullptr ? m_pGame->Step(*pool) : m_pGame->Step();
-            RecordStep(field, generation.nPopulation);
-            field.ThinHistory();
-            ++done;
-            if (!another(generation))
-                break;
+            for (;;)
+            {
+                ReserveHistory(field);
+                CBitGeneration generation =
+                    pool != nullptr ? m_pGame->Step(*pool) : m_pGame->Step();
+                RecordStep(field, generation.nPopulation);
+                field.ThinHistory();
+                generation.nGeneration = field.m_nGeneration;
+                ++done;
+                if (!another(generation))
+                    return done;
+            }
+        }
+        batch = batch < CBitGame::kMaxDeferred ? batch : CBitGame::kMaxDeferred;
+        std::array<std::uint32_t, CBitGame::kMaxDeferred> populations{};
+        for (bool more = true; more;)
+        {
+            for (int j = 0; j < batch; ++j)
+            {
+                ReserveHistory(field);
+                populations[static_cast<std::size_t>(j)] = m_pGame->StepLive(pool);
+                RecordStep(field, populations[static_cast<std::size_t>(j)]);
+                field.ThinHistory();
+                ++done;
+            }
+            const std::uint32_t fading = m_pGame->FlushAges(pool);
+            for (int j = 0; j < batch; ++j)
+                more = another(CBitGeneration{field.m_nGeneration - batch + 1 + j,
+                                              populations[static_cast<std::size_t>(j)],
+                                              ((fading >> j) & 1u) != 0}) &&
+                       more;
         }
         return done;
     }

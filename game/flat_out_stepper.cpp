@@ -2,7 +2,6 @@
 #include "game/flat_out_stepper.h"
 
 #include "core/playfield.h"
-#include "core/step_pool.h"
 #include "platform/base/parallel_executor.h"
 
 #include <system_error>
@@ -36,20 +35,13 @@ CParallelExecutor* CFlatOutStepper::Executor()
 }
 
 unsigned CFlatOutStepper::Run(CPlayfield& field,
-                              const std::function<bool(const CGenerationReport&)>& another)
+                              const std::function<bool(const CGenerationReport&)>& another,
+                              bool batched)
 {
-    unsigned done = 0;
-    for (;;)
-    {
-        CParallelExecutor* executor = Executor();
-        const bool fading = executor != nullptr ? ::Step(field, *executor) : field.Step();
-        field.SwapGenerations();
-        ++done;
-        if (!another({field.m_nGeneration, field.m_nPopulation, fading}))
-            break;
-    }
-    // The generations in between were not drawn: the mirror is brought in
-    // line with the cells for the full redraw.
-    field.SyncBitmap();
-    return done;
+    return m_run.Run(
+        field, Executor(),
+        [&](const CBitGeneration& generation) {
+            return another({generation.nGeneration, generation.nPopulation, generation.bFading});
+        },
+        batched ? CBitGame::kMaxDeferred : 1);
 }

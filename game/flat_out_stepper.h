@@ -1,9 +1,12 @@
 // The engine of "as fast as possible": computes generations one after another
-// on the step threads, each made the current one, and reports each to the
-// caller, who says whether another follows.
+// on the packed game (core/bit_game.h) on the step threads, reports each to
+// the caller, who says whether another follows, and rebuilds the cells of
+// the last one.
 //
 // Pure C++: no window, no Qt.
 #pragma once
+
+#include "core/bit_game.h"
 
 #include <cstdint>
 #include <functional>
@@ -34,11 +37,19 @@ public:
     // generation is the same.
     void SetThreads(unsigned threads);
 
-    // Computes generations of `field`, each swapped in to be the current one
-    // with its counters and history, and calls `another` with each; stops
-    // when it returns false. At least one generation; returns how many. The
-    // field's bitmap mirror is brought in line with its cells at the end.
-    unsigned Run(CPlayfield& field, const std::function<bool(const CGenerationReport&)>& another);
+    // Computes generations of `field` on the packed game, each recorded in
+    // its counters and history, and calls `another` with each, in order;
+    // stops when it returns false. At least one generation; returns how many.
+    // At the end the field's current cells are the last generation, cell for
+    // cell and state for state the one its step gives, and its bitmap mirror
+    // is in line with them. With `batched` the generations are computed a few
+    // at a time and `another` hears of each batch's after it, the run
+    // stopping after the batch in which it said no: for a caller that acts
+    // on no generation before the next is computed. The packed game is kept
+    // from one call to the next while the field stays as the last call left
+    // it; any change in between (an edit, another field) is packed afresh.
+    unsigned Run(CPlayfield& field, const std::function<bool(const CGenerationReport&)>& another,
+                 bool batched = false);
 
 private:
     // The executor of the step, or null for the single-threaded step.
@@ -47,4 +58,5 @@ private:
     unsigned m_nThreads = 0;
     // An executor of m_nThreads threads, started on first use.
     std::unique_ptr<CParallelExecutor> m_pOwnExecutor;
+    CBitGameRun m_run;
 };

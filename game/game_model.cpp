@@ -211,20 +211,23 @@ void CGameModel::FlatOutTick()
     const CStagnationMode mode = m_options.StagnationMode();
     bool fading = true;
     unsigned counted = 0;
-    const unsigned done =
-        m_flatOut.Run(*m_pPlayfield,
-                      [&](const CGenerationReport& report)
-                      {
-                          fading = report.bFading;
-                          ++counted;
-                          // The policy acts on this
-                          // generation, as after a frame.
-                          const bool policyDue =
-                              StagnationActionAfter(mode, report.bFading, report.nGeneration) !=
-                              CStagnationAction::None;
-                          return !policyDue && counted < kMaxGenerationsPerTick &&
-                                 CFlatOutMeter::ComputeAnother(counted, start, WorkClockMs());
-                      });
+    const unsigned done = m_flatOut.Run(
+        *m_pPlayfield,
+        [&](const CGenerationReport& report)
+        {
+            fading = report.bFading;
+            ++counted;
+            // The policy acts on this
+            // generation, as after a frame.
+            const bool policyDue =
+                StagnationActionAfter(mode, report.bFading, report.nGeneration) !=
+                CStagnationAction::None;
+            return !policyDue && counted < kMaxGenerationsPerTick &&
+                   CFlatOutMeter::ComputeAnother(counted, start, WorkClockMs());
+        },
+        // A policy that never acts needs no generation's flag
+        // before the next is computed.
+        mode == CStagnationMode::Continue);
     m_host.RequestFullRedraw();
     if (m_flatOutMeter.Add(done, m_tickCount()))
         m_host.ShowStatusMessage(FlatOutRateText(m_flatOutMeter.Rate()));

@@ -98,7 +98,8 @@ void Unpack(const std::vector<std::uint8_t>& packed, CPlayfield& field)
 CFieldSnapshot::CFieldSnapshot(const CPlayfield& field, CViewFieldState view)
     : m_view(std::move(view)), m_nWidth(field.m_nWidth), m_nHeight(field.m_nHeight),
       m_nGeneration(field.m_nGeneration), m_nPopulation(field.m_nPopulation),
-      m_nMaxPopulation(field.m_nMaxPopulation), m_history(field.m_history), m_packed(Pack(field))
+      m_nMaxPopulation(field.m_nMaxPopulation), m_nHistoryFirst(field.m_nHistoryFirst),
+      m_history(field.m_history), m_packed(Pack(field))
 {
 }
 
@@ -110,6 +111,7 @@ std::unique_ptr<CPlayfield> CFieldSnapshot::Restore(bool withBitmap) const
     field->m_nPopulation = m_nPopulation;
     field->m_nMaxPopulation = m_nMaxPopulation;
     field->m_history = m_history;
+    field->m_nHistoryFirst = m_nHistoryFirst;
     field->SyncBitmap();
     return field;
 }

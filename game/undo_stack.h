@@ -86,6 +86,7 @@ private:
     std::int32_t m_nGeneration = 0;
     std::uint32_t m_nPopulation = 0;
     std::uint32_t m_nMaxPopulation = 0;
+    std::int32_t m_nHistoryFirst = 0;
     std::vector<std::uint32_t> m_history;
     std::vector<std::uint8_t> m_packed;
 };

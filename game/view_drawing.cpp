@@ -55,6 +55,7 @@ void CChildView::DrawChart(CRenderTarget& target, CRect chart)
     data.pHistory = &field.m_history;
     data.nMaxPopulation = field.m_nMaxPopulation;
     data.nCellCount = field.m_nCellCount;
+    data.nFirstGeneration = field.m_nHistoryFirst;
 
     CChartFonts fonts{m_nFontSize, m_pXLabelFormat, m_pYLabelFormat};
     DrawPopulationChart(target, chart, data, style, fonts);

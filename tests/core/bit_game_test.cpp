@@ -4,6 +4,7 @@
 // 64-cell words and 8-word blocks, one row, one column, a field that settles,
 // one that fades out), on one thread and in bands, once per kernel.
 #include "core/bit_game.h"
+#include "core/rule.h"
 #include "core/step_pool.h"
 #include "core/step_rows.h"
 #include "platform/base/geometry.h"
@@ -105,6 +106,25 @@ std::vector<FieldCase> FieldCases()
                          return FieldWith({66, 24}, rows);
                      },
                      true});
+    // Other rules, on bounded and wrapped fields: the ages follow whatever
+    // cells the rule makes live (Seeds' cells live one generation, B0 rules
+    // invert the shown state's step).
+    for (const char* text : {"B36/S23", "B2/S", "B3678/S34678", "B1357/S1357", "B0/S8",
+                             "B3/S23:T65,33", "B2/S:T130,7", "B36/S125:T64,64"})
+    {
+        const CRuleText parsed = ParseRule(text);
+        const Shape shape = parsed.nFieldWidth != 0
+                                ? Shape{int(parsed.nFieldWidth), int(parsed.nFieldHeight)}
+                                : Shape{97, 31};
+        cases.push_back({text, shape, 120,
+                         [parsed, shape]
+                         {
+                             auto field = RandomField(shape, 4242);
+                             field->m_rule = parsed.rule;
+                             field->m_topology = parsed.topology;
+                             return field;
+                         }});
+    }
     return cases;
 }
 
@@ -198,6 +218,52 @@ TEST_P(BitGameTest, LargestField_MatchesThePlayfieldStep)
         {
             game.WriteCells(drawn, &pool);
             ASSERT_EQ(FirstDifference(*field, drawn), "") << generation;
+        }
+    }
+}
+
+// The run in batches (ages aged several generations per pass), on one thread
+// and on three, in calls cut short at odd places: every generation reported
+// with the byte step's population and flag, and the cells of the last one.
+TEST_P(BitGameTest, FieldsRunInBatches_ReportEveryGenerationAsThePlayfieldStep)
+{
+    CParallelExecutor pool(3);
+    for (const FieldCase& c : FieldCases())
+    {
+        for (const int batch : {3, CBitGame::kMaxDeferred})
+        {
+            for (CParallelExecutor* executor : {static_cast<CParallelExecutor*>(nullptr), &pool})
+            {
+                const auto reference = c.make();
+                const auto field = c.make();
+                CBitGameRun run;
+                const std::string what = c.name + " batch " + std::to_string(batch) +
+                                         (executor != nullptr ? " on 3 threads" : "");
+                int reported = 0;
+                while (reported < c.generations)
+                {
+                    int left = 1 + reported % 11;
+                    const unsigned done = run.Run(
+                        *field, executor,
+                        [&](const CBitGeneration& g)
+                        {
+                            const bool fading = reference->Step();
+                            reference->SwapGenerations();
+                            ++reported;
+                            EXPECT_EQ(g.nPopulation, reference->m_nPopulation)
+                                << what << " gen " << reported;
+                            EXPECT_EQ(g.bFading, fading) << what << " gen " << reported;
+                            return --left > 0;
+                        },
+                        batch);
+                    ASSERT_EQ(done % unsigned(batch), 0u) << what;
+                    ASSERT_EQ(field->m_nGeneration, reference->m_nGeneration) << what;
+                    ASSERT_EQ(FirstDifference(*reference, *field), "") << what;
+                    if (HasFailure())
+                        return;
+                }
+                EXPECT_EQ(field->m_history, reference->m_history) << what;
+            }
         }
     }
 }

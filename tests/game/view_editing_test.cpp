@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -422,6 +423,69 @@ TEST_F(ViewEditingTest, FasterPast30_RunsAsFastAsPossible)
     Command(ID_GAME_SLOWER);
     EXPECT_FALSE(m_view->Game().IsFlatOut());
     EXPECT_EQ(m_view->Timers().GetTimerPeriod(0), 30);
+}
+
+// A game run as fast as possible between single steps, left by Slower and
+// by Stop, with a stroke drawn while flat out: cell for cell, with its
+// counters and history, the game stepped on bytes all the way.
+TEST_F(ViewEditingTest, InAndOutOfAsFastAsPossible_IsTheSteppedGame)
+{
+    Command(ID_FILE_NEW);
+    CPlayfield& field = m_view->Game().Playfield();
+    CPlayfield reference(field.m_nWidth, field.m_nHeight, false);
+    for (int y = 0; y < field.m_nHeight; ++y)
+        std::copy_n(field.m_current[std::size_t(y)], field.m_nWidth,
+                    reference.m_current[std::size_t(y)]);
+    reference.CountPopulation();
+    reference.m_nMaxPopulation = reference.m_nPopulation;
+    reference.m_history = field.m_history;
+    auto catchUp = [&]
+    {
+        while (reference.m_nGeneration < m_view->Game().Playfield().m_nGeneration)
+        {
+            reference.Step();
+            reference.SwapGenerations();
+        }
+    };
+    auto flatOut = [&](int ticks)
+    {
+        if (!m_view->Game().IsRunning())
+            m_view->ToggleRun();
+        while (!m_view->Game().IsFlatOut())
+            Command(ID_GAME_FASTER);
+        for (int i = 0; i < ticks; ++i)
+            m_view->OnTimer(0);
+    };
+
+    for (int i = 0; i < 5; ++i)
+        Command(ID_GAME_SINGLESTEP);
+    flatOut(3);
+    Command(ID_GAME_SLOWER);
+    m_view->OnTimer(0);
+    m_view->ToggleRun();
+    for (int i = 0; i < 4; ++i)
+        Command(ID_GAME_SINGLESTEP);
+    flatOut(2);
+    // Drawn while flat out: the next tick starts from the drawn cells.
+    catchUp();
+    Drag(Qt::LeftButton, At(10, 10), At(20, 10));
+    for (int x = 10; x <= 20; ++x)
+        reference.SetCell(x, 10, kCellAlive);
+    m_view->OnTimer(0);
+    m_view->ToggleRun();
+    for (int i = 0; i < 3; ++i)
+        Command(ID_GAME_SINGLESTEP);
+    catchUp();
+
+    const CPlayfield& after = m_view->Game().Playfield();
+    ASSERT_GT(after.m_nGeneration, 20);
+    for (int y = 0; y < after.m_nHeight; ++y)
+        for (int x = 0; x < after.m_nWidth; ++x)
+            ASSERT_EQ(after.m_current[std::size_t(y)][x], reference.m_current[std::size_t(y)][x])
+                << "cell " << x << ", " << y;
+    EXPECT_EQ(after.m_nPopulation, reference.m_nPopulation);
+    EXPECT_EQ(after.m_nMaxPopulation, reference.m_nMaxPopulation);
+    EXPECT_EQ(after.m_history, reference.m_history);
 }
 
 } // namespace
