@@ -2,66 +2,25 @@
 
 #include "core/bit_life.h"
 #include "core/playfield.h"
-#include "game/option_limits.h"
-#include "game/pattern_commands.h"
-#include "patterns/json_document.h"
-#include "patterns/mapped_file.h"
-#include "patterns/packed_pattern.h"
-#include "patterns/pattern_file.h"
-#include "patterns/plaintext.h"
-#include "patterns/rle.h"
+#include "patterns/pattern_pipeline.h"
 #include "patterns/text_pattern.h"
 #include "platform/base/archive.h"
 #include "platform/base/parallel_executor.h"
-#include "platform/base/save_file.h"
-
-#include <QString>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
-#include <exception>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <new>
 #include <optional>
 #include <ostream>
-#include <stdexcept>
 #include <string_view>
-#include <system_error>
 #include <utility>
 
 namespace
 {
-
-// The formats --output writes, by extension.
-enum class COutputFormat
-{
-    None,
-    Json,
-    Rle,
-    Plaintext,
-};
-
-// The extension of a file name, lower case, with its dot ("" when none).
-std::string LowerExtension(const std::string& name)
-{
-    std::string extension = std::filesystem::path(name).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
-}
-
-COutputFormat OutputFormatOf(const std::string& name)
-{
-    const std::string extension = LowerExtension(name);
-    if (extension == ".gameoflife")
-        return COutputFormat::Json;
-    if (extension == ".rle")
-        return COutputFormat::Rle;
-    if (extension == ".cells")
-        return COutputFormat::Plaintext;
-    return COutputFormat::None;
-}
 
 CCommandLine UsageError(std::string text)
 {
@@ -97,19 +56,6 @@ bool ParseSize(std::string_view text, std::int32_t& width, std::int32_t& height)
     return true;
 }
 
-// The user's text of a file that could not be read, or changed while it
-// was: the window's report and its informative line, the system's reason.
-std::string UnreadableFileText(const std::string& path, const std::string& reason)
-{
-    CFileException e(CFileException::accessDenied, -1, path);
-    e.m_strReason = reason;
-    std::string text = PatternFileErrorText(e, false).toStdString();
-    const QString detail = PatternFileErrorDetail(e, false);
-    if (!detail.isEmpty())
-        text += "\n" + detail.toStdString();
-    return text;
-}
-
 // Why a run stops before its first generation: the text for standard error
 // and the exit status.
 struct CRunRefusal
@@ -118,155 +64,84 @@ struct CRunRefusal
     int nStatus = kExitRefused;
 };
 
-std::unique_ptr<CPlayfield> LoadJson(const CCommandLine& command)
+// The refusal of a pattern: the window's words, and its informative line
+// when it has one.
+CRunRefusal RefusalOf(const CPatternError& error)
 {
-    if (command.nWidth != 0)
-        throw CRunRefusal{"--size can't be used with a .gameoflife file: it brings its own size",
-                          kExitUsage};
-    CJsonDocument document{std::filesystem::path(command.strFile)};
-    // As the window loads it: the bytes count only while the file is unchanged.
-    auto checkUnchanged = [&]
+    std::string text = PatternErrorText(error);
+    if (error.kind == EPatternError::unreadable)
     {
-        if (!document.CheckFileUnchanged())
-            throw CRunRefusal{UnreadableFileText(command.strFile, document.GetFileFailureText())};
-    };
-    if (document.m_nStatus == kJsonNothingRead)
-        throw CRunRefusal{UnreadableFileText(command.strFile, document.GetFileFailureText())};
-    if (document.m_nStatus != kJsonValid)
-    {
-        const std::string message = PatternFormatErrorText(document).toStdString();
-        checkUnchanged();
-        throw CRunRefusal{message};
+        const std::string detail = PatternErrorDetail(error);
+        if (!detail.empty())
+            text += "\n" + detail;
     }
-    std::unique_ptr<CPlayfield> playfield;
-    try
-    {
-        playfield = BuildPatternPlayfield(document, false);
-    }
-    catch (const std::bad_alloc&)
-    {
-        throw;
-    }
-    catch (const std::exception& e)
-    {
-        checkUnchanged();
-        throw CRunRefusal{e.what()};
-    }
-    checkUnchanged();
-    return playfield;
+    return CRunRefusal{text};
 }
 
-CBitLife LoadText(const CCommandLine& command, CPatternFormat format, std::string_view text)
+// The live cells of the run's file on its field, or a CRunRefusal.
+CBitLife LoadField(const CCommandLine& command)
 {
-    CTextPattern pattern;
-    try
-    {
-        pattern = ReadTextPattern(format, text);
-    }
-    catch (const std::bad_alloc&)
-    {
-        throw;
-    }
-    catch (const std::exception& e)
-    {
-        throw CRunRefusal{e.what()};
-    }
-    CPatternPlacement placement;
+    CPatternRequest request;
+    // The run places the box itself when --size is given, and steps the
+    // packed field: the byte playfield of a text pattern is never made.
+    request.bBuildPlayfield = false;
+    CPatternOutcome outcome = OpenPatternFile(std::filesystem::path(command.strFile), request);
+    if (!outcome.IsLoaded())
+        throw RefusalOf(outcome.Error());
+    CLoadedPattern& pattern = outcome.Pattern();
     if (command.nWidth != 0)
     {
-        const bool bounded = pattern.m_nFieldWidth != 0 || pattern.m_nFieldHeight != 0;
+        if (pattern.format == CPatternFormat::Json)
+            throw CRunRefusal{
+                "--size can't be used with a .gameoflife file: it brings its own size", kExitUsage};
+        const bool bounded = pattern.nFieldWidth != 0 || pattern.nFieldHeight != 0;
         if (bounded &&
-            (pattern.m_nFieldWidth != command.nWidth || pattern.m_nFieldHeight != command.nHeight))
+            (pattern.nFieldWidth != command.nWidth || pattern.nFieldHeight != command.nHeight))
             throw CRunRefusal{"--size " + std::to_string(command.nWidth) + "x" +
                                   std::to_string(command.nHeight) +
                                   " disagrees with the pattern's bounded field " +
-                                  std::to_string(pattern.m_nFieldWidth) + "x" +
-                                  std::to_string(pattern.m_nFieldHeight),
+                                  std::to_string(pattern.nFieldWidth) + "x" +
+                                  std::to_string(pattern.nFieldHeight),
                               kExitUsage};
-        if (pattern.m_nWidth > command.nWidth || pattern.m_nHeight > command.nHeight)
-            throw CRunRefusal{"the pattern (" + std::to_string(pattern.m_nWidth) + "x" +
-                                  std::to_string(pattern.m_nHeight) + ") does not fit --size " +
+        if (pattern.nBoxWidth > command.nWidth || pattern.nBoxHeight > command.nHeight)
+            throw CRunRefusal{"the pattern (" + std::to_string(pattern.nBoxWidth) + "x" +
+                                  std::to_string(pattern.nBoxHeight) + ") does not fit --size " +
                                   std::to_string(command.nWidth) + "x" +
                                   std::to_string(command.nHeight),
                               kExitUsage};
-        placement = PlacePattern(pattern.m_nWidth, pattern.m_nHeight, command.nWidth,
-                                 command.nHeight, command.nWidth, command.nHeight, false);
+        pattern.placement = PlacePattern(pattern.nBoxWidth, pattern.nBoxHeight, command.nWidth,
+                                         command.nHeight, command.nWidth, command.nHeight, false);
     }
-    else
-    {
-        placement = PlacePattern(pattern, kDefaultFieldWidth, kDefaultFieldHeight, false);
-    }
-    // The run steps the packed field; the byte playfield is made only for
-    // --output.
-    return BuildTextPatternBitLife(pattern, placement);
+    return MakeLoadedBitLife(pattern);
 }
 
-// The live cells of the run's file, or a CRunRefusal.
-CBitLife LoadField(const CCommandLine& command)
-{
-    // A .gameoflife file goes to its own reader whatever it holds, so that
-    // its refusals are the window's; other files are told by their bytes.
-    if (SniffPatternFile(command.strFile, {}) == CPatternFormat::Json)
-        return PackPlayfield(*LoadJson(command));
-    CMappedFile file;
-    if (!file.Open(std::filesystem::path(command.strFile)) ||
-        !file.Map(static_cast<std::uint32_t>(file.GetFileSize())))
-        throw CRunRefusal{UnreadableFileText(command.strFile, file.GetFailureText())};
-    const std::string_view text(reinterpret_cast<const char*>(file.GetData()),
-                                file.GetDataLength());
-    const CPatternFormat format = SniffPatternFile(command.strFile, text);
-    if (format == CPatternFormat::Json)
-    {
-        file.Close();
-        return PackPlayfield(*LoadJson(command));
-    }
-    std::optional<CBitLife> life;
-    std::optional<CRunRefusal> refusal;
-    try
-    {
-        if (format == CPatternFormat::Unknown)
-            throw CRunRefusal{kUnknownPatternText};
-        life = LoadText(command, format, text);
-    }
-    catch (const CRunRefusal& e)
-    {
-        refusal = e;
-    }
-    // What was read counts only if the file stayed as it was meanwhile.
-    if (!file.CheckUnchanged())
-        throw CRunRefusal{UnreadableFileText(command.strFile, file.GetFailureText())};
-    if (refusal)
-        throw *refusal;
-    return std::move(*life);
-}
-
-// Writes the field's live cells to `path` in `format`, through a new file
-// that replaces an existing one only when every byte is written.
-void WriteOutput(const CBitLife& life, const std::string& path, COutputFormat format)
+// Writes the field's live cells to `path` in the format of its extension.
+void WriteOutput(const CBitLife& life, const std::string& path)
 {
     // The writers store live and dead cells only, as the packed field holds
     // them.
     CPlayfield playfield(life.GetWidth(), life.GetHeight(), false);
     UnpackPlayfield(life, playfield);
-    CSaveFile file{std::filesystem::path(path)};
-    CArchive ar(&file, CArchive::store, 1 << 16);
-    if (format == COutputFormat::Json)
-    {
-        WritePatternFile(ar, playfield);
-    }
-    else
-    {
-        const CPatternNotes notes = NamedNotes(std::filesystem::path(path).stem().string());
-        const std::string text = format == COutputFormat::Rle
-                                     ? FormatRle(playfield, notes, CRleExtent::Field)
-                                     : FormatPlaintext(playfield, notes);
-        ar.Write(text.data(), text.size());
-    }
-    ar.Close();
-    file.Commit();
+    SavePatternFile(std::filesystem::path(path), playfield);
 }
 
-// The lines "G P" gather here and go out in large pieces.
+// The extensions of the formats written, for a usage error: ".gameoflife,
+// .rle or .cells".
+std::string SaveExtensionList()
+{
+    std::string list;
+    for (std::size_t i = 0; i < kSaveFormats.size(); ++i)
+    {
+        if (i > 0)
+            list += i + 1 == kSaveFormats.size() ? " or " : ", ";
+        list += kSaveFormats[i].szExtension;
+    }
+    return list;
+}
+
+// The lines "G P" gather here and go out in large pieces. A write that
+// fails (a full disk, a closed pipe) ends the run at once: a CRunRefusal
+// that says why.
 class CLineBuffer
 {
 public:
@@ -288,10 +163,19 @@ public:
         if (m_text.size() >= kFlushAt)
             Flush();
     }
+    // Writes what was gathered and passes it on to the file.
     void Flush()
     {
+        errno = 0;
         m_out.write(m_text.data(), static_cast<std::streamsize>(m_text.size()));
+        m_out.flush();
         m_text.clear();
+        if (!m_out.good())
+        {
+            const int error = errno;
+            throw CRunRefusal{std::string("cannot write the output: ") +
+                              (error != 0 ? std::strerror(error) : "the write failed")};
+        }
     }
 
 private:
@@ -406,10 +290,9 @@ CCommandLine ParseCommandLine(const std::vector<std::string>& args)
     }
     if (output)
     {
-        if (OutputFormatOf(*output) == COutputFormat::None)
-            return UsageError("--output needs a file name ending in .gameoflife, .rle or .cells, "
-                              "not \"" +
-                              *output + "\"");
+        if (FindSaveFormat(*output) == nullptr)
+            return UsageError("--output needs a file name ending in " + SaveExtensionList() +
+                              ", not \"" + *output + "\"");
         command.strOutput = *output;
     }
     if (files.empty())
@@ -493,21 +376,23 @@ int RunCommandLine(const CCommandLine& command, std::ostream& out, std::ostream&
         CParallelExecutor& executor = CParallelExecutor::Shared();
         CLineBuffer lines(out);
         lines.Add(0, life.GetPopulation());
+        // The first line goes out at once: an output that can't be written
+        // is found before any generation is computed.
+        lines.Flush();
         for (std::int32_t generation = 1; generation <= command.nGenerations; ++generation)
             lines.Add(generation, life.Step(executor));
         lines.Flush();
-        out.flush();
         if (!command.strOutput.empty())
         {
             try
             {
-                WriteOutput(life, command.strOutput, OutputFormatOf(command.strOutput));
+                WriteOutput(life, command.strOutput);
             }
             catch (const CFileException& e)
             {
                 CFileException named = e;
                 named.m_strFileName = command.strOutput;
-                throw CRunRefusal{PatternFileErrorText(named, true).toStdString()};
+                throw CRunRefusal{PatternSaveErrorText(named)};
             }
         }
     }
@@ -523,15 +408,15 @@ int RunCommandLine(const CCommandLine& command, std::ostream& out, std::ostream&
     }
     catch (const std::bad_alloc&)
     {
-        err << PatternMemoryErrorText().toStdString() << '\n';
+        err << kPatternMemoryText << '\n';
         return kExitRefused;
     }
     catch (const CMemoryException&)
     {
-        err << PatternMemoryErrorText().toStdString() << '\n';
+        err << kPatternMemoryText << '\n';
         return kExitRefused;
     }
-    return out.good() ? kExitSuccess : kExitRefused;
+    return kExitSuccess;
 }
 
 int ExecuteCommandLine(const CCommandLine& command, std::ostream& out, std::ostream& err)

@@ -10,8 +10,9 @@
 // output and, with --output, writes the last generation to OUT in the format
 // of OUT's extension. --size gives the field for the formats that bring none;
 // without it a pattern is placed as opening it would place it with the
-// options' first values (60 x 40). Nothing here needs a display: the run uses
-// no Qt class but QString.
+// options' first values (60 x 40). Nothing here needs a display or Qt: the
+// file goes through the pattern pipeline (patterns/pattern_pipeline.h), as
+// the window's files do, and a failed write of the lines ends the run.
 #pragma once
 
 #include "core/rule.h"
@@ -24,7 +25,7 @@
 
 // Exit statuses.
 constexpr int kExitSuccess = 0;
-constexpr int kExitRefused = 1; // the file (or writing OUT) failed; its message on stderr
+constexpr int kExitRefused = 1; // the file, writing the lines or writing OUT failed; why on stderr
 constexpr int kExitUsage = 2;   // the command line is wrong; a usage line on stderr
 
 struct CCommandLine

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -16,7 +17,12 @@ int main(int argc, char** argv)
 {
     const CCommandLine command = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (command.mode != CCommandLine::Mode::Window)
+    {
+        // A closed pipe is a failed write that the run reports, not a signal
+        // that ends the process without a word.
+        std::signal(SIGPIPE, SIG_IGN);
         return ExecuteCommandLine(command, std::cout, std::cerr);
+    }
 
     CBrimoraApp app(argc, argv);
     const CCommandLine window =

@@ -8,6 +8,7 @@
 #include "core/playfield.h"
 #include "patterns/json_document.h"
 #include "patterns/pattern_file.h"
+#include "patterns/pattern_pipeline.h"
 #include "patterns/pattern_rows.h"
 #include "platform/base/archive.h"
 #include "platform/base/save_file.h"
@@ -108,17 +109,17 @@ void BM_LoadPattern2500(benchmark::State& state)
 }
 BENCHMARK(BM_LoadPattern2500)->Unit(benchmark::kMillisecond);
 
-// Everything Open does once the file is chosen, the playfield included.
+// Everything Open does once the file is chosen, the playfield included: the
+// pattern pipeline as Open runs it.
 void BM_OpenPattern2500(benchmark::State& state)
 {
     CPatternFixture& f = Fixture();
     for (auto _ : state)
     {
-        const CJsonDocument document(f.m_pattern);
-        if (document.m_nStatus != kJsonValid)
-            state.SkipWithError("pattern not valid");
-        std::unique_ptr<CPlayfield> playfield = BuildPatternPlayfield(document, false);
-        benchmark::DoNotOptimize(playfield->m_nPopulation);
+        CPatternOutcome outcome = OpenPatternFile(f.m_pattern, CPatternRequest{});
+        if (!outcome.IsLoaded())
+            state.SkipWithError("pattern not loaded");
+        benchmark::DoNotOptimize(outcome.Pattern().pPlayfield->m_nPopulation);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.m_nBytes));
 }

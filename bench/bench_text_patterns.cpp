@@ -7,6 +7,7 @@
 #include "core/playfield.h"
 #include "core/step_pool.h"
 #include "patterns/mapped_file.h"
+#include "patterns/pattern_pipeline.h"
 #include "patterns/rle.h"
 #include "patterns/text_pattern.h"
 #include "platform/base/archive.h"
@@ -168,21 +169,17 @@ BENCHMARK_CAPTURE(BM_ReadRle2500, Portable, CCpuLevel::Portable)->Unit(benchmark
 BENCHMARK_CAPTURE(BM_ReadRle2500, Sse2, CCpuLevel::Sse2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadRle2500, Avx2, CCpuLevel::Avx2)->Unit(benchmark::kMillisecond);
 
-// Everything opening the file takes, the playfield included.
+// Everything opening the file takes, the playfield included: the pattern
+// pipeline as Open runs it.
 void BM_OpenRle2500(benchmark::State& state)
 {
     CRleFixture& f = Fixture();
     for (auto _ : state)
     {
-        CMappedFile file;
-        if (!file.Open(f.m_pattern) || !file.Map(static_cast<std::uint32_t>(f.m_nBytes)))
-            state.SkipWithError("pattern not mapped");
-        const std::string_view text(reinterpret_cast<const char*>(file.GetData()),
-                                    file.GetDataLength());
-        const CTextPattern pattern = ReadRle(text);
-        std::unique_ptr<CPlayfield> playfield =
-            BuildTextPatternPlayfield(pattern, PlacePattern(pattern, 60, 40, false));
-        benchmark::DoNotOptimize(playfield->m_nPopulation);
+        CPatternOutcome outcome = OpenPatternFile(f.m_pattern, CPatternRequest{});
+        if (!outcome.IsLoaded())
+            state.SkipWithError("pattern not loaded");
+        benchmark::DoNotOptimize(outcome.Pattern().pPlayfield->m_nPopulation);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.m_nBytes));
 }

@@ -472,6 +472,11 @@ std::vector<CPoint> CRegionEdit::ChangedCells() const
     return cells;
 }
 
+bool CRegionEdit::IsLarge() const
+{
+    return AreaCells(m_area) > kLargeEditCells;
+}
+
 std::size_t CRegionEdit::Bytes() const
 {
     return sizeof(*this) + m_before.capacity() + m_after.capacity();

@@ -112,6 +112,11 @@ public:
     // The cells whose state the edit changed, row after row. A turn of a
     // square names every cell of its area.
     [[nodiscard]] std::vector<CPoint> ChangedCells() const;
+    // An area of more than kLargeEditCells cells: its cells are better drawn
+    // by one whole redraw than one by one (and not listed by ChangedCells'
+    // callers, which would hold 8 bytes per cell).
+    static constexpr std::size_t kLargeEditCells = 1000000;
+    [[nodiscard]] bool IsLarge() const;
     // Bytes held, for the bounds of an edit history.
     [[nodiscard]] std::size_t Bytes() const;
 

@@ -100,19 +100,6 @@ private:
     void BeginFloatingPaste(CCellBlock block);
     // Stores the folder of a path chosen in a file dialog as the last one.
     void RememberFolder(const QString& chosenPath);
-    // Reads `text` in `format` (a text format) and, when it is a pattern,
-    // places it on a new field that replaces the current one with
-    // `filePath`; otherwise reports why and changes nothing. checkUnchanged
-    // throws CFileException when the text was not the file's all along.
-    // Returns whether the field was replaced.
-    bool StartTextPattern(CPatternFormat format, std::string_view text, const QString& filePath,
-                          const std::function<void()>& checkUnchanged);
-    // LoadPattern of a text pattern file: false, having changed nothing, when
-    // the file is for the JSON reader (a .gameoflife file, or text that looks
-    // like JSON or like none of the text formats).
-    bool LoadTextPatternFile(const QString& path);
-    // Paste of JSON text.
-    void PasteJson(const std::string& text);
 
     CChildView& m_view;
     CGameModel& m_game;

@@ -18,9 +18,6 @@ constexpr std::uint64_t kStatusRefreshMs = 200;
 // 60 x 40); at this bound it grows at most some 60 KB a second. Fields of
 // 1000 x 1000 and more never reach it.
 constexpr unsigned kMaxGenerationsPerTick = 250;
-// Above this many changed cells an edit is drawn by a full redraw: drawing
-// the cells one by one would take longer.
-constexpr std::size_t kMaxCellsRedrawnOneByOne = 200000;
 
 // Milliseconds of real work, whatever clock the program's timers follow.
 std::uint64_t WorkClockMs()
@@ -342,6 +339,11 @@ void CGameModel::UndoOrRedo(bool undo)
             m_editor.DropPaste();
             m_host.RequestFullRedraw();
         }
+        else if (outcome.bRedrawAll)
+        {
+            m_host.WritePane(2, m_pPlayfield->m_nPopulation);
+            m_host.RequestFullRedraw();
+        }
         else
         {
             m_host.RedrawCells(outcome.cells);
@@ -421,11 +423,12 @@ void CGameModel::AfterRegionEdit(CRegionEdit edit)
 {
     if (edit.IsEmpty())
         return;
-    std::vector<CPoint> cells = edit.ChangedCells();
+    const bool large = edit.IsLarge();
+    std::vector<CPoint> cells = large ? std::vector<CPoint>{} : edit.ChangedCells();
     m_undo.PushRegion(std::move(edit));
     m_editor.MarkChanged();
     m_host.FilePathChanged();
-    if (cells.size() > kMaxCellsRedrawnOneByOne)
+    if (large)
     {
         m_host.WritePane(2, m_pPlayfield->m_nPopulation);
         m_host.RequestFullRedraw();

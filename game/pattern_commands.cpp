@@ -1,28 +1,21 @@
-// The file commands New, Open (LoadPattern) and Save As, and the boundary that
-// reports their errors. The text formats, the clipboard and the replacement of
-// the field are in game/pattern_exchange.cpp.
+// The file commands New, Open (LoadPattern) and Save As, on the pattern
+// pipeline, and the boundary that reports their errors. The text formats, the clipboard and the
+// replacement of the field are in game/pattern_exchange.cpp.
 #include "game/pattern_commands.h"
 
 #include "game/child_view.h"
 #include "game/field_commands.h"
 #include "game/game_model.h"
-#include "patterns/error_position.h"
-#include "patterns/json_document.h"
-#include "patterns/pattern_file.h"
 #include "platform/base/archive.h"
-#include "platform/base/save_file.h"
 #include "platform/qt/user_prompts.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <cstring>
-#include <exception>
 #include <filesystem>
-#include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 
 namespace
 {
@@ -33,80 +26,60 @@ std::filesystem::path ToFileSystemPath(const QString& path)
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
-// The file exception of a pattern that could not be read: access denied, as
-// the framework reports every such failure, with the system's reason added.
-[[noreturn]] void ThrowUnreadable(const CJsonDocument& document, const QString& path)
-{
-    CFileException e(CFileException::accessDenied, -1, path.toStdString());
-    e.m_strReason = document.GetFileFailureText();
-    throw e;
-}
-
-QString SystemErrorText(long error)
-{
-    if (error <= 0)
-        return {};
-    return QString::fromLocal8Bit(std::strerror(static_cast<int>(error)));
-}
-
 } // namespace
 
 QString PatternFileErrorText(const CFileException& e, bool bSaving)
 {
-    const QString name = QStringLiteral("\"%1\"").arg(QString::fromStdString(e.m_strFileName));
-    if (!bSaving)
-    {
-        // Every failure to read is reported as access denied; the system's
-        // reason (missing, unreadable, a folder, empty, changed while read)
-        // travels in e.m_strReason for the informative line.
-        return QStringLiteral("Access to %1 was denied: the file can't be read, or it is empty.")
-            .arg(name);
-    }
-    QString reason;
-    switch (e.m_cause)
-    {
-    case CFileException::accessDenied:
-        reason = QStringLiteral("access was denied");
-        break;
-    case CFileException::diskFull:
-        reason = QStringLiteral("the disk is full");
-        break;
-    case CFileException::fileNotFound:
-    case CFileException::badPath:
-        reason = QStringLiteral("the folder does not exist");
-        break;
-    case CFileException::hardIO:
-        reason = QStringLiteral("the device reported an input/output error");
-        break;
-    default:
-        reason = QStringLiteral("the file could not be written");
-        break;
-    }
-    const QString detail = SystemErrorText(e.m_lOsError);
-    if (!detail.isEmpty())
-        reason += QStringLiteral(" (%1)").arg(detail);
-    QString text = QStringLiteral("%1 could not be saved: %2.").arg(name, reason);
-    // Only a save that had a file to keep, and kept it, may say so.
-    if (e.m_bExistingFileKept)
-        text += QStringLiteral(" An existing file of that name was left unchanged.");
-    return text;
+    return QString::fromLocal8Bit(bSaving ? PatternSaveErrorText(e)
+                                          : PatternUnreadableText(e.m_strFileName));
 }
 
 QString PatternFileErrorDetail(const CFileException& e, bool bSaving)
 {
-    if (bSaving || e.m_strReason.empty())
+    if (bSaving)
         return {};
-    return QStringLiteral("Reason: %1.").arg(QString::fromStdString(e.m_strReason));
+    return QString::fromLocal8Bit(PatternUnreadableDetail(e.m_strReason));
 }
 
 QString PatternFileLine(const QString& path)
 {
-    return QStringLiteral("File: \"%1\"").arg(QDir::toNativeSeparators(path));
+    return QString::fromLocal8Bit(PatternFileLineText(QFile::encodeName(path).toStdString()));
 }
 
 QString PatternMemoryErrorText()
 {
-    return QStringLiteral("Out of memory.");
+    return QString::fromLatin1(kPatternMemoryText);
+}
+
+CPatternOutcome OpenPatternPath(const QString& path, const CPatternRequest& request)
+{
+    if (!IsResourcePath(path))
+        return OpenPatternFile(ToFileSystemPath(path), request);
+    QFile file(path);
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    return ReadPatternText(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), request,
+        path.toStdString());
+}
+
+void ReportPatternError(CUserPrompts& prompts, QWidget* owner, const CPatternError& error)
+{
+    const QString text = QString::fromLocal8Bit(PatternErrorText(error));
+    const QString detail = QString::fromLocal8Bit(PatternErrorDetail(error));
+    switch (error.kind)
+    {
+    case EPatternError::unreadable:
+    case EPatternError::memory:
+        prompts.ReportError(owner, text, detail);
+        return;
+    case EPatternError::format:
+    case EPatternError::content:
+    case EPatternError::unknownFormat:
+        prompts.ShowWarning(owner, text, detail);
+        return;
+    }
 }
 
 bool RunReportingErrors(CUserPrompts& prompts, QWidget* owner, bool bSaving,
@@ -143,58 +116,29 @@ bool RunReportingErrors(CUserPrompts& prompts, QWidget* owner, bool bSaving,
     return false;
 }
 
-QString PatternFormatErrorText(const CJsonDocument& document)
-{
-    int line = 0;
-    int pos = 0;
-    // One byte more than is shown tells whether the line was cut.
-    const std::string text = document.GetErrorPosition(line, pos, kShownErrorLineBytes + 1);
-    const CShownErrorLine shown = ShowErrorLine(text);
-    QString message =
-        QString::fromLatin1(FormatErrorHead(line, pos) + document.GetErrorReason() + "\r\n") +
-        QString::fromLocal8Bit(shown.text.data(), static_cast<qsizetype>(shown.text.size()));
-    if (shown.bCut)
-        message += QString::fromLatin1(kErrorLineCutMark);
-    return message;
-}
-
 void CFieldCommands::LoadPattern(const QString& path)
 {
-    // RLE, plaintext and Life 1.06 files are read by their own readers.
-    if (LoadTextPatternFile(path))
-        return;
-    CJsonDocument document(ToFileSystemPath(path));
-    if (document.m_nStatus == kJsonNothingRead)
-        ThrowUnreadable(document, path);
-    if (document.m_nStatus != kJsonValid)
+    CPatternOutcome outcome =
+        OpenPatternPath(path, PatternRequestOf(m_services.profile, m_game.Options()));
+    if (!outcome.IsLoaded())
     {
-        // The text is taken before the check: reading it touches the mapping.
-        const QString message = PatternFormatErrorText(document);
-        if (!document.CheckFileUnchanged())
-            ThrowUnreadable(document, path);
-        m_services.pPrompts->ShowWarning(&m_view, message, PatternFileLine(path));
-        return;
-    }
-
-    std::unique_ptr<CPlayfield> playfield;
-    try
-    {
-        playfield = BuildPatternPlayfield(document, m_game.Options().m_bDrawAsBitmap);
-    }
-    catch (const std::exception& e)
-    {
-        // Rows read after the file changed are not the file's: that is the
-        // failure to report, not what they gave.
-        if (!document.CheckFileUnchanged())
-            ThrowUnreadable(document, path);
-        // Nothing was changed: the game goes on with its playfield.
-        m_services.pPrompts->ShowWarning(&m_view, QString::fromLocal8Bit(e.what()),
-                                         PatternFileLine(path));
+        const CPatternError& error = outcome.Error();
+        // A file that could not be read, and memory that ran out, leave as
+        // the framework's exceptions for the commands' boundary to report;
+        // the file's content is reported here. The game goes on unchanged.
+        if (error.kind == EPatternError::unreadable)
+        {
+            CFileException e(CFileException::accessDenied, -1, path.toStdString());
+            e.m_strReason = error.strReason;
+            throw e;
+        }
+        if (error.kind == EPatternError::memory)
+            throw CMemoryException();
+        ReportPatternError(*m_services.pPrompts, &m_view, error);
         return;
     }
-    if (!document.CheckFileUnchanged())
-        ThrowUnreadable(document, path);
-    ReplacePlayfield(std::move(playfield), m_game.Options().m_bDrawAsBitmap, path);
+    CLoadedPattern& pattern = outcome.Pattern();
+    ReplacePlayfield(TakeLoadedPlayfield(pattern), pattern.placement.bDrawAsBitmap, path);
 }
 
 void CFieldCommands::OnFileNew()
@@ -239,7 +183,7 @@ void CFieldCommands::OnFileSaveAs()
     dialog.strInitialFolder = GetLastFolder();
     const QString filePath = FilePath();
     dialog.strInitialName = IsResourcePath(filePath) ? QFileInfo(filePath).fileName() : filePath;
-    dialog.strFilter = QString::fromLatin1(kSavePatternFilter);
+    dialog.strFilter = QString::fromLatin1(SavePatternFilter());
     dialog.bOverwritePrompt = true;
     const std::optional<QString> chosen = m_services.pPrompts->ChooseFile(&m_view, dialog);
     if (!chosen)
@@ -250,15 +194,7 @@ void CFieldCommands::OnFileSaveAs()
     // is reported under the chosen name, not the name of the new file.
     const bool saved = RunReportingErrors(
         *m_services.pPrompts, &m_view, true,
-        [&]
-        {
-            CSaveFile file(ToFileSystemPath(*chosen));
-            CArchive ar(&file, CArchive::store, 4096);
-            WritePatternAs(ar, m_game.Playfield(), *chosen);
-            ar.Close();
-            file.Commit();
-        },
-        *chosen);
+        [&] { SavePatternFile(ToFileSystemPath(*chosen), m_game.Playfield()); }, *chosen);
     // A save that worked shows nothing else; say so where the eye goes.
     if (saved)
     {

@@ -1,20 +1,38 @@
-// The error reports of the pattern commands and the restart: their texts,
-// worth testing on their own, and the one boundary that shows them; the file
-// dialogs' filters, the window title and the choice of format on saving.
+// The view's side of the pattern pipeline (patterns/pattern_pipeline.h):
+// opening a path that may name a resource, the one report of a pattern's
+// error, the error texts as the window shows them (made in patterns/, the
+// same words the command line prints), the boundary that shows the file and
+// memory exceptions of the commands and the restart, the file dialogs'
+// filters and the window title.
 #pragma once
 
-#include "patterns/text_pattern.h"
+#include "patterns/pattern_pipeline.h"
 
 #include <QString>
 
 #include <functional>
 
-class CArchive;
 class CFileException;
-class CJsonDocument;
-class CPlayfield;
+class COptions;
+class CProfile;
 class CUserPrompts;
 class QWidget;
+
+// What the view asks of the pipeline: a pattern without a field of its own
+// goes on the user's own size and drawing mode (the stored record, or the
+// defaults: not the field a previous file left), a .gameoflife file takes the
+// view's drawing mode `options.m_bDrawAsBitmap`.
+[[nodiscard]] CPatternRequest PatternRequestOf(const CProfile& profile, const COptions& options);
+
+// The pattern at `path` through the pattern pipeline: a file, or a resource
+// built into the program (IsResourcePath), whose bytes are read through Qt.
+[[nodiscard]] CPatternOutcome OpenPatternPath(const QString& path, const CPatternRequest& request);
+
+// Shows a pattern's error through `prompts` (owned by `owner`), with
+// PatternErrorText and PatternErrorDetail as the informative line: a file
+// that could not be read and a shortage of memory as an error report, every
+// refusal of a text as a warning.
+void ReportPatternError(CUserPrompts& prompts, QWidget* owner, const CPatternError& error);
 
 // The report of a file exception that stopped loading (bSaving false) or
 // saving (bSaving true) a pattern file: names the file, says what went wrong
@@ -32,10 +50,6 @@ class QWidget;
 // file's path ("File: \"/home/me/glider.rle\"").
 [[nodiscard]] QString PatternFileLine(const QString& path);
 
-// The report of a pattern file that is not valid JSON: the line and position
-// of the fault and the line's text (cut after 1000 bytes).
-[[nodiscard]] QString PatternFormatErrorText(const CJsonDocument& document);
-
 // The report of running out of memory.
 [[nodiscard]] QString PatternMemoryErrorText();
 
@@ -50,10 +64,9 @@ class QWidget;
 bool RunReportingErrors(CUserPrompts& prompts, QWidget* owner, bool bSaving,
                         const std::function<void()>& action, const QString& fileName = {});
 
-// The file dialogs' filters, in the framework's form: Open lists every
-// pattern file and each format, Save As the formats written.
+// The open dialog's filter, in the framework's form: every pattern file and
+// each format (Save As lists the formats written, SavePatternFilter).
 extern const char* const kOpenPatternFilter;
-extern const char* const kSavePatternFilter;
 
 // Paste's report of a clipboard without text.
 extern const char* const kEmptyClipboardText;
@@ -72,12 +85,3 @@ extern const char* const kEmptyClipboardText;
 // " - " and the program's name ("glider.rle - Brimora"); the program's name
 // alone when the path is empty.
 [[nodiscard]] QString PatternWindowTitle(const QString& filePath);
-
-// The format Save As writes to `path`, from its extension (any case): ".rle"
-// RLE, ".cells" plaintext, anything else a .gameoflife JSON file.
-[[nodiscard]] CPatternFormat SaveFormatOfPath(const QString& path);
-
-// Writes the playfield's current generation to `ar` in SaveFormatOfPath's
-// format; an RLE or plaintext text is named after the file (its name without
-// the extension).
-void WritePatternAs(CArchive& ar, const CPlayfield& playfield, const QString& path);

@@ -1,32 +1,22 @@
-// Patterns in and out beyond the JSON files: the text formats (RLE,
-// plaintext, Life 1.06) on opening and saving, the clipboard's Cut, Copy and
-// Paste, the window title and the folder the file dialogs start in; and the
-// one place where a whole new field takes the old one's place.
+// Patterns in and out beyond Open and Save As: the clipboard's Cut, Copy and
+// Paste, what the view asks of the pattern pipeline, the window title and the
+// folder the file dialogs start in; and the one place where a whole new field
+// takes the old one's place.
 #include "game/field_commands.h"
 
 #include "game/child_view.h"
 #include "game/game_model.h"
 #include "game/pattern_commands.h"
 #include "game/stored_options.h"
-#include "patterns/json_document.h"
-#include "patterns/mapped_file.h"
-#include "patterns/pattern_file.h"
-#include "patterns/plaintext.h"
 #include "patterns/rle.h"
-#include "patterns/text_pattern.h"
-#include "platform/base/archive.h"
 #include "platform/qt/clipboard.h"
 #include "platform/qt/user_prompts.h"
 
 #include <QCursor>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
-#include <exception>
-#include <functional>
 #include <string>
-#include <string_view>
 
 const char* const kOpenPatternFilter =
     "All pattern files (*.gameoflife;*.rle;*.cells;*.lif;*.life)|"
@@ -37,68 +27,12 @@ const char* const kOpenPatternFilter =
     "Life 1.06 files (*.lif;*.life)|*.lif;*.life|"
     "All Files (*.*)|*.*||";
 
-const char* const kSavePatternFilter = "Game of Life files (*.gameoflife)|*.gameoflife|"
-                                       "RLE files (*.rle)|*.rle|"
-                                       "Plaintext files (*.cells)|*.cells|"
-                                       "All Files (*.*)|*.*||";
-
 const char* const kEmptyClipboardText = "The Clipboard holds no text to paste.";
 
 namespace
 {
 const QString kSection = QString::fromLatin1(kProfileSection);
 const QString kLastFolderEntry = QStringLiteral("LastFolder");
-
-// The bytes of a text pattern file: mapped for a file, read whole for a
-// resource. The mapped bytes are the file's only once CheckUnchanged passed.
-class CPatternText
-{
-public:
-    explicit CPatternText(const QString& path) : m_strPath(path)
-    {
-        if (IsResourcePath(path))
-        {
-            QFile file(path);
-            if (file.open(QIODevice::ReadOnly))
-                m_bytes = file.readAll();
-            if (m_bytes.isEmpty())
-                ThrowUnreadable("the file can't be read, or it is empty");
-            return;
-        }
-        if (!m_file.Open(std::filesystem::path(QFile::encodeName(path).toStdString())) ||
-            !m_file.Map(static_cast<std::uint32_t>(m_file.GetFileSize())))
-            ThrowUnreadable(m_file.GetFailureText());
-    }
-
-    [[nodiscard]] std::string_view Text() const
-    {
-        if (IsResourcePath(m_strPath))
-            return {m_bytes.constData(), static_cast<std::size_t>(m_bytes.size())};
-        return {reinterpret_cast<const char*>(m_file.GetData()), m_file.GetDataLength()};
-    }
-
-    // Throws the file exception of an unreadable file when the mapped bytes
-    // were not the file's all along.
-    void CheckUnchanged()
-    {
-        if (!m_file.CheckUnchanged())
-            ThrowUnreadable(m_file.GetFailureText());
-    }
-
-private:
-    // Access denied, as for every pattern file that can't be read, with the
-    // system's reason.
-    [[noreturn]] void ThrowUnreadable(const std::string& reason) const
-    {
-        CFileException e(CFileException::accessDenied, -1, m_strPath.toStdString());
-        e.m_strReason = reason;
-        throw e;
-    }
-
-    QString m_strPath;
-    CMappedFile m_file;
-    QByteArray m_bytes;
-};
 
 } // namespace
 
@@ -127,34 +61,15 @@ QString PatternWindowTitle(const QString& filePath)
     return QFileInfo(filePath).fileName() + QStringLiteral(" - ") + application;
 }
 
-CPatternFormat SaveFormatOfPath(const QString& path)
+CPatternRequest PatternRequestOf(const CProfile& profile, const COptions& options)
 {
-    const QString suffix = QFileInfo(path).suffix();
-    if (suffix.compare(QLatin1String("rle"), Qt::CaseInsensitive) == 0)
-        return CPatternFormat::Rle;
-    if (suffix.compare(QLatin1String("cells"), Qt::CaseInsensitive) == 0)
-        return CPatternFormat::Plaintext;
-    return CPatternFormat::Json;
-}
-
-void WritePatternAs(CArchive& ar, const CPlayfield& playfield, const QString& path)
-{
-    // The name inside the file is the file's own, without the extension.
-    const CPatternNotes notes = NamedNotes(QFileInfo(path).completeBaseName().toStdString());
-    std::string text;
-    switch (SaveFormatOfPath(path))
-    {
-    case CPatternFormat::Rle:
-        text = FormatRle(playfield, notes, CRleExtent::Field);
-        break;
-    case CPatternFormat::Plaintext:
-        text = FormatPlaintext(playfield, notes);
-        break;
-    default:
-        WritePatternFile(ar, playfield);
-        return;
-    }
-    ar.Write(text.data(), text.size());
+    const COptions confirmed = StoredOptions(profile);
+    CPatternRequest request;
+    request.nWidth = confirmed.m_nWidth;
+    request.nHeight = confirmed.m_nHeight;
+    request.bDrawAsBitmap = confirmed.m_bDrawAsBitmap;
+    request.bOwnFieldAsBitmap = options.m_bDrawAsBitmap;
+    return request;
 }
 
 CFieldCommands::CFieldCommands(CChildView& view, CGameModel& game, CGameHost& host,
@@ -216,60 +131,6 @@ void CFieldCommands::RememberFolder(const QString& chosenPath)
     // A failed write only means the next dialog starts elsewhere.
     m_services.profile.WriteProfileString(kSection, kLastFolderEntry,
                                           QFileInfo(chosenPath).absolutePath());
-}
-
-bool CFieldCommands::StartTextPattern(CPatternFormat format, std::string_view text,
-                                      const QString& filePath,
-                                      const std::function<void()>& checkUnchanged)
-{
-    std::unique_ptr<CPlayfield> playfield;
-    CPatternPlacement placement;
-    try
-    {
-        const CTextPattern pattern = ReadTextPattern(format, text);
-        checkUnchanged();
-        // A pattern without a size of its own goes on the user's size, not
-        // on whatever field the previous file left.
-        const COptions confirmed = StoredOptions(m_services.profile);
-        placement = PlacePattern(pattern, confirmed.m_nWidth, confirmed.m_nHeight,
-                                 confirmed.m_bDrawAsBitmap);
-        playfield = BuildTextPatternPlayfield(pattern, placement);
-    }
-    catch (const CFileException&)
-    {
-        throw;
-    }
-    catch (const std::exception& e)
-    {
-        // Cells read after the file changed are not the file's: that is the
-        // failure to report, not what they gave.
-        checkUnchanged();
-        m_services.pPrompts->ShowWarning(&m_view, QString::fromLocal8Bit(e.what()),
-                                         filePath.isEmpty() ? QString()
-                                                            : PatternFileLine(filePath));
-        return false;
-    }
-    ReplacePlayfield(std::move(playfield), placement.bDrawAsBitmap, filePath);
-    return true;
-}
-
-bool CFieldCommands::LoadTextPatternFile(const QString& path)
-{
-    const std::string name = QFile::encodeName(QFileInfo(path).fileName()).toStdString();
-    // A .gameoflife file is the JSON reader's whatever it holds.
-    if (SniffPatternFile(name, {}) == CPatternFormat::Json)
-        return false;
-    CPatternText file(path);
-    const CPatternFormat format = SniffPatternFile(name, file.Text());
-    // Text in none of the formats goes to the JSON reader too, whose report
-    // says where it went wrong.
-    if (format == CPatternFormat::Json || format == CPatternFormat::Unknown)
-    {
-        file.CheckUnchanged();
-        return false;
-    }
-    StartTextPattern(format, file.Text(), path, [&file] { file.CheckUnchanged(); });
-    return true;
 }
 
 void CFieldCommands::OnEditCopy()
@@ -365,41 +226,15 @@ void CFieldCommands::OnEditPasteNewGame()
         m_services.pPrompts->ShowWarning(&m_view, QString::fromLatin1(kEmptyClipboardText));
         return;
     }
-    const auto unchanged = [] {};
-    switch (const CPatternFormat format = SniffPatternFormat(text))
+    CPatternOutcome outcome =
+        ReadPatternText(text, PatternRequestOf(m_services.profile, m_game.Options()));
+    if (!outcome.IsLoaded())
     {
-    case CPatternFormat::Json:
-        PasteJson(text);
-        return;
-    case CPatternFormat::Unknown:
-        m_services.pPrompts->ShowWarning(&m_view, QString::fromLatin1(kUnknownPatternText));
-        return;
-    default:
-        StartTextPattern(format, text, {}, unchanged);
+        ReportPatternError(*m_services.pPrompts, &m_view, outcome.Error());
         return;
     }
-}
-
-void CFieldCommands::PasteJson(const std::string& text)
-{
-    const auto* begin = reinterpret_cast<const std::uint8_t*>(text.data());
-    CJsonDocument document(begin, begin + text.size());
-    if (document.m_nStatus != kJsonValid)
-    {
-        m_services.pPrompts->ShowWarning(&m_view, PatternFormatErrorText(document));
-        return;
-    }
-    std::unique_ptr<CPlayfield> playfield;
-    try
-    {
-        playfield = BuildPatternPlayfield(document, m_game.Options().m_bDrawAsBitmap);
-    }
-    catch (const std::exception& e)
-    {
-        m_services.pPrompts->ShowWarning(&m_view, QString::fromLocal8Bit(e.what()));
-        return;
-    }
-    ReplacePlayfield(std::move(playfield), m_game.Options().m_bDrawAsBitmap, {});
+    CLoadedPattern& pattern = outcome.Pattern();
+    ReplacePlayfield(TakeLoadedPlayfield(pattern), pattern.placement.bDrawAsBitmap, {});
 }
 
 void CFieldCommands::OnUpdateEditCopy(CCmdUI* pCmdUI)

@@ -219,7 +219,9 @@ CUndoOutcome CUndoStack::Move(std::deque<CStep>& from, std::deque<CStep>& to, CP
         else
             step.region->Redo(field);
         outcome.kind = CUndoOutcome::Kind::Stroke;
-        outcome.cells = step.region->ChangedCells();
+        outcome.bRedrawAll = step.region->IsLarge();
+        if (!outcome.bRedrawAll)
+            outcome.cells = step.region->ChangedCells();
     }
     else
     {

@@ -104,6 +104,9 @@ struct CUndoOutcome
     };
     Kind kind = Kind::None;
     std::vector<CPoint> cells;
+    // A Kind::Stroke step too large to list its cells (a large edit of a
+    // rectangle): the whole picture is to be redrawn.
+    bool bRedrawAll = false;
     std::unique_ptr<CPlayfield> field;
     CViewFieldState view;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/base/close_descriptor.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -17,6 +18,9 @@ namespace
 
 // Sizes are held in 32 bits: a file must be below 4 GiB to be mapped whole.
 constexpr std::int64_t kFileSizeLimit = std::int64_t{1} << 32;
+
+// The bytes of a view read in at once when it is made.
+constexpr std::uint64_t kReadAtOnceBytes = std::uint64_t{16} << 20;
 
 // The views that the SIGBUS handler may repair. A slot is taken by setting its
 // begin (from 0) and then its end, and given back in the opposite order, so
@@ -220,15 +224,24 @@ bool CMappedFile::Map(std::uint32_t length)
     if (m_pView == nullptr || m_nViewLength < length)
     {
         Unmap();
-        // The reader walks every byte once, front to back: populating the
-        // view up front costs far less than a page fault per page.
-        void* view = ::mmap(nullptr, static_cast<std::size_t>(viewLength), PROT_READ,
-                            MAP_PRIVATE | MAP_POPULATE, m_hFile, 0);
+        // Only a bounded first window is read at once (the readers walk the
+        // bytes front to back and would fault every page of it in anyway);
+        // the rest comes on demand with the system's read-ahead, told that
+        // the walk is sequential. So a text refused at its first bytes costs
+        // that window at most, whatever the file's size. Both are advice: a
+        // system without them reads each page on demand.
+        void* view = ::mmap(nullptr, static_cast<std::size_t>(viewLength), PROT_READ, MAP_PRIVATE,
+                            m_hFile, 0);
         if (view == MAP_FAILED)
         {
             SetFailure(FailureFromErrno(errno), errno);
             return false;
         }
+        (void)::madvise(view, static_cast<std::size_t>(viewLength), MADV_SEQUENTIAL);
+#ifdef MADV_POPULATE_READ
+        (void)::madvise(view, static_cast<std::size_t>(std::min(viewLength, kReadAtOnceBytes)),
+                        MADV_POPULATE_READ);
+#endif
         m_pView = view;
         m_nViewLength = static_cast<std::uint32_t>(viewLength);
         m_nGuardSlot = GuardView(view, static_cast<std::size_t>(viewLength));

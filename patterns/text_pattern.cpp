@@ -541,9 +541,11 @@ void ThrowPatternError(std::string_view text, std::size_t at, const std::string&
 {
     const CTextPosition position = FindTextPosition(text, at);
     // One byte more than is shown tells whether the line is cut.
-    throw std::runtime_error(
-        FormatErrorHead(position.nLine, position.nPos) + reason + "\r\n" +
-        ShownErrorLineText(LineFrom(text, position.nLineStart, kShownErrorLineBytes + 1)));
+    std::string line =
+        ShownErrorLineText(LineFrom(text, position.nLineStart, kShownErrorLineBytes + 1));
+    const std::string message =
+        FormatErrorHead(position.nLine, position.nPos) + reason + "\r\n" + line;
+    throw CPatternFormatError(message, position.nLine, position.nPos, std::move(line));
 }
 
 std::string BoxLimitReason(std::int64_t width, std::int64_t height)

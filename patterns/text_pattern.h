@@ -23,8 +23,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class CPlayfield;
@@ -226,8 +228,23 @@ struct CLiveBox
 };
 [[nodiscard]] CLiveBox FindLiveBox(const CPlayfield& playfield);
 
+// A reader's refusal of a text at a line and position: what() is the
+// message in the form given above; the parts are kept for the error value
+// the pattern pipeline gives (patterns/pattern_pipeline.h).
+class CPatternFormatError : public std::runtime_error
+{
+public:
+    CPatternFormatError(const std::string& message, int line, int pos, std::string shownLine)
+        : std::runtime_error(message), m_nLine(line), m_nPos(pos), m_strLine(std::move(shownLine))
+    {
+    }
+    int m_nLine;
+    int m_nPos;
+    std::string m_strLine; // the line's shown bytes, kErrorLineCutMark after a cut
+};
+
 // For the readers: the refusal of `text` at byte `at`, in the form given
-// above. Never returns.
+// above (a CPatternFormatError). Never returns.
 [[noreturn]] void ThrowPatternError(std::string_view text, std::size_t at,
                                     const std::string& reason);
 // For the readers: the reason given for a box beyond kMaxPatternSide, and for

@@ -9,7 +9,8 @@
 #   patterns       core, platform/base
 #   render         core, platform/base
 #   game           core, patterns, render, platform/base, platform/qt, Qt
-#   app            everything
+#   app            everything; its command line (app/command_line.*) only
+#                  core, patterns and platform/base
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -34,6 +35,9 @@ check core "$qt" 'platform/qt/' 'patterns/' 'render/' 'game/' 'app/'
 check patterns "$qt" 'platform/qt/' 'render/' 'game/' 'app/'
 check render "$qt" 'platform/qt/' 'patterns/' 'game/' 'app/'
 check game 'app/'
+for file in app/command_line.h app/command_line.cpp; do
+  check "$file" "$qt" 'platform/qt/' 'render/' 'game/'
+done
 for folder in platform/base platform/qt core patterns render game app; do
   check "$folder" '[^">]*\.\./'
 done

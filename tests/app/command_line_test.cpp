@@ -1,7 +1,7 @@
 // The command line: the parser's table of argument lists, the run on known
 // patterns in every input format (populations, placement, --size, --output
-// round trips, refusals with the window's texts), and the real program run
-// with no display at all.
+// round trips, refusals with the window's texts), an output that can't be
+// written, and the real program run with no display at all.
 #include "app/command_line.h"
 
 #include "core/playfield.h"
@@ -9,33 +9,29 @@
 #include "patterns/rle.h"
 #include "patterns/text_pattern.h"
 
+#include "support/test_files.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QTemporaryDir>
-
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <random>
 #include <sstream>
+#include <streambuf>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
 {
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-
-#ifdef BRIMORA_EXECUTABLE
-const char* const kExecutable = BRIMORA_EXECUTABLE;
-#else
-const char* const kExecutable = nullptr;
-#endif
 
 using Mode = CCommandLine::Mode;
 
@@ -158,16 +154,11 @@ TEST(CommandLineTextsTest, HelpNamesEveryOption_VersionIsTheProjects)
 class CommandLineRunTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
-
-    std::string Path(const char* name) const { return m_dir.filePath(name).toStdString(); }
+    std::string Path(const char* name) const { return (m_dir.Path() / name).string(); }
 
     std::string Write(const char* name, const std::string& bytes) const
     {
-        QFile file(m_dir.filePath(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-        return Path(name);
+        return m_dir.Write(name, bytes).string();
     }
 
     int Run(const std::vector<std::string>& args)
@@ -189,7 +180,7 @@ protected:
         return text;
     }
 
-    QTemporaryDir m_dir;
+    CTempDir m_dir;
     std::string m_out;
     std::string m_err;
 };
@@ -332,7 +323,7 @@ TEST_F(CommandLineRunTest, Output_WritesTheLastGenerationInTheExtensionsFormat)
     {
         const std::string out = Path(name);
         ASSERT_EQ(Run({"--run", "8", "--output", out, glider}), kExitSuccess) << name << m_err;
-        ASSERT_TRUE(QFile::exists(QString::fromStdString(out))) << name;
+        ASSERT_TRUE(std::filesystem::exists(out)) << name;
         EXPECT_EQ(Run({"--run", "4", out}), kExitSuccess) << name << m_err;
         EXPECT_EQ(m_out, Lines(std::vector<int>(5, 5))) << name;
     }
@@ -387,43 +378,126 @@ TEST_F(CommandLineRunTest, Soup_PopulationsAndOutputAreThoseOfThePlayfieldStep)
     }
 }
 
-// The real program, with no display of any kind in its environment.
+// A stream whose every write fails with `error`, counting the attempts.
+class CFailingBuffer : public std::streambuf
+{
+public:
+    explicit CFailingBuffer(int error) : m_nError(error) {}
+    int m_nWrites = 0;
+
+protected:
+    std::streamsize xsputn(const char*, std::streamsize) override
+    {
+        ++m_nWrites;
+        errno = m_nError;
+        return 0;
+    }
+    int_type overflow(int_type) override
+    {
+        ++m_nWrites;
+        errno = m_nError;
+        return traits_type::eof();
+    }
+
+private:
+    int m_nError;
+};
+
+// A full disk or a closed pipe: the run stops at the first failed write and
+// says why, whatever number of generations was asked for.
+TEST_F(CommandLineRunTest, OutputThatCantBeWritten_StopsAtTheFirstWriteAndSaysWhy)
+{
+    const std::string glider = Write("glider.rle", kGliderRle);
+    for (const int error : {ENOSPC, EPIPE})
+    {
+        CFailingBuffer buffer(error);
+        std::ostream out(&buffer);
+        std::ostringstream err;
+        EXPECT_EQ(ExecuteCommandLine(ParseCommandLine({"--run", "3000000", glider}), out, err),
+                  kExitRefused);
+        EXPECT_EQ(err.str(),
+                  std::string("cannot write the output: ") + std::strerror(error) + "\n");
+        EXPECT_EQ(buffer.m_nWrites, 1);
+    }
+    // No --output is written after the lines failed.
+    CFailingBuffer buffer(ENOSPC);
+    std::ostream out(&buffer);
+    std::ostringstream err;
+    EXPECT_EQ(ExecuteCommandLine(
+                  ParseCommandLine({"--run", "5", "--output", Path("out.rle"), glider}), out, err),
+              kExitRefused);
+    EXPECT_FALSE(std::filesystem::exists(Path("out.rle")));
+}
+
+// The real program (built with the GUI only), with no display of any kind
+// in its environment.
+#ifdef BRIMORA_EXECUTABLE
+const char* const kExecutable = BRIMORA_EXECUTABLE;
+
 class RealProgramTest : public CommandLineRunTest
 {
 protected:
-    void SetUp() override
+    // Runs the program; its standard output goes to `stdoutPath` (a file of
+    // the folder when empty), or to a pipe whose reading end is closed.
+    int Start(const std::vector<std::string>& args, const std::string& stdoutPath = {},
+              bool closedPipe = false)
     {
-        CommandLineRunTest::SetUp();
-        if (kExecutable == nullptr)
-            GTEST_SKIP() << "built without the program's path";
-    }
-
-    int Start(const QStringList& args)
-    {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            environment.remove(QString::fromLatin1(name));
-        process.setProcessEnvironment(environment);
-        process.start(QString::fromLocal8Bit(kExecutable), args);
-        EXPECT_TRUE(process.waitForFinished(60000));
-        m_out = process.readAllStandardOutput().toStdString();
-        m_err = process.readAllStandardError().toStdString();
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        const std::string outPath = stdoutPath.empty() ? Path("stdout.txt") : stdoutPath;
+        const std::string errPath = Path("stderr.txt");
+        int pipeEnds[2] = {-1, -1};
+        if (closedPipe)
+        {
+            EXPECT_EQ(::pipe(pipeEnds), 0);
+        }
+        const pid_t child = ::fork();
+        if (child == 0)
+        {
+            for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+                ::unsetenv(name);
+            int out = -1;
+            if (closedPipe)
+            {
+                ::close(pipeEnds[0]);
+                out = pipeEnds[1];
+            }
+            else
+            {
+                out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            }
+            const int errFile = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (out < 0 || errFile < 0 || ::dup2(out, 1) < 0 || ::dup2(errFile, 2) < 0)
+                ::_exit(127);
+            std::vector<char*> argv{const_cast<char*>(kExecutable)};
+            for (const std::string& arg : args)
+                argv.push_back(const_cast<char*>(arg.c_str()));
+            argv.push_back(nullptr);
+            ::execv(kExecutable, argv.data());
+            ::_exit(127);
+        }
+        if (closedPipe)
+        {
+            ::close(pipeEnds[0]);
+            ::close(pipeEnds[1]);
+        }
+        int status = 0;
+        EXPECT_EQ(::waitpid(child, &status, 0), child);
+        m_out = closedPipe || !stdoutPath.empty() ? std::string() : ReadWholeFile(outPath);
+        m_err = ReadWholeFile(errPath);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 };
 
 TEST_F(RealProgramTest, RunsWithoutADisplay_ExitStatusesZeroOneTwo)
 {
-    const QString glider = QString::fromStdString(Write("glider.rle", kGliderRle));
-    const QString blinker = QString::fromStdString(Write("blinker.cells", kBlinkerCells));
+    const std::string glider = Write("glider.rle", kGliderRle);
+    const std::string blinker = Write("blinker.cells", kBlinkerCells);
     EXPECT_EQ(Start({"--run", "4", glider}), 0) << m_err;
     EXPECT_EQ(m_out, Lines({5, 5, 5, 5, 5}));
     EXPECT_EQ(m_err, "");
     EXPECT_EQ(Start({"--run=3", blinker}), 0) << m_err;
     EXPECT_EQ(m_out, Lines({3, 3, 3, 3}));
 
-    EXPECT_EQ(Start({"--run", "4", m_dir.filePath("missing.rle")}), 1);
+    EXPECT_EQ(Start({"--run", "4", Path("missing.rle")}), 1);
     EXPECT_THAT(m_err, HasSubstr("was denied"));
     EXPECT_EQ(m_out, "");
 
@@ -437,5 +511,16 @@ TEST_F(RealProgramTest, RunsWithoutADisplay_ExitStatusesZeroOneTwo)
     EXPECT_EQ(Start({"--version"}), 0);
     EXPECT_EQ(m_out, VersionText());
 }
+
+// The longest run there is ends at once on a full device or a closed pipe.
+TEST_F(RealProgramTest, FullDeviceOrClosedPipe_ExitOneSayingWhy)
+{
+    const std::string glider = Write("glider.rle", kGliderRle);
+    EXPECT_EQ(Start({"--run", "2147483647", glider}, "/dev/full"), 1);
+    EXPECT_EQ(m_err, "cannot write the output: No space left on device\n");
+    EXPECT_EQ(Start({"--run", "2147483647", glider}, {}, true), 1);
+    EXPECT_EQ(m_err, "cannot write the output: Broken pipe\n");
+}
+#endif
 
 } // namespace

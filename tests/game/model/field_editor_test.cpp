@@ -266,3 +266,29 @@ TEST(FieldEditorTest, CellsToPixels_CoversWhatCellAtAnswers)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(UndoStackRegionTest, LargeEdit_AsksForAWholeRedraw_SmallOneListsItsCells)
+{
+    for (const int width : {1001, 10})
+    {
+        auto field = std::make_unique<CPlayfield>(width, 1000, false);
+        field->m_history.push_back(0);
+        field->SetCell(0, 0, kCellAlive);
+        std::optional<CRegionEdit> edit =
+            TurnCells(*field, CRect{0, 0, width, 1000}, CTurn::FlipLeftRight);
+        ASSERT_TRUE(edit.has_value());
+        EXPECT_EQ(edit->IsLarge(), width == 1001);
+        CUndoStack undo;
+        undo.PushRegion(std::move(*edit));
+        const CUndoOutcome outcome = undo.Undo(*field, {}, false);
+        EXPECT_EQ(outcome.kind, CUndoOutcome::Kind::Stroke);
+        EXPECT_EQ(outcome.bRedrawAll, width == 1001) << width;
+        EXPECT_EQ(outcome.cells.size(), width == 1001 ? 0U : std::size_t(width) * 1000) << width;
+        EXPECT_EQ(field->m_current[0][0], kCellAlive) << width;
+    }
+}
+
+} // namespace
