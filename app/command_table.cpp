@@ -21,6 +21,7 @@ constexpr std::array kZoomInKeys{K(Qt::Key_BracketRight), K(Qt::CTRL, Qt::Key_Eq
 constexpr std::array kZoomOutKeys{K(Qt::Key_BracketLeft), K(Qt::CTRL, Qt::Key_Minus),
                                   K(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Minus)};
 constexpr std::array kFitKeys{K(Qt::Key_Home)};
+constexpr std::array kFitPatternKeys{K(Qt::SHIFT, Qt::Key_Home)};
 constexpr std::array kResetKeys{K(Qt::CTRL, Qt::Key_R)};
 // '+' typed with Shift on the main block or on the keypad, and '=' (the same
 // key without Shift on most layouts).
@@ -184,8 +185,21 @@ const auto kCommands = std::to_array<CCommandInfo>({
      false, kZoomInKeys},
     {ID_VIEW_ZOOMOUT, M::View, "Zoom &Out\t[", false, -1, "Show the cells smaller", "Zoom Out",
      H::View, false, kZoomOutKeys},
-    {ID_VIEW_FIT, M::View, "F&it\tHome", false, -1, "Show the whole playfield", "Fit", H::View,
-     false, kFitKeys},
+    {ID_VIEW_FIT, M::View, "Fit &Whole Field\tHome", false, -1, "Show the whole playfield",
+     "Fit Whole Field", H::View, false, kFitKeys},
+    {ID_VIEW_FITPATTERN, M::View, "Fit Patt&ern\tShift+Home", false, -1,
+     "Show the live cells with a margin, as large as the window allows", "Fit Pattern", H::View,
+     false, kFitPatternKeys},
+    {ID_VIEW_GRIDLINES,
+     M::View,
+     "&Grid Lines",
+     false,
+     -1,
+     "Show or hide the lines between cells when zoomed in",
+     "Grid Lines",
+     H::Frame,
+     true,
+     {}},
     {ID_VIEW_FULLSCREEN, M::View, "&Full Screen\tESC", true, -1, "Switch to Fullscreen mode",
      "Fullscreen", H::Frame, false, kFullScreenKeys},
     {ID_GAME_OPTIONS,

@@ -6,6 +6,7 @@
 #include "app/resources.h"
 #include "game/resource.h"
 #include "platform/qt/qt_profile.h"
+#include "render/view_transform.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +26,7 @@ namespace
 {
 const QString kSection = QString::fromLatin1(kProfileSection);
 const QString kViewEntry = QStringLiteral("View");
+const QString kGridLinesEntry = QStringLiteral("GridLines");
 
 // The toolbar images in button order (16 x 15, with a 32 x 30 copy for
 // high-density screens).
@@ -81,6 +83,8 @@ bool CMainFrame::OnCreate()
 {
     const int flags = GetServices().profile.GetProfileInt(kSection, kViewEntry, kDefaultViewFlags);
     m_wndView.m_nViewFlags = flags;
+    m_wndView.Canvas().ViewTransform().SetGridLines(
+        GetServices().profile.GetProfileInt(kSection, kGridLinesEntry, 1) != 0);
 
     // The view window, framed by its sunken edge. It is created with an empty
     // rectangle: the frame's layout sizes it when the window is shown.
@@ -278,6 +282,9 @@ bool CMainFrame::OnCmdMsg(unsigned id)
     case ID_VIEW_POPULATIONCHART:
         OnViewChart();
         return true;
+    case ID_VIEW_GRIDLINES:
+        OnViewGridLines();
+        return true;
     default:
         break;
     }
@@ -298,6 +305,9 @@ bool CMainFrame::OnUpdateCmdUI(CCmdUI& ui)
         return true;
     case ID_VIEW_POPULATIONCHART:
         OnUpdateViewChart(&ui);
+        return true;
+    case ID_VIEW_GRIDLINES:
+        ui.SetCheck(m_wndView.Canvas().ViewTransform().GridLines() ? 1 : 0);
         return true;
     default:
         return false;
@@ -356,6 +366,15 @@ void CMainFrame::OnViewChart()
     m_wndView.m_nViewFlags ^= kViewFlagChart;
     m_wndView.OnRepaintRequest();
     WriteViewFlags();
+}
+
+void CMainFrame::OnViewGridLines()
+{
+    CViewTransform& view = m_wndView.Canvas().ViewTransform();
+    view.SetGridLines(!view.GridLines());
+    m_wndView.OnRepaintRequest();
+    // A failed write leaves the setting as it is for this session.
+    GetServices().profile.WriteProfileInt(kSection, kGridLinesEntry, view.GridLines() ? 1 : 0);
 }
 
 void CMainFrame::OnUpdateViewChart(CCmdUI* pCmdUI)

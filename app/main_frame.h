@@ -57,6 +57,8 @@ public:
     void OnViewStatusBar();
     void OnViewChart();
     void OnUpdateViewChart(CCmdUI* pCmdUI);
+    // Grid Lines: on by default, stored as "GridLines" beside "View".
+    void OnViewGridLines();
     void OnViewFullScreen();
     void OnSetFocus();
 

@@ -179,7 +179,7 @@ inline void PortableWriteWord(const std::array<std::uint64_t, kPlanes>& planes, 
         for (int p = 0; p < kPlanes; ++p)
             bytes |= kSpread.bytes[(planes[static_cast<std::size_t>(p)] >> (8 * part)) & 0xFFu]
                      << p;
-        std::memcpy(out + 8 * part, &bytes, sizeof bytes);
+        std::memcpy(out + std::ptrdiff_t{8} * part, &bytes, sizeof bytes);
     }
 }
 
@@ -421,7 +421,8 @@ void CBitAges::WriteRow(std::int32_t y, CellState* cells) const
         // The last word's cells through a buffer: the row ends inside it.
         std::array<CellState, 64> last{};
         kernel(planes, whole, 1, last.data());
-        std::memcpy(cells + 64 * whole, last.data(), static_cast<std::size_t>(m_nWidth % 64));
+        std::memcpy(cells + std::ptrdiff_t{64} * whole, last.data(),
+                    static_cast<std::size_t>(m_nWidth % 64));
     }
 }
 

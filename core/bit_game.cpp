@@ -194,7 +194,9 @@ void CBitGame::WriteCells(CPlayfield& playfield, CParallelExecutor* pool) const
 void CBitGameRun::Adopt(const CPlayfield& field)
 {
     if (m_pGame != nullptr && m_pField == &field && m_nGeneration == field.m_nGeneration &&
-        m_nPopulation == field.m_nPopulation && m_nFingerprint == CellsFingerprint(field))
+        m_nPopulation == field.m_nPopulation && m_pGame->GetLife().GetRule() == field.m_rule &&
+        m_pGame->GetLife().GetTopology() == field.m_topology &&
+        m_nFingerprint == CellsFingerprint(field))
         return;
     m_pGame.reset();
     m_pGame = std::make_unique<CBitGame>(field);

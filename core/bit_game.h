@@ -127,8 +127,8 @@ public:
     // needs no generation's flag before the next one is computed. Then the
     // field's current cells are the last generation and its mirror is in line.
     // The packed game is built afresh from the field's current cells when
-    // the field is not the last call's, has other counters or cells than the
-    // last call left (an edit in between), or after Forget. Returns the
+    // the field is not the last call's, has other counters, cells, rule or
+    // topology than the last call left (an edit in between), or after Forget. Returns the
     // generations computed. Throws std::bad_alloc when the memory can't be
     // had, with the field's cells and counters those of the last generation
     // recorded.

@@ -231,20 +231,8 @@ bool CChildView::OnCmdMsg(unsigned id)
         case ID_GAME_SLOWER:
             m_pGame->ChangeSpeed(false);
             break;
-        case ID_VIEW_ZOOMIN:
-            if (m_pCanvas->ViewTransform().ZoomCentred(1))
-                OnRepaintRequest();
-            break;
-        case ID_VIEW_ZOOMOUT:
-            if (m_pCanvas->ViewTransform().ZoomCentred(-1))
-                OnRepaintRequest();
-            break;
-        case ID_VIEW_FIT:
-            if (m_pCanvas->Navigation().FitIfZoomed())
-                OnRepaintRequest();
-            break;
         default:
-            handled = m_pSelection->OnEditCommand(id);
+            handled = m_pCanvas->OnZoomCommand(id) || m_pSelection->OnEditCommand(id);
             break;
         }
     };

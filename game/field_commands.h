@@ -92,17 +92,26 @@ public:
     [[nodiscard]] QString GetLastFolder() const;
 
 private:
-    // The game model's Replace with a file path in Qt's terms.
+    // The game model's Replace with a file path in Qt's terms. A field read
+    // from a pattern opens as its format asks: a text pattern with its live
+    // cells framed, a .gameoflife file (and everything else) as the whole
+    // field.
     void ReplacePlayfield(std::unique_ptr<CPlayfield> playfield, bool bDrawAsBitmap,
-                          const QString& filePath);
+                          const QString& filePath, CPatternFormat format = CPatternFormat::Json);
     // Floats `block` under the mouse (or at the field's centre when the mouse
     // is elsewhere).
     void BeginFloatingPaste(CCellBlock block);
     // Stores the folder of a path chosen in a file dialog as the last one.
     void RememberFolder(const QString& chosenPath);
+    // The notes a save writes: those of the file the game came from, while
+    // it still comes from it; none for any other game.
+    [[nodiscard]] CPatternNotes NotesToSave() const;
 
     CChildView& m_view;
     CGameModel& m_game;
     CGameHost& m_host;
     const CServices& m_services;
+    // The notes of the last file opened, and its path.
+    CPatternNotes m_loadedNotes;
+    QString m_strNotesPath;
 };

@@ -25,11 +25,12 @@ public:
     virtual void SetTimer(int id, int elapseMs) = 0;
     virtual void KillTimer(int id) = 0;
 
-protected:
     CGameScheduler() = default;
-    ~CGameScheduler() = default;
-    CGameScheduler(const CGameScheduler&) = default;
-    CGameScheduler& operator=(const CGameScheduler&) = default;
+    virtual ~CGameScheduler() = default;
+    CGameScheduler(const CGameScheduler&) = delete;
+    CGameScheduler& operator=(const CGameScheduler&) = delete;
+    CGameScheduler(CGameScheduler&&) = delete;
+    CGameScheduler& operator=(CGameScheduler&&) = delete;
 };
 
 class CGameHost
@@ -70,9 +71,10 @@ public:
     // A speed command changed the interval, which is stored at once.
     virtual void OptionsChanged() = 0;
 
-protected:
     CGameHost() = default;
-    ~CGameHost() = default;
-    CGameHost(const CGameHost&) = default;
-    CGameHost& operator=(const CGameHost&) = default;
+    virtual ~CGameHost() = default;
+    CGameHost(const CGameHost&) = delete;
+    CGameHost& operator=(const CGameHost&) = delete;
+    CGameHost(CGameHost&&) = delete;
+    CGameHost& operator=(CGameHost&&) = delete;
 };

@@ -16,6 +16,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace
 {
@@ -124,7 +125,8 @@ void CFieldCommands::LoadPattern(const QString& path)
     {
         const CPatternError& error = outcome.Error();
         // A file that could not be read, and memory that ran out, leave as
-        // the framework's exceptions for the commands' boundary to report;
+        // CFileException and CMemoryException for the commands' boundary to
+        // report;
         // the file's content is reported here. The game goes on unchanged.
         if (error.kind == EPatternError::unreadable)
         {
@@ -138,7 +140,16 @@ void CFieldCommands::LoadPattern(const QString& path)
         return;
     }
     CLoadedPattern& pattern = outcome.Pattern();
-    ReplacePlayfield(TakeLoadedPlayfield(pattern), pattern.placement.bDrawAsBitmap, path);
+    ReplacePlayfield(TakeLoadedPlayfield(pattern), pattern.placement.bDrawAsBitmap, path,
+                     pattern.format);
+    m_loadedNotes = std::move(pattern.notes);
+    m_strNotesPath = path;
+}
+
+CPatternNotes CFieldCommands::NotesToSave() const
+{
+    const QString path = FilePath();
+    return !path.isEmpty() && path == m_strNotesPath ? m_loadedNotes : CPatternNotes{};
 }
 
 void CFieldCommands::OnFileNew()
@@ -189,12 +200,20 @@ void CFieldCommands::OnFileSaveAs()
     if (!chosen)
         return;
     RememberFolder(*chosen);
+    // Only a name that says a format written here is saved.
+    if (FindSaveFormat(chosen->toStdString()) == nullptr)
+    {
+        m_services.pPrompts->ShowWarning(
+            &m_view, QString::fromStdString(UnsavableNameText(chosen->toStdString())));
+        return;
+    }
     // The bytes go to a new file beside the chosen one, which replaces it
     // only when every byte is written; the game's file path is left alone. A failure
     // is reported under the chosen name, not the name of the new file.
     const bool saved = RunReportingErrors(
         *m_services.pPrompts, &m_view, true,
-        [&] { SavePatternFile(ToFileSystemPath(*chosen), m_game.Playfield()); }, *chosen);
+        [&] { SavePatternFile(ToFileSystemPath(*chosen), m_game.Playfield(), NotesToSave()); },
+        *chosen);
     // A save that worked shows nothing else; say so where the eye goes.
     if (saved)
     {

@@ -65,7 +65,7 @@ void ReportPatternError(CUserPrompts& prompts, QWidget* owner, const CPatternErr
 bool RunReportingErrors(CUserPrompts& prompts, QWidget* owner, bool bSaving,
                         const std::function<void()>& action, const QString& fileName = {});
 
-// The open dialog's filter, in the framework's form: every pattern file and
+// The open dialog's filter, as "description|patterns|" pairs: every pattern file and
 // each format (Save As lists the formats written, SavePatternFilter).
 extern const char* const kOpenPatternFilter;
 

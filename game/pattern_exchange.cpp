@@ -82,7 +82,7 @@ CFieldCommands::CFieldCommands(CChildView& view, CGameModel& game, CGameHost& ho
 }
 
 void CFieldCommands::ReplacePlayfield(std::unique_ptr<CPlayfield> playfield, bool bDrawAsBitmap,
-                                      const QString& filePath)
+                                      const QString& filePath, CPatternFormat format)
 {
     CFieldEditor& editor = m_game.Editor();
     if (editor.TakeFloatingPasteRequest())
@@ -103,6 +103,8 @@ void CFieldCommands::ReplacePlayfield(std::unique_ptr<CPlayfield> playfield, boo
             return;
     }
     m_game.Replace(std::move(playfield), bDrawAsBitmap, filePath.toStdString());
+    if (format != CPatternFormat::Json)
+        m_view.Canvas().FrameOpenedPattern();
 }
 
 QString CFieldCommands::FilePath() const
@@ -237,7 +239,8 @@ void CFieldCommands::OnEditPasteNewGame()
         return;
     }
     CLoadedPattern& pattern = outcome.Pattern();
-    ReplacePlayfield(TakeLoadedPlayfield(pattern), pattern.placement.bDrawAsBitmap, {});
+    ReplacePlayfield(TakeLoadedPlayfield(pattern), pattern.placement.bDrawAsBitmap, {},
+                     pattern.format);
 }
 
 void CFieldCommands::OnUpdateEditCopy(CCmdUI* pCmdUI)

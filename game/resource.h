@@ -23,7 +23,7 @@ constexpr unsigned ID_NEXT_PANE = 57680;
 constexpr unsigned ID_PREV_PANE = 57681;
 constexpr unsigned ID_VIEW_TOOLBAR = 59392;
 constexpr unsigned ID_VIEW_STATUS_BAR = 59393;
-// The framework's help command (F1): the Help window with keys, mouse and formats.
+// The help command (F1): the Help window with keys, mouse and formats.
 constexpr unsigned ID_HELP = 57670;
 
 constexpr unsigned ID_GAME_OPTIONS = 32772;
@@ -37,6 +37,9 @@ constexpr unsigned ID_VIEW_POPULATIONCHART = 32791;
 constexpr unsigned ID_VIEW_ZOOMIN = 32820;
 constexpr unsigned ID_VIEW_ZOOMOUT = 32821;
 constexpr unsigned ID_VIEW_FIT = 32822;
+// Framing the live cells, and the grid lines between cells.
+constexpr unsigned ID_VIEW_FITPATTERN = 32826;
+constexpr unsigned ID_VIEW_GRIDLINES = 32827;
 constexpr unsigned ID_GAME_RESET = 32823;
 constexpr unsigned ID_GAME_FASTER = 32824;
 constexpr unsigned ID_GAME_SLOWER = 32825;

@@ -1,4 +1,4 @@
-// The view's edit history: Undo and Redo take back and re-apply drawing
+// The game's edit history: Undo and Redo take back and re-apply drawing
 // strokes, edits of a rectangle (selection commands, stamps, turns, fills;
 // core/region_edit.h) and whole-field changes (Clear, Cut, Paste, Open, New),
 // and the Reset point of a game is kept the same way.
@@ -48,7 +48,7 @@ struct CCellChange
 
 class CFieldSnapshot;
 
-// What the view keeps of itself with a field: the pattern file the game came
+// What the game keeps of itself with a field: the pattern file the game came
 // from (UTF-8, empty for a random game), the size options, and the game's
 // Reset point (generation 0 as it was first stepped; none before that).
 struct CViewFieldState
@@ -93,7 +93,7 @@ private:
     CTopology m_topology = CTopology::Bounded;
 };
 
-// What Undo or Redo did, for the view to finish: a stroke was applied in place
+// What Undo or Redo did, for the game model to finish: a stroke was applied in place
 // to the playfield given (its cells listed for the redraw); a whole field is
 // to be installed from `field` (already built) with its view state.
 struct CUndoOutcome

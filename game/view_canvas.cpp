@@ -5,7 +5,10 @@
 #include "game/child_view.h"
 #include "game/game_model.h"
 #include "game/resource.h"
+#include "game/zoom_text.h"
+#include "patterns/text_pattern.h"
 #include "platform/base/render_target.h"
+#include "platform/qt/message_bar.h"
 #include "platform/qt/qt_image_render_target.h"
 #include "render/cell_renderer.h"
 #include "render/chart.h"
@@ -70,6 +73,57 @@ CRenderTarget& CViewCanvas::GetRenderTarget()
     if (m_pTestRenderTarget != nullptr)
         return *m_pTestRenderTarget;
     return *m_pRenderTarget;
+}
+
+namespace
+{
+// The live cells of `field` as columns and rows; empty when none is alive.
+CRect LiveCells(const CPlayfield& field)
+{
+    const CLiveBox box = FindLiveBox(field);
+    return {box.nLeft, box.nTop, box.nLeft + box.nWidth, box.nTop + box.nHeight};
+}
+} // namespace
+
+bool CViewCanvas::OnZoomCommand(unsigned id)
+{
+    CViewTransform& view = ViewTransform();
+    bool changed = false;
+    switch (id)
+    {
+    case ID_VIEW_ZOOMIN:
+        changed = view.ZoomCentred(1);
+        break;
+    case ID_VIEW_ZOOMOUT:
+        changed = view.ZoomCentred(-1);
+        break;
+    case ID_VIEW_FIT:
+        changed = m_navigation.FitIfZoomed();
+        break;
+    case ID_VIEW_FITPATTERN:
+        changed = view.Frame(LiveCells(m_view.Game().Playfield()));
+        break;
+    default:
+        return false;
+    }
+    if (changed)
+        AfterZoom();
+    return true;
+}
+
+void CViewCanvas::AfterZoom()
+{
+    m_view.OnRepaintRequest();
+    CMessageBar* bar = m_view.GetServices().pMessageBar;
+    if (bar != nullptr)
+        bar->ShowMessage(QString::fromStdString(ZoomText(ViewTransform())));
+}
+
+void CViewCanvas::FrameOpenedPattern()
+{
+    const CPlayfield& field = m_view.Game().Playfield();
+    ViewTransform().FrameWhenLaidOut(LiveCells(field), field.m_nWidth, field.m_nHeight);
+    InvalidateAll();
 }
 
 CViewTransform& CViewCanvas::ViewTransform()

@@ -49,6 +49,17 @@ public:
     [[nodiscard]] CViewTransform& ViewTransform();
     [[nodiscard]] CViewNavigation& Navigation() { return m_navigation; }
 
+    // The zoom commands: Zoom In, Zoom Out, Fit (the whole field) and Fit
+    // Pattern (the live cells framed, CViewTransform::Frame); a changed zoom
+    // is redrawn and said in the message pane for a few seconds. Returns
+    // whether `id` is one of them.
+    bool OnZoomCommand(unsigned id);
+    // After the wheel or a command changed the zoom: redraw, and the words.
+    void AfterZoom();
+    // A pattern just opened: its live cells framed, at once or once the view
+    // has an area (CViewTransform::FrameWhenLaidOut).
+    void FrameOpenedPattern();
+
     // A full redraw is due at the next paint.
     void InvalidateAll() { m_bFullRedrawPending = true; }
     // Recreates the backing image at the view's size; throws std::bad_alloc

@@ -105,7 +105,7 @@ void CChildView::wheelEvent(QWheelEvent* event)
     const CPoint at = DevicePoint(*this, event->position());
     event->accept();
     if (m_pCanvas->Navigation().Wheel(m_pCanvas->ViewTransform(), event->angleDelta().y(), at))
-        OnRepaintRequest();
+        m_pCanvas->AfterZoom();
 }
 
 void CChildView::keyPressEvent(QKeyEvent* event)

@@ -3,6 +3,7 @@
 #include "core/playfield.h"
 #include "patterns/error_position.h"
 #include "patterns/json_document.h"
+#include "patterns/life106.h"
 #include "patterns/mapped_file.h"
 #include "patterns/packed_pattern.h"
 #include "patterns/pattern_file.h"
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <stdexcept>
 #include <utility>
 
 const char* const kPatternMemoryText = "Out of memory.";
@@ -28,6 +30,8 @@ constexpr std::array kSaveFormatTable = {
     CSaveFormat{".gameoflife", CPatternFormat::Json, "Game of Life files"},
     CSaveFormat{".rle", CPatternFormat::Rle, "RLE files"},
     CSaveFormat{".cells", CPatternFormat::Plaintext, "Plaintext files"},
+    CSaveFormat{".lif", CPatternFormat::Life106, "Life 1.06 files"},
+    CSaveFormat{".life", CPatternFormat::Life106, "Life 1.06 files"},
 };
 
 CPatternError MakeError(EPatternError kind, const std::string& file)
@@ -397,10 +401,15 @@ std::string SavePatternFilter()
         {
             if (next > i)
                 patterns += ';';
-            patterns += std::string("*") + kSaveFormats[next].szExtension;
+            patterns += '*';
+            patterns += kSaveFormats[next].szExtension;
         }
-        filter +=
-            std::string(kSaveFormats[i].szDescription) + " (" + patterns + ")|" + patterns + "|";
+        filter += kSaveFormats[i].szDescription;
+        filter += " (";
+        filter += patterns;
+        filter += ")|";
+        filter += patterns;
+        filter += '|';
         i = next;
     }
     return filter + "All Files (*.*)|*.*||";
@@ -420,7 +429,21 @@ const CSaveFormat* FindSaveFormat(const std::string& path)
 CPatternFormat SaveFormatOfPath(const std::string& path)
 {
     const CSaveFormat* format = FindSaveFormat(path);
-    return format == nullptr ? CPatternFormat::Json : format->format;
+    return format == nullptr ? CPatternFormat::Unknown : format->format;
+}
+
+std::string UnsavableNameText(const std::string& path)
+{
+    std::string extensions;
+    for (std::size_t i = 0; i < kSaveFormats.size(); ++i)
+    {
+        if (i > 0)
+            extensions += i + 1 == kSaveFormats.size() ? " or " : ", ";
+        extensions += kSaveFormats[i].szExtension;
+    }
+    return "\"" + std::filesystem::path(path).filename().string() +
+           "\" is not saved: the name must end in " + extensions +
+           ", the formats a pattern is written in.";
 }
 
 void WritePatternAs(CArchive& ar, const CPlayfield& playfield, CPatternFormat format,
@@ -435,20 +458,35 @@ void WritePatternAs(CArchive& ar, const CPlayfield& playfield, CPatternFormat fo
     case CPatternFormat::Plaintext:
         text = FormatPlaintext(playfield, notes);
         break;
-    default:
+    case CPatternFormat::Life106:
+        text = FormatLife106(playfield, notes);
+        break;
+    case CPatternFormat::Json:
         WritePatternFile(ar, playfield);
         return;
+    case CPatternFormat::Life105:
+    case CPatternFormat::Unknown:
+        throw std::invalid_argument("no writer for this format");
     }
     ar.Write(text.data(), text.size());
 }
 
-void SavePatternFile(const std::filesystem::path& path, const CPlayfield& playfield)
+void SavePatternFile(const std::filesystem::path& path, const CPlayfield& playfield,
+                     const CPatternNotes& notes)
 {
+    const CPatternFormat format = SaveFormatOfPath(path.string());
+    // Refused before the file is touched: nothing is written under a name
+    // that says another format.
+    if (format == CPatternFormat::Unknown)
+        throw std::invalid_argument(UnsavableNameText(path.string()));
+    CPatternNotes written = notes;
+    // Without a name of its own the pattern takes the file's, without the
+    // extension.
+    if (written.strName.empty())
+        written.strName = path.stem().string();
     CSaveFile file(path);
     CArchive ar(&file, CArchive::store, 4096);
-    // The name inside the file is the file's own, without the extension.
-    WritePatternAs(ar, playfield, SaveFormatOfPath(path.string()),
-                   NamedNotes(path.stem().string()));
+    WritePatternAs(ar, playfield, format, written);
     ar.Close();
     file.Commit();
 }

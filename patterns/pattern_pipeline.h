@@ -196,17 +196,27 @@ extern const std::span<const CSaveFormat> kSaveFormats;
 // The table's entry for the extension of `path` (any case), or null.
 [[nodiscard]] const CSaveFormat* FindSaveFormat(const std::string& path);
 
-// The format Save As writes to `path`: its extension's, a .gameoflife file
-// for any other.
+// The format Save As writes to `path`: its extension's; Unknown for a name
+// the table has no entry for, which is never written.
 [[nodiscard]] CPatternFormat SaveFormatOfPath(const std::string& path);
 
-// Writes the playfield's current generation to `ar` in `format` (Json, Rle
-// or Plaintext); an RLE or plaintext text carries `notes` (an RLE text the
-// whole field).
+// The refusal of a name the table has no entry for: "\"a.txt\" is not saved:
+// the name must end in .gameoflife, .rle, ... or .life, the formats a pattern
+// is written in."
+[[nodiscard]] std::string UnsavableNameText(const std::string& path);
+
+// Writes the playfield's current generation to `ar` in `format` (Json, Rle,
+// Plaintext or Life106); a text format carries `notes` as far as it holds
+// them (an RLE text the whole field). Throws std::invalid_argument for a
+// format without a writer.
 void WritePatternAs(CArchive& ar, const CPlayfield& playfield, CPatternFormat format,
                     const CPatternNotes& notes);
 
-// Writes the playfield to `path` in SaveFormatOfPath's format, named after
-// the file (its name without the extension), through a new file that replaces
-// an existing one only once every byte is written. Throws CFileException.
-void SavePatternFile(const std::filesystem::path& path, const CPlayfield& playfield);
+// Writes the playfield to `path` in SaveFormatOfPath's format with `notes`
+// (the pattern named after the file, its name without the extension, when
+// the notes give no name), through a new file that replaces an existing one
+// only once every byte is written. Throws CFileException; for a name the
+// table has no entry for, std::invalid_argument (UnsavableNameText) before
+// anything is written.
+void SavePatternFile(const std::filesystem::path& path, const CPlayfield& playfield,
+                     const CPatternNotes& notes = {});

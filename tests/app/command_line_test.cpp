@@ -109,7 +109,14 @@ TEST(ParseCommandLineTest, TableOfArgumentLists)
         {{"--run", "1", "--size", "0x5", "a"}, Mode::Usage, "", 0, 0, 0, "", "--size needs WxH"},
         {{"--run", "1", "--size", "2501x5", "a"}, Mode::Usage, "", 0, 0, 0, "", "--size needs WxH"},
         {{"--run", "1", "--size", "5x5x", "a"}, Mode::Usage, "", 0, 0, 0, "", "--size needs WxH"},
-        {{"--run", "1", "--output", "o.txt", "a"}, Mode::Usage, "", 0, 0, 0, "", ".rle or .cells"},
+        {{"--run", "1", "--output", "o.txt", "a"},
+         Mode::Usage,
+         "",
+         0,
+         0,
+         0,
+         "",
+         ".cells, .lif or .life"},
     };
     for (const ParseCase& c : cases)
     {

@@ -63,6 +63,33 @@ TEST_F(FrameTest, FirstStart_BarsShownChartHidden_ViewNotWrittenUntilAToggle)
     EXPECT_EQ(StoredView(), 7);
 }
 
+TEST_F(FrameTest, GridLines_OnByDefault_StoredBesideViewWhichTheyLeaveAlone)
+{
+    const auto storedGrid = [this]
+    {
+        QSettings settings(ProfilePath(), QSettings::IniFormat);
+        return settings.value(QStringLiteral("Settings/GridLines"));
+    };
+    {
+        CMainFrame& frame = Load();
+        frame.OnIdleUpdateCmdUI();
+        EXPECT_TRUE(Checked(ID_VIEW_GRIDLINES));
+        EXPECT_TRUE(frame.m_wndView.Canvas().ViewTransform().GridLines());
+        EXPECT_FALSE(storedGrid().isValid());
+        frame.ExecuteCommand(ID_VIEW_GRIDLINES);
+        frame.OnIdleUpdateCmdUI();
+        EXPECT_FALSE(Checked(ID_VIEW_GRIDLINES));
+        EXPECT_FALSE(frame.m_wndView.Canvas().ViewTransform().GridLines());
+        EXPECT_EQ(storedGrid().toInt(), 0);
+        EXPECT_FALSE(StoredView().has_value()) << "the view flags are not touched";
+    }
+    // The next start has them off.
+    CMainFrame& again = Load();
+    EXPECT_FALSE(again.m_wndView.Canvas().ViewTransform().GridLines());
+    again.ExecuteCommand(ID_VIEW_GRIDLINES);
+    EXPECT_EQ(storedGrid().toInt(), 1);
+}
+
 TEST_F(FrameTest, StoredView4_StartsWithoutBarsAndWithTheChart_MenuChecksMatch)
 {
     StoreView(4);
@@ -318,7 +345,8 @@ TEST_F(FrameTest, Menus_HoldTheTableEntriesInOrderWithTheirSeparators)
                   "&Fill Random|-|Rotate C&lockwise\t>|Rotate A&nticlockwise\t<|"
                   "Flip Left-&Right\tX|Flip Top-&Bottom\tY",
                   "&Toolbar|&Status Bar|-|&Population Chart\tC|-|Zoom I&n\t]|Zoom &Out\t[|"
-                  "F&it\tHome|-|&Full Screen\tESC",
+                  "Fit &Whole Field\tHome|Fit Patt&ern\tShift+Home|&Grid Lines|-|"
+                  "&Full Screen\tESC",
                   "&Options...|&Run/Stop\tEnter|&SingleStep\tSPACE|R&eset\tCtrl+R|-|"
                   "&Faster\t+|S&lower\t-",
                   "&Keys, Mouse and Files\tF1|&About Brimora...",

@@ -436,6 +436,13 @@ TEST(BitGameRunTest, RunsBetweenByteStepsAndEdits_AreTheByteGame)
         f->SetCell(to.x, to.y, kCellAlive);
     }
     runFor(100, &pool);
+    // Another rule, then another topology, on the same cells.
+    for (CPlayfield* f : {reference.get(), field.get()})
+        f->m_rule = ParseRule("B36/S23").rule;
+    runFor(30, &pool);
+    for (CPlayfield* f : {reference.get(), field.get()})
+        f->m_topology = CTopology::Wrapped;
+    runFor(30, nullptr);
 
     EXPECT_EQ(FirstDifference(*reference, *field), "");
     EXPECT_EQ(runFlags, referenceFlags);

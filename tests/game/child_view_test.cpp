@@ -4,6 +4,7 @@
 // OnTimer; nothing sleeps.
 #include "game/child_view.h"
 #include "game/resource.h"
+#include "support/field_art.h"
 #include "support/recording_render_target.h"
 #include "support/test_patterns.h"
 #include "support/test_services.h"
@@ -48,18 +49,6 @@ const std::vector<std::string> kStillAndBlinker = {
 // A cell far from every live one, where a test plants a fading state.
 constexpr int kLoneX = 6;
 constexpr int kLoneY = 9;
-
-std::unique_ptr<CPlayfield> Board(const std::vector<std::string>& rows)
-{
-    auto p = std::make_unique<CPlayfield>(static_cast<int>(rows.front().size()),
-                                          static_cast<int>(rows.size()), false);
-    for (std::size_t y = 0; y < rows.size(); ++y)
-        for (std::size_t x = 0; x < rows[y].size(); ++x)
-            if (rows[y][x] == 'x')
-                p->m_current[y][x] = kCellAlive;
-    p->Seed(-1); // no draws: counts and records generation 0
-    return p;
-}
 
 class ViewTest : public ::testing::Test
 {

@@ -6,7 +6,9 @@
 #include "game/resource.h"
 #include "platform/base/archive.h"
 #include "platform/qt/qt_image_render_target.h"
+#include "support/field_art.h"
 #include "support/test_services.h"
+#include "support/view_fixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -42,27 +44,13 @@ const QString kOpenFilter =
                    "All Files (*.*)|*.*||");
 const QString kSaveFilter =
     QStringLiteral("Game of Life files (*.gameoflife)|*.gameoflife|RLE files (*.rle)|*.rle|"
-                   "Plaintext files (*.cells)|*.cells|All Files (*.*)|*.*||");
+                   "Plaintext files (*.cells)|*.cells|Life 1.06 files (*.lif;*.life)|*.lif;*.life|"
+                   "All Files (*.*)|*.*||");
 
 // The file of the 3 x 2 example: top row alive, dead, empty; bottom row
 // empty, alive, alive.
 const std::string kExampleFile = "{\r\n\"version\":1,\r\n\"width\":3,\r\n\"height\":2,\r\n"
                                  "\"data\":\r\n[\r\n\"x..\",\r\n\".xx\"\r\n]\r\n}";
-
-std::vector<std::string> Picture(const CPlayfield& p)
-{
-    std::vector<std::string> rows;
-    for (int y = 0; y < p.m_nHeight; ++y)
-    {
-        std::string row;
-        for (int x = 0; x < p.m_nWidth; ++x)
-            row += p.m_current[y][x] == kCellAlive   ? 'x'
-                   : p.m_current[y][x] == kCellEmpty ? '.'
-                                                     : '?';
-        rows.push_back(row);
-    }
-    return rows;
-}
 
 QByteArray ReadBytes(const QString& path)
 {
@@ -72,20 +60,16 @@ QByteArray ReadBytes(const QString& path)
     return file.readAll();
 }
 
-class PatternCommandsTest : public ::testing::Test
+class PatternCommandsTest : public CViewFixture
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_home.isValid());
         ASSERT_TRUE(m_files.isValid());
-        m_view = std::make_unique<CChildView>(nullptr, m_fakes.Services());
-        m_view->resize(800, 600);
-        EXPECT_EQ(m_view->OnCreate(), 0); // a random 60 x 40 game, running
-        m_view->show();
+        CreateView(800, 600);
         m_prompts.m_owners.clear();
     }
-    void TearDown() override { m_view.reset(); }
 
     QString Write(const QString& name, const std::string& content)
     {
@@ -120,11 +104,9 @@ protected:
         EXPECT_EQ(m_view->Game().IsRunning(), before.bRunning) << context;
     }
 
-    CTestServices m_fakes;
     QTemporaryDir& m_home = m_fakes.m_home;
     QTemporaryDir m_files;
     CScriptedPrompts& m_prompts = m_fakes.m_prompts;
-    std::unique_ptr<CChildView> m_view;
 };
 
 TEST_F(PatternCommandsTest, Open_AsksWithTheFilterAndLoadsTheChosenFile)
@@ -178,46 +160,6 @@ TEST_F(PatternCommandsTest, Open_Cancelled_ChangesNothing)
     ExpectUnchanged(before, "cancelled");
     EXPECT_THAT(m_prompts.m_warnings, IsEmpty());
     EXPECT_THAT(m_prompts.m_errors, IsEmpty());
-}
-
-TEST_F(PatternCommandsTest, Open_NothingRead_ReportsAccessDeniedNamingTheFile)
-{
-    const QString paths[] = {
-        m_files.filePath(QStringLiteral("missing.gameoflife")),
-        Write(QStringLiteral("empty.gameoflife"), ""),
-        m_files.path(),
-    };
-    for (const QString& path : paths)
-    {
-        m_prompts.m_errors.clear();
-        const CViewState before = State();
-        m_prompts.QueueFileChoice(path);
-        m_view->OnFileOpen();
-        ASSERT_EQ(m_prompts.m_errors.size(), 1u) << path.toStdString();
-        EXPECT_THAT(m_prompts.m_errors[0].toStdString(), HasSubstr(path.toStdString()));
-        EXPECT_THAT(m_prompts.m_errors[0].toStdString(), HasSubstr("Access"));
-        EXPECT_THAT(m_prompts.m_errors[0].toStdString(), HasSubstr("denied"));
-        EXPECT_THAT(m_prompts.m_warnings, IsEmpty());
-        ExpectUnchanged(before, path.toStdString());
-    }
-}
-
-TEST_F(PatternCommandsTest, LoadPattern_NothingRead_RaisesTheFileException)
-{
-    const QString path = m_files.filePath(QStringLiteral("missing.gameoflife"));
-    const CViewState before = State();
-    try
-    {
-        m_view->LoadPattern(path);
-        ADD_FAILURE() << "no exception";
-    }
-    catch (const CFileException& e)
-    {
-        EXPECT_EQ(e.m_cause, CFileException::accessDenied);
-        EXPECT_EQ(e.m_lOsError, -1);
-        EXPECT_EQ(e.m_strFileName, path.toStdString());
-    }
-    ExpectUnchanged(before, "missing");
 }
 
 TEST_F(PatternCommandsTest, LoadPattern_RejectedText_ShowsLinePosAndTheLine)

@@ -8,6 +8,7 @@
 #include "patterns/rle.h"
 #include "patterns/text_pattern.h"
 #include "support/test_services.h"
+#include "support/view_fixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -63,18 +64,14 @@ std::vector<std::pair<int, int>> LiveCells(const CPlayfield& p)
     return cells;
 }
 
-class PatternExchangeTest : public ::testing::Test
+class PatternExchangeTest : public CViewFixture
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_files.isValid());
-        m_view = std::make_unique<CChildView>(nullptr, m_fakes.Services());
-        m_view->resize(800, 600);
-        EXPECT_EQ(m_view->OnCreate(), 0); // a random 60 x 40 game, running
-        m_view->show();
+        CreateView(800, 600);
     }
-    void TearDown() override { m_view.reset(); }
 
     QString Write(const QString& name, const std::string& content)
     {
@@ -112,11 +109,9 @@ protected:
         return ui.m_bEnabled;
     }
 
-    CTestServices m_fakes;
     QTemporaryDir m_files;
     CScriptedPrompts& m_prompts = m_fakes.m_prompts;
     CFakeClipboard& m_clipboard = m_fakes.m_clipboard;
-    std::unique_ptr<CChildView> m_view;
 };
 
 TEST_F(PatternExchangeTest, OpenEachTextFormat_PlacesThePatternInTheMiddleOfTheOptionsField)
@@ -219,12 +214,13 @@ TEST_F(PatternExchangeTest, SaveAsEachFormat_ThenOpen_RoundTrips)
     };
     const CCase cases[] = {
         {"out.gameoflife", "{\r\n\"version\":1,\r\n\"width\":60,"},
-        // RLE keeps the field; plaintext has none.
+        // RLE keeps the field; plaintext has none. A file without a name
+        // of its own takes the file's; the next save keeps it.
         {"my glider.rle", "#N my glider\nx = 60, y = 40, rule = B3/S23:P60,40\n"},
-        {"LOUD.RLE", "#N LOUD\nx = 60, y = 40, rule = B3/S23:P60,40\n"},
-        {"out.cells", "!Name: out\n.O\n"},
-        // Any other extension: the program's own format.
-        {"out.txt", "{\r\n"},
+        {"LOUD.RLE", "#N my glider\nx = 60, y = 40, rule = B3/S23:P60,40\n"},
+        {"out.cells", "!Name: my glider\n.O\n"},
+        {"out.lif", "#Life 1.06\n"},
+        {"OUT.LIFE", "#Life 1.06\n"},
     };
     for (const CCase& c : cases)
     {
@@ -239,6 +235,54 @@ TEST_F(PatternExchangeTest, SaveAsEachFormat_ThenOpen_RoundTrips)
         EXPECT_THAT(LiveCells(m_view->Game().Playfield()), ElementsAreArray(cells))
             << c.pszFileName;
         EXPECT_EQ(m_view->Game().Options().m_nWidth, 60) << c.pszFileName;
+    }
+}
+
+// What an opened file says besides its cells goes into every file saved
+// from it, as far as the format holds it; a new game's saves are named after
+// their file.
+TEST_F(PatternExchangeTest, SaveAs_KeepsTheOpenedFilesNotes)
+{
+    Open(Write(QStringLiteral("glider.rle"), kGliders[0].text));
+    const struct
+    {
+        const char* pszFileName;
+        const char* pszStart;
+    } cases[] = {
+        {"kept.rle", "#N Glider\n#C A comment\nx = 60, y = 40, rule = B3/S23:P60,40\n"},
+        {"kept.cells", "!Name: Glider\n!A comment\n.O\n"},
+        {"kept.lif", "#Life 1.06\n#D A comment\n"},
+    };
+    for (const auto& c : cases)
+    {
+        const QString target = m_files.filePath(QString::fromLatin1(c.pszFileName));
+        SaveAs(target);
+        EXPECT_THAT(ReadFile(target), StartsWith(c.pszStart)) << c.pszFileName;
+    }
+    m_view->NewGame();
+    const QString fresh = m_files.filePath(QStringLiteral("fresh.rle"));
+    SaveAs(fresh);
+    EXPECT_THAT(ReadFile(fresh), StartsWith("#N fresh\nx = 60, y = 40, rule = B3/S23:P60,40\n"));
+    EXPECT_THAT(m_prompts.m_errors, IsEmpty());
+}
+
+// A name whose extension is no format written here is refused, naming the
+// ones that are, and nothing is written.
+TEST_F(PatternExchangeTest, SaveAs_UnknownExtension_IsRefusedAndWritesNothing)
+{
+    for (const char* name : {"out.txt", "out.rle.bak", "out.json"})
+    {
+        m_prompts.m_warnings.clear();
+        const QString target = m_files.filePath(QString::fromLatin1(name));
+        SaveAs(target);
+        EXPECT_THAT(m_prompts.m_warnings,
+                    ElementsAre(QStringLiteral("\"") + QString::fromLatin1(name) +
+                                QStringLiteral("\" is not saved: the name must end in "
+                                               ".gameoflife, .rle, .cells, .lif or .life, the "
+                                               "formats a pattern is written in.")))
+            << name;
+        EXPECT_FALSE(QFileInfo::exists(target)) << name;
+        EXPECT_THAT(m_prompts.m_errors, IsEmpty()) << name;
     }
 }
 
@@ -291,7 +335,8 @@ TEST_F(PatternExchangeTest, DialogsOfferTheFormats_AndStartInTheLastFolder)
     EXPECT_EQ(save.strInitialName, path) << "the loaded file's own folder and name";
     EXPECT_EQ(save.strFilter, QStringLiteral("Game of Life files (*.gameoflife)|*.gameoflife|"
                                              "RLE files (*.rle)|*.rle|Plaintext files "
-                                             "(*.cells)|*.cells|All Files (*.*)|*.*||"));
+                                             "(*.cells)|*.cells|Life 1.06 files "
+                                             "(*.lif;*.life)|*.lif;*.life|All Files (*.*)|*.*||"));
 
     // A save elsewhere moves the folder on; Save As still proposes the loaded
     // file, wherever the last dialog was.

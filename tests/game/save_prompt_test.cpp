@@ -5,6 +5,7 @@
 #include "game/child_view.h"
 #include "game/resource.h"
 #include "support/test_services.h"
+#include "support/view_fixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -25,20 +26,15 @@ using ::testing::IsEmpty;
 
 constexpr const char* kGlider = "x = 3, y = 3\nbo$2bo$3o!\n";
 
-class SavePromptTest : public ::testing::Test
+class SavePromptTest : public CViewFixture
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_files.isValid());
-        m_view = std::make_unique<CChildView>(nullptr, m_fakes.Services());
-        m_view->resize(640, 480);
-        ASSERT_EQ(m_view->OnCreate(), 0);
-        m_view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+        CreateView(640, 480);
         m_view->ToggleRun(); // stopped
     }
-    void TearDown() override { m_view.reset(); }
 
     QString Write(const QString& name, const std::string& content)
     {
@@ -63,10 +59,8 @@ protected:
     }
     [[nodiscard]] QString Title() const { return m_view->window()->windowTitle(); }
 
-    CTestServices m_fakes;
     CScriptedPrompts& m_prompts = m_fakes.m_prompts;
     QTemporaryDir m_files;
-    std::unique_ptr<CChildView> m_view;
 };
 
 TEST_F(SavePromptTest, EditsChangeTheField_RunningAndSavingDoNot)

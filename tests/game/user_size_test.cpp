@@ -5,6 +5,7 @@
 #include "game/child_view.h"
 #include "game/stored_options.h"
 #include "support/test_services.h"
+#include "support/view_fixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -29,15 +30,13 @@ std::string FilledBox(int width, int height)
 
 constexpr const char* kLwss = "x = 5, y = 4, rule = B3/S23\nbo2bo$o4b$o3bo$4o!\n";
 
-class UserSizeTest : public ::testing::Test
+class UserSizeTest : public CViewFixture
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_fakes.m_home.isValid());
-        m_view = std::make_unique<CChildView>(nullptr, m_fakes.Services());
-        m_view->resize(400, 300);
-        ASSERT_EQ(m_view->OnCreate(), 0);
+        CreateView(400, 300, false);
     }
 
     void Open(const QString& name, const std::string& text)
@@ -52,9 +51,6 @@ protected:
     }
 
     [[nodiscard]] COptions Stored() const { return StoredOptions(m_fakes.Profile()); }
-
-    CTestServices m_fakes;
-    std::unique_ptr<CChildView> m_view;
 };
 
 TEST_F(UserSizeTest, SpeedKeyAfterAnOpen_StoresTheIntervalWithTheUsersSize)

@@ -7,6 +7,7 @@
 #include "support/recording_render_target.h"
 #include "support/test_patterns.h"
 #include "support/test_services.h"
+#include "support/view_fixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -24,16 +25,12 @@ namespace
 {
 using ::testing::IsEmpty;
 
-class ViewEditingTest : public ::testing::Test
+class ViewEditingTest : public CViewFixture
 {
 protected:
     void SetUp() override
     {
-        m_view = std::make_unique<CChildView>(nullptr, m_fakes.Services());
-        m_view->resize(800, 600);
-        ASSERT_EQ(m_view->OnCreate(), 0);
-        m_view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+        CreateView(800, 600);
         // Stopped, on an empty 60 x 40 field.
         m_view->ToggleRun();
         ASSERT_FALSE(m_view->Game().IsRunning());
@@ -41,7 +38,6 @@ protected:
         m_view->OnRepaintRequest();
         Paint();
     }
-    void TearDown() override { m_view.reset(); }
 
     // Lets the pending paint happen (a full redraw when one is due).
     void Paint() { m_view->repaint(); }
@@ -76,9 +72,6 @@ protected:
         QApplication::sendEvent(m_view.get(), &event);
     }
     bool Command(unsigned id) { return m_view->OnCmdMsg(id); }
-
-    CTestServices m_fakes;
-    std::unique_ptr<CChildView> m_view;
 };
 
 TEST_F(ViewEditingTest, FastStrokeAcrossTheField_DrawsEveryCellBetween)

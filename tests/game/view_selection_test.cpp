@@ -6,6 +6,7 @@
 #include "game/resource.h"
 #include "platform/qt/qt_image_render_target.h"
 #include "support/test_services.h"
+#include "support/view_fixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -21,23 +22,15 @@ namespace
 {
 using ::testing::IsEmpty;
 
-class ViewSelectionTest : public ::testing::Test
+class ViewSelectionTest : public CViewFixture
 {
 protected:
     void SetUp() override
     {
-        m_view = std::make_unique<CChildView>(nullptr, m_fakes.Services());
-        m_view->resize(800, 600);
-        ASSERT_EQ(m_view->OnCreate(), 0);
-        m_view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+        CreateView(800, 600);
         // Stopped, on an empty 60 x 40 field.
-        m_view->ToggleRun();
-        m_view->Game().Playfield().ClearCells();
-        m_view->OnRepaintRequest();
-        m_view->repaint();
+        StopOnAnEmptyField();
     }
-    void TearDown() override { m_view.reset(); }
 
     [[nodiscard]] QPoint At(int x, int y)
     {
@@ -90,9 +83,6 @@ protected:
     }
     [[nodiscard]] const CFieldEditor& Editor() const { return m_view->Game().Editor(); }
     [[nodiscard]] std::size_t UndoSteps() const { return m_view->Game().UndoStack().UndoCount(); }
-
-    CTestServices m_fakes;
-    std::unique_ptr<CChildView> m_view;
 };
 
 TEST_F(ViewSelectionTest, SelectMode_DragSelects_DrawModeDrawsAsBefore)

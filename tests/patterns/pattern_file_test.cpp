@@ -1,6 +1,7 @@
 // Pattern files without the view: the exact bytes written, the checks and
 // texts of the loader's steps, ReadRows, and saving then loading again.
 #include "patterns/pattern_file.h"
+#include "support/field_art.h"
 
 #include "core/playfield.h"
 #include "core/rule.h"
@@ -21,43 +22,6 @@
 
 namespace
 {
-
-// A playfield drawn as rows of text: 'x' alive, '.' empty, '1' ... '9' dead
-// for that many generations.
-std::unique_ptr<CPlayfield> Board(const std::vector<std::string>& rows, bool withBitmap = false)
-{
-    const int height = static_cast<int>(rows.size());
-    const int width = height == 0 ? 0 : static_cast<int>(rows[0].size());
-    auto playfield = std::make_unique<CPlayfield>(width, height, withBitmap);
-    for (int y = 0; y < height; ++y)
-    {
-        for (int x = 0; x < width; ++x)
-        {
-            const char c = rows[y][x];
-            playfield->m_current[y][x] =
-                c == 'x' ? kCellAlive
-                         : (c >= '1' && c <= '9' ? static_cast<CellState>(c - '0') : kCellEmpty);
-        }
-    }
-    return playfield;
-}
-
-// The current generation drawn as Board takes it ('x' and '.' only once loaded).
-std::vector<std::string> Picture(const CPlayfield& playfield)
-{
-    std::vector<std::string> rows;
-    for (int y = 0; y < playfield.m_nHeight; ++y)
-    {
-        std::string row;
-        for (int x = 0; x < playfield.m_nWidth; ++x)
-        {
-            const CellState s = playfield.m_current[y][x];
-            row += s == kCellAlive ? 'x' : s == kCellEmpty ? '.' : static_cast<char>('0' + s);
-        }
-        rows.push_back(row);
-    }
-    return rows;
-}
 
 std::string Written(const CPlayfield& playfield)
 {

@@ -22,6 +22,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -322,8 +324,11 @@ TEST(PatternPipeline, SaveTable_ByExtensionInAnyCase_AndEachFormatReadsBack)
         {"a.gameoflife", true, CPatternFormat::Json},
         {"a.RLE", true, CPatternFormat::Rle},
         {"/x.y/a.Cells", true, CPatternFormat::Plaintext},
-        {"a.txt", false, CPatternFormat::Json},
-        {"a", false, CPatternFormat::Json},
+        {"a.lif", true, CPatternFormat::Life106},
+        {"a.LIFE", true, CPatternFormat::Life106},
+        {"a.txt", false, CPatternFormat::Unknown},
+        {"a", false, CPatternFormat::Unknown},
+        {"a.rle.bak", false, CPatternFormat::Unknown},
     };
     for (const CCase& c : cases)
     {
@@ -334,6 +339,7 @@ TEST(PatternPipeline, SaveTable_ByExtensionInAnyCase_AndEachFormatReadsBack)
     EXPECT_EQ(SavePatternFilter(), "Game of Life files (*.gameoflife)|*.gameoflife|"
                                    "RLE files (*.rle)|*.rle|"
                                    "Plaintext files (*.cells)|*.cells|"
+                                   "Life 1.06 files (*.lif;*.life)|*.lif;*.life|"
                                    "All Files (*.*)|*.*||");
 
     const CTempDir dir;
@@ -351,11 +357,52 @@ TEST(PatternPipeline, SaveTable_ByExtensionInAnyCase_AndEachFormatReadsBack)
         ASSERT_TRUE(back.IsLoaded()) << path << PatternErrorText(back.Error());
         EXPECT_EQ(back.Pattern().format, format.format) << path;
         EXPECT_EQ(Board(*back.Pattern().pPlayfield), Board(playfield)) << path;
-        if (format.format != CPatternFormat::Json)
+        // Life 1.06 holds comments only.
+        if (format.format == CPatternFormat::Rle || format.format == CPatternFormat::Plaintext)
         {
             EXPECT_EQ(back.Pattern().notes.strName, "saved") << path;
         }
     }
+}
+
+// The notes given go into each text format as far as it holds them; a name
+// without an entry in the table is refused before any file is made.
+TEST(PatternPipeline, SavePatternFile_WritesTheNotes_RefusesAnUnknownName)
+{
+    const CTempDir dir;
+    CPatternRequest request;
+    CPatternOutcome source = ReadPatternText("#N Glider\n#O R. K. Guy\n#C one\n#C two\n"
+                                             "x = 3, y = 3\nbo$2bo$3o!\n",
+                                             request);
+    ASSERT_TRUE(source.IsLoaded());
+    const CPatternNotes notes = source.Pattern().notes;
+    const CPlayfield& playfield = *source.Pattern().pPlayfield;
+    CPatternNotes comments;
+    comments.comments = notes.comments;
+    for (const auto& [name, expected] :
+         {std::pair{"n.rle", notes}, std::pair{"n.cells", notes}, std::pair{"n.lif", comments}})
+    {
+        const fs::path path = dir.Path() / name;
+        SavePatternFile(path, playfield, notes);
+        CPatternOutcome back = OpenPatternFile(path, request);
+        ASSERT_TRUE(back.IsLoaded()) << path << PatternErrorText(back.Error());
+        EXPECT_EQ(back.Pattern().notes, expected) << path;
+        EXPECT_EQ(Board(*back.Pattern().pPlayfield), Board(playfield)) << path;
+    }
+
+    const fs::path refused = dir.Path() / "n.txt";
+    try
+    {
+        SavePatternFile(refused, playfield, notes);
+        ADD_FAILURE() << "saved";
+    }
+    catch (const std::invalid_argument& e)
+    {
+        EXPECT_EQ(std::string(e.what()), UnsavableNameText(refused.string()));
+    }
+    EXPECT_FALSE(fs::exists(refused));
+    // Nor a new file beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 3);
 }
 
 TEST(PatternPipeline, SaveErrorText_NamesTheFileTheReasonAndWhatWasKept)

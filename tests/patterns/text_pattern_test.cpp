@@ -4,6 +4,7 @@
 #include "patterns/plaintext.h"
 #include "patterns/rle.h"
 #include "patterns/text_pattern.h"
+#include "support/field_art.h"
 
 #include "core/playfield.h"
 
@@ -52,34 +53,6 @@ std::vector<std::string> Picture(const CTextPattern& pattern)
         std::string row;
         for (std::int32_t x = 0; x < pattern.m_nWidth; ++x)
             row += pattern.IsAlive(x, y) ? 'x' : '.';
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-// A playfield drawn as rows of text: 'x' alive, '.' empty, '3' dead 3
-// generations.
-std::unique_ptr<CPlayfield> Board(const std::vector<std::string>& rows)
-{
-    const int height = static_cast<int>(rows.size());
-    const int width = height == 0 ? 0 : static_cast<int>(rows[0].size());
-    auto playfield = std::make_unique<CPlayfield>(width, height, false);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            playfield->m_current[y][x] = rows[y][x] == 'x'   ? kCellAlive
-                                         : rows[y][x] == '3' ? 3
-                                                             : kCellEmpty;
-    return playfield;
-}
-
-std::vector<std::string> FieldPicture(const CPlayfield& playfield)
-{
-    std::vector<std::string> rows;
-    for (int y = 0; y < playfield.m_nHeight; ++y)
-    {
-        std::string row;
-        for (int x = 0; x < playfield.m_nWidth; ++x)
-            row += playfield.m_current[y][x] == kCellAlive ? 'x' : '.';
         rows.push_back(row);
     }
     return rows;
@@ -450,13 +423,13 @@ TEST(TextPatternBuild, GliderOnItsRulesField_StampedWithMirrorAndHistory)
         Read(CPatternFormat::Rle, "x = 3, y = 3, rule = B3/S23:P7,5\nbo$2bo$3o!");
     const CPatternPlacement placement = PlacePattern(pattern, 60, 40, true);
     const std::unique_ptr<CPlayfield> playfield = BuildTextPatternPlayfield(pattern, placement);
-    EXPECT_EQ(FieldPicture(*playfield), (std::vector<std::string>{
-                                            ".......",
-                                            "...x...",
-                                            "....x..",
-                                            "..xxx..",
-                                            ".......",
-                                        }));
+    EXPECT_EQ(Picture(*playfield), (std::vector<std::string>{
+                                       ".......",
+                                       "...x...",
+                                       "....x..",
+                                       "..xxx..",
+                                       ".......",
+                                   }));
     EXPECT_EQ(playfield->m_nPopulation, 5u);
     EXPECT_EQ(playfield->m_nMaxPopulation, 5u);
     EXPECT_EQ(playfield->m_history, std::vector<std::uint32_t>{5});
@@ -610,8 +583,7 @@ CReopened Reopen(CPatternFormat format, const std::string& text, std::int32_t op
 {
     const CTextPattern pattern = Read(format, text);
     const CPatternPlacement placement = PlacePattern(pattern, optionsWidth, optionsHeight, false);
-    return {FieldPicture(*BuildTextPatternPlayfield(pattern, placement)), pattern.m_notes,
-            placement};
+    return {Picture(*BuildTextPatternPlayfield(pattern, placement)), pattern.m_notes, placement};
 }
 
 // Save, then open again: RLE gives back the same field with the same cells

@@ -1,0 +1,46 @@
+// The fixture of the view's tests: a view built as the frame builds it, on
+// the fake services.
+#pragma once
+
+#include "game/child_view.h"
+#include "support/test_services.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <memory>
+
+class CViewFixture : public ::testing::Test
+{
+protected:
+    void TearDown() override { m_view.reset(); }
+
+    // Constructs m_view, creates it while it is not yet on screen (a random
+    // 60 x 40 game, running), resizes it to `width` x `height` and, when
+    // `bShown`, shows it and waits until it is exposed.
+    CChildView& CreateView(int width = 800, int height = 600, bool bShown = true)
+    {
+        m_view = std::make_unique<CChildView>(nullptr, m_fakes.Services());
+        m_view->resize(width, height);
+        EXPECT_EQ(m_view->OnCreate(), 0);
+        if (bShown)
+        {
+            m_view->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+        }
+        return *m_view;
+    }
+    // Stops the game and empties its field, then paints the view whole.
+    void StopOnAnEmptyField()
+    {
+        if (m_view->Game().IsRunning())
+            m_view->ToggleRun();
+        m_view->Game().Playfield().ClearCells();
+        m_view->OnRepaintRequest();
+        m_view->repaint();
+    }
+
+    CTestServices m_fakes;
+    std::unique_ptr<CChildView> m_view;
+};
