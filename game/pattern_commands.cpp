@@ -188,11 +188,12 @@ void CFieldCommands::OnFileSaveAs()
     CFileDialogSpec dialog;
     dialog.bOpen = false;
     dialog.strDefaultExt = QStringLiteral("gameoflife");
-    // The loaded file's own path (its folder and name); a sample's name in
-    // the folder last used, since a sample has no folder the user could write
-    // to; with nothing loaded, the folder last used.
+    // The file's own path (its folder and name: the one last saved, else
+    // the one loaded); a sample's name in the folder last used, since a
+    // sample has no folder the user could write to; with neither, the folder
+    // last used.
     dialog.strInitialFolder = GetLastFolder();
-    const QString filePath = FilePath();
+    const QString filePath = DocumentPath();
     dialog.strInitialName = IsResourcePath(filePath) ? QFileInfo(filePath).fileName() : filePath;
     dialog.strFilter = QString::fromLatin1(SavePatternFilter());
     dialog.bOverwritePrompt = true;
@@ -208,7 +209,8 @@ void CFieldCommands::OnFileSaveAs()
         return;
     }
     // The bytes go to a new file beside the chosen one, which replaces it
-    // only when every byte is written; the game's file path is left alone. A failure
+    // only when every byte is written; the game's file path (what a restart
+    // reloads) is left alone, the title names the saved file. A failure
     // is reported under the chosen name, not the name of the new file.
     const bool saved = RunReportingErrors(
         *m_services.pPrompts, &m_view, true,
@@ -217,6 +219,7 @@ void CFieldCommands::OnFileSaveAs()
     // A save that worked shows nothing else; say so where the eye goes.
     if (saved)
     {
+        m_strSavedPath = *chosen;
         m_game.Editor().MarkUnchanged();
         UpdateWindowTitle();
         m_host.ShowStatusMessage("Saved " + QFileInfo(*chosen).fileName().toStdString());

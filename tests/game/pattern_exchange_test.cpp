@@ -338,16 +338,33 @@ TEST_F(PatternExchangeTest, DialogsOfferTheFormats_AndStartInTheLastFolder)
                                              "(*.cells)|*.cells|Life 1.06 files "
                                              "(*.lif;*.life)|*.lif;*.life|All Files (*.*)|*.*||"));
 
-    // A save elsewhere moves the folder on; Save As still proposes the loaded
+    // A save elsewhere moves the folder on; Save As then proposes the saved
     // file, wherever the last dialog was.
-    SaveAs(m_files.filePath(QStringLiteral("saved.rle")));
+    const QString saved = m_files.filePath(QStringLiteral("saved.rle"));
+    SaveAs(saved);
     EXPECT_EQ(m_view->Fields().GetLastFolder(), m_files.path());
     m_prompts.QueueCancel();
     m_view->OnFileOpen();
     EXPECT_EQ(m_prompts.m_dialogs.back().strInitialFolder, m_files.path());
     m_prompts.QueueCancel();
     m_view->OnFileSaveAs();
-    EXPECT_EQ(m_prompts.m_dialogs.back().strInitialName, path);
+    EXPECT_EQ(m_prompts.m_dialogs.back().strInitialName, saved);
+}
+
+TEST_F(PatternExchangeTest, SaveAs_TheTitleNamesTheSavedFile_TheRestartStillReloadsTheOpenedOne)
+{
+    const QString opened = Write(QStringLiteral("glider.rle"), kGliders[0].text);
+    Open(opened);
+    const QString saved = m_files.filePath(QStringLiteral("copy.rle"));
+    SaveAs(saved);
+    EXPECT_EQ(m_view->windowTitle(), QStringLiteral("copy.rle - Brimora"));
+    EXPECT_EQ(m_view->Fields().FilePath(), opened) << "what a restart reloads";
+    // A new field is in no saved file: the title names where it came from.
+    Open(opened);
+    EXPECT_EQ(m_view->windowTitle(), QStringLiteral("glider.rle - Brimora"));
+    m_prompts.QueueCancel();
+    m_view->OnFileSaveAs();
+    EXPECT_EQ(m_prompts.m_dialogs.back().strInitialName, opened);
 }
 
 TEST(LastFolder, NamingAFileADeviceOrNothing_StartsInTheFilesFolderOrHome)
