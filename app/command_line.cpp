@@ -211,6 +211,7 @@ CCommandLine ParseCommandLine(const std::vector<std::string>& args)
     std::optional<std::string> generations;
     std::optional<std::string> size;
     std::optional<std::string> output;
+    std::optional<std::string> rule;
     for (std::size_t i = 0; i < args.size(); ++i)
     {
         const std::string& arg = args[i];
@@ -236,11 +237,12 @@ CCommandLine ParseCommandLine(const std::vector<std::string>& args)
             command.mode = CCommandLine::Mode::Version;
             return command;
         }
-        if (is("--run") || is("--size") || is("--output"))
+        if (is("--run") || is("--size") || is("--output") || is("--rule"))
         {
             const std::string name = arg.substr(0, arg.find('='));
             std::optional<std::string>& slot = name == "--run"    ? generations
                                                : name == "--size" ? size
+                                               : name == "--rule" ? rule
                                                                   : output;
             if (slot)
                 return UsageError(name + " is given twice");
@@ -257,8 +259,11 @@ CCommandLine ParseCommandLine(const std::vector<std::string>& args)
 
     if (!run)
     {
-        if (size || output)
-            return UsageError(std::string(size ? "--size" : "--output") + " needs --run");
+        if (size || output || rule)
+            return UsageError(std::string(size     ? "--size"
+                                          : output ? "--output"
+                                                   : "--rule") +
+                              " needs --run");
         // The toolkit takes its options (and their values) first.
         command.mode = CCommandLine::Mode::Window;
         return command;
@@ -275,6 +280,14 @@ CCommandLine ParseCommandLine(const std::vector<std::string>& args)
     if (size && !ParseSize(*size, command.nWidth, command.nHeight))
         return UsageError("--size needs WxH with each side from 1 to " +
                           std::to_string(kMaxPatternSide) + ", not \"" + *size + "\"");
+    if (rule)
+    {
+        // A rule alone: the field comes from the file or --size.
+        const CRuleText parsed = ParseRule(*rule);
+        if (!parsed.IsValid() || parsed.nFieldWidth != 0 || parsed.nFieldHeight != 0)
+            return UsageError("--rule needs a rule such as B3/S23, not \"" + *rule + "\"");
+        command.rule = parsed.rule;
+    }
     if (output)
     {
         if (FindSaveFormat(*output) == nullptr)
@@ -315,14 +328,14 @@ CCommandLine ParseWindowArguments(const std::vector<std::string>& args)
 std::string UsageText()
 {
     return "Usage: brimora [FILE]\n"
-           "       brimora --run N [--size WxH] [--output OUT] FILE\n"
+           "       brimora --run N [--size WxH] [--rule R] [--output OUT] FILE\n"
            "Try 'brimora --help' for more information.\n";
 }
 
 std::string HelpText()
 {
     return "Usage: brimora [FILE]\n"
-           "       brimora --run N [--size WxH] [--output OUT] FILE\n"
+           "       brimora --run N [--size WxH] [--rule R] [--output OUT] FILE\n"
            "Conway's Game of Life on a bounded playfield.\n"
            "\n"
            "With no option, opens the window, with FILE open when one is given.\n"
@@ -336,6 +349,7 @@ std::string HelpText()
            ");\n"
            "                 without it, the field the window would choose (60 x 40 when\n"
            "                 the pattern fits)\n"
+           "  --rule R       play the rule R (such as B36/S23) in place of the file's\n"
            "  --output OUT   after the run, write the last generation to OUT as\n"
            "                 .gameoflife, .rle or .cells (by OUT's extension)\n"
            "  -h, --help     print this help and exit\n"
@@ -355,6 +369,8 @@ int RunCommandLine(const CCommandLine& command, std::ostream& out, std::ostream&
     try
     {
         CBitLife life = LoadField(command);
+        if (command.rule)
+            life.SetRule(*command.rule);
         // The run needs live and dead only: the packed step, in bands on the
         // program's executor.
         CParallelExecutor& executor = CParallelExecutor::Shared();

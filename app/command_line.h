@@ -15,8 +15,11 @@
 // the window's files do, and a failed write of the lines ends the run.
 #pragma once
 
+#include "core/rule.h"
+
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,7 +45,9 @@ struct CCommandLine
     std::int32_t nWidth = 0;
     std::int32_t nHeight = 0;
     std::string strOutput; // --output, empty without one
-    std::string strError;  // for Mode::Usage
+    // --rule: the rule the run plays in place of the file's.
+    std::optional<CRule> rule;
+    std::string strError; // for Mode::Usage
 };
 
 // Reads the arguments after the program name. Options may come in any order,

@@ -38,8 +38,9 @@ constexpr std::array kRemoveSelectionKeys{K(Qt::CTRL | Qt::SHIFT, Qt::Key_A)};
 // '>' and '<', typed with Shift on most layouts.
 constexpr std::array kRotateClockwiseKeys{K(Qt::Key_Greater), K(Qt::SHIFT, Qt::Key_Greater)};
 constexpr std::array kRotateAnticlockwiseKeys{K(Qt::Key_Less), K(Qt::SHIFT, Qt::Key_Less)};
-constexpr std::array kFlipLeftRightKeys{K(Qt::Key_X)};
-constexpr std::array kFlipTopBottomKeys{K(Qt::Key_Y)};
+// The letter with or without Shift, as the menu's capital suggests either.
+constexpr std::array kFlipLeftRightKeys{K(Qt::Key_X), K(Qt::SHIFT, Qt::Key_X)};
+constexpr std::array kFlipTopBottomKeys{K(Qt::Key_Y), K(Qt::SHIFT, Qt::Key_Y)};
 constexpr std::array kChartKeys{K(Qt::Key_C)};
 // F11 as on other desktop programs, besides the Esc of the menu text.
 constexpr std::array kFullScreenKeys{K(Qt::Key_Escape), K(Qt::Key_F11)};

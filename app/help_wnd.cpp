@@ -62,6 +62,18 @@ QSize CHelpWnd::FitToScreen(QSize wanted, const QRect& screen)
             std::max(1, std::min(wanted.height(), screen.height() - kFrameAllowanceY))};
 }
 
+QSize CHelpWnd::FitBeside(QSize wanted, const QRect& owner, const QRect& screen)
+{
+    const int room =
+        std::max(screen.right() - owner.right(), owner.left() - screen.left()) - kFrameAllowanceX;
+    if (wanted.width() <= room)
+        return wanted;
+    // No room beside the owner: narrow enough to leave at least half the
+    // screen to the game, but never narrower than the room there is.
+    const int narrowed = std::max(room, std::min(wanted.width(), screen.width() / 2));
+    return {std::max(1, narrowed), wanted.height()};
+}
+
 QPoint CHelpWnd::PlaceBeside(const QRect& owner, QSize size, const QRect& screen)
 {
     int x = 0;
@@ -84,7 +96,7 @@ void CHelpWnd::PlaceFor(const QWidget& owner)
     if (screen == nullptr)
         return;
     const QRect available = screen->availableGeometry();
-    resize(FitToScreen(size(), available));
+    resize(FitBeside(FitToScreen(size(), available), top.frameGeometry(), available));
     const QSize frameSize(width() + kFrameAllowanceX, height() + kFrameAllowanceY);
     move(PlaceBeside(top.frameGeometry(), frameSize, available));
     m_bPlaced = true;

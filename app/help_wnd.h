@@ -37,6 +37,10 @@ public:
     // right or else its left, where the screen has room; otherwise against the
     // screen's right edge. Its top is the owner's, moved into the screen.
     [[nodiscard]] static QPoint PlaceBeside(const QRect& owner, QSize size, const QRect& screen);
+    // `wanted` as it goes beside `owner` on `screen`: as it is where one side
+    // has room for it, else narrowed to at most half the screen (never below
+    // the wider side's room), so that the game stays in sight.
+    [[nodiscard]] static QSize FitBeside(QSize wanted, const QRect& owner, const QRect& screen);
     // `wanted` made to fit inside `screen` with room for the window frame.
     [[nodiscard]] static QSize FitToScreen(QSize wanted, const QRect& screen);
 

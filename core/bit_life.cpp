@@ -679,4 +679,6 @@ void UnpackPlayfield(const CBitLife& life, CPlayfield& playfield)
             cells[x] = ((words[x / 64] >> (x % 64)) & 1) != 0 ? kCellAlive : kCellEmpty;
     }
     playfield.m_nPopulation = life.GetPopulation();
+    playfield.m_rule = life.GetRule();
+    playfield.m_topology = life.GetTopology();
 }

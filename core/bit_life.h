@@ -167,5 +167,6 @@ private:
 
 // Writes the field's cells into the current generation of a playfield of the
 // same size: kCellAlive for a live cell, kCellEmpty for every other; sets
-// m_nPopulation. The counters, the history and a bitmap mirror are left alone.
+// m_nPopulation, m_rule and m_topology. The counters, the history and a
+// bitmap mirror are left alone.
 void UnpackPlayfield(const CBitLife& life, CPlayfield& playfield);

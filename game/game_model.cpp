@@ -82,6 +82,8 @@ bool CGameModel::NewGame()
     {
         auto playfield = std::make_unique<CPlayfield>(m_options.m_nWidth, m_options.m_nHeight,
                                                       m_options.m_bDrawAsBitmap);
+        playfield->m_rule = m_newGameRule.rule;
+        playfield->m_topology = m_newGameRule.topology;
         Replace(std::move(playfield), m_options.m_bDrawAsBitmap, {});
     }
     catch (const std::exception& e)

@@ -43,6 +43,10 @@ public:
 
     [[nodiscard]] COptions& Options() { return m_options; }
     [[nodiscard]] const COptions& Options() const { return m_options; }
+    // The rule and topology a new random game plays (the stored Rule and
+    // Topology settings); a loaded pattern plays its own.
+    [[nodiscard]] CRuleSetting& NewGameRule() { return m_newGameRule; }
+    [[nodiscard]] const CRuleSetting& NewGameRule() const { return m_newGameRule; }
     [[nodiscard]] CPlayfield& Playfield() { return *m_pPlayfield; }
     [[nodiscard]] const CPlayfield& Playfield() const { return *m_pPlayfield; }
     [[nodiscard]] bool IsRunning() const { return m_bRunning; }
@@ -128,6 +132,7 @@ private:
     CRandomSource m_random;
 
     COptions m_options;
+    CRuleSetting m_newGameRule;
     std::unique_ptr<CPlayfield> m_pPlayfield;
     bool m_bRunning = false;
     bool m_bRestartPending = false;

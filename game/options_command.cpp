@@ -18,7 +18,32 @@ constexpr std::size_t kMaxRecordBytes = 65536;
 
 const QString kSection = QString::fromLatin1(kProfileSection);
 const QString kUserOptions = QStringLiteral("Useroptions");
+const QString kRule = QStringLiteral("Rule");
+const QString kTopology = QStringLiteral("Topology");
+const QString kWrapped = QStringLiteral("Wrapped");
+const QString kBounded = QStringLiteral("Bounded");
 } // namespace
+
+CRuleSetting ReadStoredRule(const CProfile& profile)
+{
+    CRuleSetting setting;
+    const CRuleText parsed =
+        ParseRule(profile.GetProfileString(kSection, kRule, QString()).toStdString());
+    // A suffix names a pattern's field, not a setting: such a text is unreadable.
+    if (parsed.IsValid() && parsed.nFieldWidth == 0 && parsed.nFieldHeight == 0)
+        setting.rule = parsed.rule;
+    if (profile.GetProfileString(kSection, kTopology, kBounded) == kWrapped)
+        setting.topology = CTopology::Wrapped;
+    return setting;
+}
+
+void WriteStoredRule(const CProfile& profile, const CRuleSetting& setting)
+{
+    (void)profile.WriteProfileString(kSection, kRule,
+                                     QString::fromStdString(RuleText(setting.rule)));
+    (void)profile.WriteProfileString(kSection, kTopology,
+                                     setting.topology == CTopology::Wrapped ? kWrapped : kBounded);
+}
 
 void CChildView::SerializeOptions(CArchive& ar)
 {
@@ -56,6 +81,7 @@ void CChildView::LoadOptions()
 {
     // Missing: the options stay as they are. Nothing to report.
     ReadStoredOptions(m_services.profile, m_pGame->Options());
+    m_pGame->NewGameRule() = ReadStoredRule(m_services.profile);
 }
 
 void CChildView::SaveOptions()

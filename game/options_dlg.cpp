@@ -244,8 +244,8 @@ void COptionsDlg::BuildControls()
         right->addWidget(box);
     left->addStretch(1);
     right->addStretch(1);
-    columns->addLayout(left, 1);
-    columns->addLayout(right, 1);
+    columns->addLayout(left);
+    columns->addLayout(right);
     layout->addLayout(columns);
     layout->addSpacing(DluY(fm, 4));
     layout->addLayout(buttons);

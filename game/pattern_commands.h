@@ -6,6 +6,7 @@
 // filters and the window title.
 #pragma once
 
+#include "core/rule.h"
 #include "patterns/pattern_pipeline.h"
 
 #include <QString>
@@ -81,7 +82,9 @@ extern const char* const kEmptyClipboardText;
 // when none is stored.
 [[nodiscard]] QString FolderToStartIn(const QString& stored);
 
-// The main window's title for the pattern file at `filePath`: its file name,
-// " - " and the program's name ("glider.rle - Brimora"); the program's name
-// alone when the path is empty.
-[[nodiscard]] QString PatternWindowTitle(const QString& filePath);
+// The main window's title for the pattern file at `filePath` and the game's
+// rule: the file name, " - " and the program's name ("glider.rle - Brimora");
+// the program's name alone when the path is empty. A rule other than Conway's
+// Life follows the name in brackets ("replicator.rle (B1357/S1357) - Brimora",
+// "Brimora (B36/S23)").
+[[nodiscard]] QString PatternWindowTitle(const QString& filePath, const CRule& rule = kConwayRule);

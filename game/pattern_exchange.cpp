@@ -53,12 +53,15 @@ QString FolderToStartIn(const QString& stored)
     return QDir::homePath();
 }
 
-QString PatternWindowTitle(const QString& filePath)
+QString PatternWindowTitle(const QString& filePath, const CRule& rule)
 {
     QString application = QStringLiteral("Brimora");
+    const QString ruleText =
+        rule.IsConway() ? QString()
+                        : QStringLiteral(" (%1)").arg(QString::fromStdString(RuleText(rule)));
     if (filePath.isEmpty())
-        return application;
-    return QFileInfo(filePath).fileName() + QStringLiteral(" - ") + application;
+        return application + ruleText;
+    return QFileInfo(filePath).fileName() + ruleText + QStringLiteral(" - ") + application;
 }
 
 CPatternRequest PatternRequestOf(const CProfile& profile, const COptions& options)
@@ -118,7 +121,7 @@ void CFieldCommands::UpdateWindowTitle()
 {
     QWidget* top = m_view.window();
     const QString title = (m_game.Editor().IsChanged() ? QStringLiteral("*") : QString()) +
-                          PatternWindowTitle(FilePath());
+                          PatternWindowTitle(FilePath(), m_game.Playfield().m_rule);
     if (top->windowTitle() != title)
         top->setWindowTitle(title);
 }

@@ -4,6 +4,7 @@
 // games and stored records keep the user's own size.
 #pragma once
 
+#include "core/rule.h"
 #include "game/options.h"
 
 class CProfile;
@@ -15,3 +16,9 @@ bool ReadStoredOptions(const CProfile& profile, COptions& options);
 [[nodiscard]] COptions StoredOptions(const CProfile& profile);
 // Stores `options` as the record; a failed write changes nothing.
 void WriteStoredOptions(const CProfile& profile, const COptions& options);
+
+// The rule and topology of new games, stored beside the record under "Rule"
+// (the rule's text, "B36/S23") and "Topology" ("Bounded" or "Wrapped"). A
+// missing or unreadable key gives Conway's Life, or a bounded field.
+[[nodiscard]] CRuleSetting ReadStoredRule(const CProfile& profile);
+void WriteStoredRule(const CProfile& profile, const CRuleSetting& setting);

@@ -99,7 +99,8 @@ CFieldSnapshot::CFieldSnapshot(const CPlayfield& field, CViewFieldState view)
     : m_view(std::move(view)), m_nWidth(field.m_nWidth), m_nHeight(field.m_nHeight),
       m_nGeneration(field.m_nGeneration), m_nPopulation(field.m_nPopulation),
       m_nMaxPopulation(field.m_nMaxPopulation), m_nHistoryFirst(field.m_nHistoryFirst),
-      m_history(field.m_history), m_packed(Pack(field))
+      m_history(field.m_history), m_packed(Pack(field)), m_rule(field.m_rule),
+      m_topology(field.m_topology)
 {
 }
 
@@ -112,6 +113,8 @@ std::unique_ptr<CPlayfield> CFieldSnapshot::Restore(bool withBitmap) const
     field->m_nMaxPopulation = m_nMaxPopulation;
     field->m_history = m_history;
     field->m_nHistoryFirst = m_nHistoryFirst;
+    field->m_rule = m_rule;
+    field->m_topology = m_topology;
     field->SyncBitmap();
     return field;
 }

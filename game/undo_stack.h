@@ -89,6 +89,8 @@ private:
     std::int32_t m_nHistoryFirst = 0;
     std::vector<std::uint32_t> m_history;
     std::vector<std::uint8_t> m_packed;
+    CRule m_rule;
+    CTopology m_topology = CTopology::Bounded;
 };
 
 // What Undo or Redo did, for the game model to finish: a stroke was applied in place

@@ -36,6 +36,8 @@ void StampPattern(const CTextPattern& pattern, CBitLife& life, std::int32_t left
 CBitLife BuildTextPatternBitLife(const CTextPattern& pattern, const CPatternPlacement& placement)
 {
     CBitLife life(placement.nWidth, placement.nHeight);
+    life.SetRule(pattern.m_rule);
+    life.SetTopology(pattern.m_topology);
     StampPattern(pattern, life, placement.nLeft, placement.nTop);
     return life;
 }

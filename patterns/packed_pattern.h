@@ -14,7 +14,8 @@
 void StampPattern(const CTextPattern& pattern, CBitLife& life, std::int32_t left, std::int32_t top);
 
 // A packed field of the placement's size with the pattern stamped at its
-// offset (the bitmap flag means nothing here). Throws std::bad_alloc when
+// offset (the bitmap flag means nothing here), playing the pattern's rule and
+// topology. Throws std::bad_alloc when
 // the memory can't be had.
 [[nodiscard]] CBitLife BuildTextPatternBitLife(const CTextPattern& pattern,
                                                const CPatternPlacement& placement);

@@ -15,13 +15,18 @@
 // loading, "version" must be a number (its value is not examined), "width" and
 // "height" numbers whose integer part gives the size, and "data" exactly
 // height strings without escapes, each at most width bytes; 'x' is a living
-// cell, every other byte an empty one.
+// cell, every other byte an empty one. A game of another rule than Conway's
+// Life, or on a wrapped field, has a "rule" member after "data": the rule's
+// text ("B36/S23"), with ":Tw,h" (the file's size) for a wrapped field; a
+// file without one is Conway's Life on a bounded field.
 //
 // The functions here are the loader's and the writer's steps that don't need
 // the view; the rows themselves are read and written by ReadRows / WriteRows
 // (patterns/pattern_rows.h). Every content problem is raised as a std::exception whose what()
 // is the text the user is shown.
 #pragma once
+
+#include "core/rule.h"
 
 #include <cstdint>
 #include <memory>
@@ -59,12 +64,20 @@ void CheckPatternSize(const CPatternSize& size);
 // order, converts the sizes and checks them with CheckPatternSize.
 [[nodiscard]] CPatternSize ReadPatternSize(const CJsonNode& root);
 
-// The loader's steps after the document was accepted: the size, a new
-// playfield of that size (with a bitmap mirror when withBitmap is set) and its
-// rows. Throws as ReadPatternSize, the CPlayfield constructor and ReadRows do.
+// The rule and topology of a valid document's root: its "rule" member read by
+// ParseRule (core/rule.h), Conway's Life on a bounded field without one.
+// Refuses (std::runtime_error) a member that is not a string without escapes,
+// a rule ParseRule refuses and a field suffix other than the pattern's size.
+[[nodiscard]] CRuleSetting ReadPatternRule(const CJsonNode& root, const CPatternSize& size);
+
+// The loader's steps after the document was accepted: the size, the rule, a
+// new playfield of that size (with a bitmap mirror when withBitmap is set)
+// playing that rule, and its rows. Throws as ReadPatternSize,
+// ReadPatternRule, the CPlayfield constructor and ReadRows do.
 [[nodiscard]] std::unique_ptr<CPlayfield> BuildPatternPlayfield(const CJsonNode& root,
                                                                 bool withBitmap);
 
 // Writes a whole pattern file of the playfield's current generation: the
-// header, WriteRows and the closing brace.
+// header, WriteRows, the "rule" member unless the game is Conway's Life on a
+// bounded field, and the closing brace.
 void WritePatternFile(CArchive& ar, const CPlayfield& playfield);

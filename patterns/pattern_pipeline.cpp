@@ -146,6 +146,7 @@ CPatternOutcome ReadJson(CPatternBytes& bytes, const std::string& file,
         return Unreadable(file, bytes.FailureText());
     bytes.Release();
     const CPlayfield& playfield = *pattern.pPlayfield;
+    pattern.rule = {playfield.m_rule, playfield.m_topology};
     pattern.nFieldWidth = playfield.m_nWidth;
     pattern.nFieldHeight = playfield.m_nHeight;
     pattern.nBoxWidth = playfield.m_nWidth;
@@ -194,6 +195,7 @@ CPatternOutcome ReadText(CPatternFormat format, CPatternBytes& bytes, const std:
 
     CTextPattern& cells = pattern.cells;
     pattern.notes = std::move(cells.m_notes);
+    pattern.rule = {cells.m_rule, cells.m_topology};
     pattern.nFieldWidth = cells.m_nFieldWidth;
     pattern.nFieldHeight = cells.m_nFieldHeight;
     pattern.nBoxWidth = cells.m_nWidth;
@@ -399,10 +401,15 @@ std::string SavePatternFilter()
         {
             if (next > i)
                 patterns += ';';
-            patterns += std::string("*") + kSaveFormats[next].szExtension;
+            patterns += '*';
+            patterns += kSaveFormats[next].szExtension;
         }
-        filter +=
-            std::string(kSaveFormats[i].szDescription) + " (" + patterns + ")|" + patterns + "|";
+        filter += kSaveFormats[i].szDescription;
+        filter += " (";
+        filter += patterns;
+        filter += ")|";
+        filter += patterns;
+        filter += '|';
         i = next;
     }
     return filter + "All Files (*.*)|*.*||";

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "core/bit_life.h"
+#include "core/rule.h"
 #include "patterns/text_pattern.h"
 
 #include <cstdint>
@@ -50,21 +51,15 @@ struct CPatternRequest
     bool bBuildPlayfield = true;
 };
 
-// The rule and the field's edges a pattern asks for. Every format read here
-// plays Conway's rule on a bounded plane.
-struct CPatternRule
-{
-    std::string strRule = "B3/S23";
-    bool bWrapped = false;
-};
-
 // One pattern as read.
 struct CLoadedPattern
 {
     CPatternFormat format = CPatternFormat::Unknown;
     std::string strFile; // the path it was read from; empty for a pasted text
     CPatternNotes notes; // name, author and comments, as the format gives them
-    CPatternRule rule;
+    // The rule and the field's topology the file names (Conway's Life on a
+    // bounded field when it names none); the playfield plays them.
+    CRuleSetting rule;
     // The field the file names: a .gameoflife file's width and height, an
     // RLE ":Pw,h"; 0 x 0 when it names none.
     std::int32_t nFieldWidth = 0;

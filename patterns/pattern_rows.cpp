@@ -6,6 +6,7 @@
 
 #include "core/cell_count.h"
 #include "core/playfield.h"
+#include "core/rule.h"
 #include "patterns/json_document.h"
 #include "platform/base/archive.h"
 #include "platform/base/cpu_features.h"
@@ -246,11 +247,33 @@ CPatternSize ReadPatternSize(const CJsonNode& root)
     return size;
 }
 
+CRuleSetting ReadPatternRule(const CJsonNode& root, const CPatternSize& size)
+{
+    const CJsonNode& member = root.Find("rule");
+    if (member.GetKind() == kJsonNull)
+        return {};
+    if (member.GetKind() != kJsonString || member.HasEscapes())
+        Refuse("rule not a string without escape chars");
+    const std::string_view quoted = member.GetText();
+    const std::string_view text = quoted.substr(1, quoted.size() - 2);
+    const CRuleText parsed = ParseRule(text);
+    if (!parsed.IsValid())
+        Refuse(parsed.strError.c_str());
+    if ((parsed.nFieldWidth != 0 || parsed.nFieldHeight != 0) &&
+        (parsed.nFieldWidth != size.nWidth || parsed.nFieldHeight != size.nHeight))
+        Refuse(("rule \"" + std::string(text) + "\" refused: its field is not the pattern's size")
+                   .c_str());
+    return {parsed.rule, parsed.topology};
+}
+
 std::unique_ptr<CPlayfield> BuildPatternPlayfield(const CJsonNode& root, bool withBitmap)
 {
     const CPatternSize size = ReadPatternSize(root);
+    const CRuleSetting setting = ReadPatternRule(root, size);
     auto playfield = std::make_unique<CPlayfield>(size.nWidth, size.nHeight, withBitmap);
     ReadRows(*playfield, root);
+    playfield->m_rule = setting.rule;
+    playfield->m_topology = setting.topology;
     return playfield;
 }
 
@@ -258,6 +281,15 @@ void WritePatternFile(CArchive& ar, const CPlayfield& playfield)
 {
     WriteFormatted(ar, "{\r\n\"version\":%d,", 1);
     WriteRows(playfield, ar);
+    if (!playfield.m_rule.IsConway() || playfield.m_topology != CTopology::Bounded)
+    {
+        std::string rule = ",\r\n\"rule\":\"" + RuleText(playfield.m_rule);
+        if (playfield.m_topology == CTopology::Wrapped)
+            rule += ":T" + std::to_string(playfield.m_nWidth) + "," +
+                    std::to_string(playfield.m_nHeight);
+        rule += "\"";
+        ar.Write(rule.data(), rule.size());
+    }
     ar.Write("\r\n}", 3);
 }
 

@@ -23,11 +23,6 @@ void ReadPatternRule(std::string_view text, std::size_t ruleAt, std::string_view
     const CRuleText parsed = ParseRule(rule);
     if (!parsed.IsValid())
         ThrowPatternError(text, ruleAt, parsed.strError);
-    if (!parsed.rule.IsConway())
-        Refuse(text, ruleAt, rule, "only Conway's Life (B3/S23) is played here");
-    if (parsed.topology != CTopology::Bounded)
-        Refuse(text, ruleAt, rule,
-               "of the bounded grids only a plane (:Pwidth,height) is played here");
     if (parsed.nFieldWidth > kMaxPatternSide || parsed.nFieldHeight > kMaxPatternSide)
     {
         Refuse(text, ruleAt, rule,
@@ -36,6 +31,8 @@ void ReadPatternRule(std::string_view text, std::size_t ruleAt, std::string_view
                    std::to_string(kMaxPatternSide) + " x " + std::to_string(kMaxPatternSide));
     }
     // ":P0,0" is the unbounded plane: no field of its own.
+    pattern.m_rule = parsed.rule;
+    pattern.m_topology = parsed.topology;
     pattern.m_nFieldWidth = static_cast<std::int32_t>(parsed.nFieldWidth);
     pattern.m_nFieldHeight = static_cast<std::int32_t>(parsed.nFieldHeight);
 }

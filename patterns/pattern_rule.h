@@ -9,11 +9,12 @@
 #include <string_view>
 
 // Reads `rule` (blanks trimmed), which stands in `text` at byte `ruleAt`, with
-// ParseRule (core/rule.h): Conway's Life, optionally on the bounded field of a
-// ":Pw,h" suffix (w and h at most kMaxPatternSide; ":P0,0", the unbounded
+// ParseRule (core/rule.h): any Life-like rule, which becomes the pattern's
+// m_rule, optionally on the bounded field of a ":Pw,h" suffix or the torus of
+// a ":Tw,h" one (w and h at most kMaxPatternSide; ":P0,0", the unbounded
 // plane, names no field), which becomes the pattern's m_nFieldWidth x
-// m_nFieldHeight. Refuses (text_pattern.h's form, at ruleAt) what ParseRule
-// refuses, another rule, a torus and a field past the limit, naming it.
+// m_nFieldHeight and m_topology. Refuses (text_pattern.h's form, at ruleAt)
+// what ParseRule refuses and a field past the limit, naming it.
 void ReadPatternRule(std::string_view text, std::size_t ruleAt, std::string_view rule,
                      CTextPattern& pattern);
 

@@ -8,9 +8,9 @@
 // Lines starting with '#' may come before the header: "#N" gives the name,
 // "#C" and "#c" comments, "#O" the author; other '#' lines are skipped. The
 // header gives the box, x columns by y rows, and optionally the rule, read by
-// ReadPatternRule (patterns/pattern_rule.h), whose ":Pw,h" suffix names the
-// field. The body is runs of cells, each an optional count
-// (1 ... 2147483647) and a letter: 'b' or '.' dead, any other letter alive;
+// ReadPatternRule (patterns/pattern_rule.h): any Life-like rule, whose
+// ":Pw,h" or ":Tw,h" suffix names a bounded or a wrapped field. The body is runs of cells, each an
+// optional count (1 ... 2147483647) and a letter: 'b' or '.' dead, any other letter alive;
 // '$' ends a row (a count ends that many), '!' ends the pattern. Whitespace
 // and line ends (LF or CR LF) may stand between items, lines are of any
 // length, and text after '!' is ignored.
@@ -76,6 +76,7 @@ enum class CRleExtent
 // cells' box. Field: "x = W, y = H, rule = B3/S23:PW,H" for the field, its
 // empty rows and columns before the live cells written as runs; a field
 // wider or taller than kMaxPatternSide (which no reader takes) is written as
-// its live box.
+// its live box. The rule is the playfield's (RuleText); a wrapped field is
+// written as Field with ":TW,H" whatever the extent asked for.
 [[nodiscard]] std::string FormatRle(const CPlayfield& playfield, const CPatternNotes& notes,
                                     CRleExtent extent);

@@ -2,6 +2,7 @@
 #include "patterns/rle.h"
 
 #include "core/playfield.h"
+#include "core/rule.h"
 #include "platform/base/cpu_features.h"
 
 #include <algorithm>
@@ -171,7 +172,9 @@ std::string FormatRle(const CPlayfield& playfield, const CPatternNotes& notes, C
 {
     // A field beyond what the reader takes is saved as its live box, which
     // reopens wherever it fits.
-    const bool field = extent == CRleExtent::Field && playfield.m_nWidth > 0 &&
+    // A wrapped field is always saved whole, as the torus it is.
+    const bool wrapped = playfield.m_topology == CTopology::Wrapped;
+    const bool field = (extent == CRleExtent::Field || wrapped) && playfield.m_nWidth > 0 &&
                        playfield.m_nHeight > 0 && playfield.m_nWidth <= kMaxPatternSide &&
                        playfield.m_nHeight <= kMaxPatternSide;
     const CLiveBox box =
@@ -185,11 +188,13 @@ std::string FormatRle(const CPlayfield& playfield, const CPatternNotes& notes, C
     const std::size_t capacity = head.size() + kHeaderBytes + body + body / 69 + 1 + 16;
     const std::unique_ptr<char[]> buffer(new char[capacity]);
     char* out = std::copy(head.begin(), head.end(), buffer.get());
+    const std::string rule = RuleText(playfield.m_rule);
     const int length =
-        field ? std::snprintf(out, kHeaderBytes, "x = %d, y = %d, rule = B3/S23:P%d,%d\n",
-                              box.nWidth, box.nHeight, box.nWidth, box.nHeight)
-              : std::snprintf(out, kHeaderBytes, "x = %d, y = %d, rule = B3/S23\n", box.nWidth,
-                              box.nHeight);
+        field
+            ? std::snprintf(out, kHeaderBytes, "x = %d, y = %d, rule = %s:%c%d,%d\n", box.nWidth,
+                            box.nHeight, rule.c_str(), wrapped ? 'T' : 'P', box.nWidth, box.nHeight)
+            : std::snprintf(out, kHeaderBytes, "x = %d, y = %d, rule = %s\n", box.nWidth,
+                            box.nHeight, rule.c_str());
     out += length;
 
     CRleBody items(out);

@@ -129,9 +129,9 @@ constexpr std::size_t kKeptGridRows = kMaxPatternSide;
 
 CTextPattern::CTextPattern(CTextPattern&& other) noexcept
     : m_nWidth(other.m_nWidth), m_nHeight(other.m_nHeight), m_nFieldWidth(other.m_nFieldWidth),
-      m_nFieldHeight(other.m_nFieldHeight), m_nPopulation(other.m_nPopulation),
-      m_notes(std::move(other.m_notes)), m_pBits(std::move(other.m_pBits)),
-      m_nRows(std::exchange(other.m_nRows, 0)),
+      m_nFieldHeight(other.m_nFieldHeight), m_rule(other.m_rule), m_topology(other.m_topology),
+      m_nPopulation(other.m_nPopulation), m_notes(std::move(other.m_notes)),
+      m_pBits(std::move(other.m_pBits)), m_nRows(std::exchange(other.m_nRows, 0)),
       m_nRowCapacity(std::exchange(other.m_nRowCapacity, 0))
 {
 }
@@ -144,6 +144,8 @@ CTextPattern& CTextPattern::operator=(CTextPattern&& other) noexcept
         m_nHeight = other.m_nHeight;
         m_nFieldWidth = other.m_nFieldWidth;
         m_nFieldHeight = other.m_nFieldHeight;
+        m_rule = other.m_rule;
+        m_topology = other.m_topology;
         m_nPopulation = other.m_nPopulation;
         m_notes = std::move(other.m_notes);
         m_pBits.swap(other.m_pBits);
@@ -166,8 +168,8 @@ CTextPattern::~CTextPattern()
 
 CTextPattern::CTextPattern(const CTextPattern& other)
     : m_nWidth(other.m_nWidth), m_nHeight(other.m_nHeight), m_nFieldWidth(other.m_nFieldWidth),
-      m_nFieldHeight(other.m_nFieldHeight), m_nPopulation(other.m_nPopulation),
-      m_notes(other.m_notes)
+      m_nFieldHeight(other.m_nFieldHeight), m_rule(other.m_rule), m_topology(other.m_topology),
+      m_nPopulation(other.m_nPopulation), m_notes(other.m_notes)
 {
     ReserveUnsetRows(other.m_nRows);
     if (m_nRows != 0)
@@ -492,6 +494,8 @@ std::unique_ptr<CPlayfield> BuildTextPatternPlayfield(const CTextPattern& patter
 {
     auto playfield =
         std::make_unique<CPlayfield>(placement.nWidth, placement.nHeight, placement.bDrawAsBitmap);
+    playfield->m_rule = pattern.m_rule;
+    playfield->m_topology = pattern.m_topology;
     StampPattern(pattern, *playfield, placement.nLeft, placement.nTop);
     return playfield;
 }

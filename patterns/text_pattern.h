@@ -17,6 +17,7 @@
 // before the error adds the distance to the next multiple of 8).
 #pragma once
 
+#include "core/rule.h"
 #include "platform/base/cpu_features.h"
 
 #include <cstddef>
@@ -93,9 +94,13 @@ public:
 
     std::int32_t m_nWidth = 0; // the box
     std::int32_t m_nHeight = 0;
-    // The bounded field the rule names (RLE's ":Pw,h"); 0 x 0 when none.
+    // The field the rule names (RLE's ":Pw,h" or ":Tw,h"); 0 x 0 when none.
     std::int32_t m_nFieldWidth = 0;
     std::int32_t m_nFieldHeight = 0;
+    // The rule the file names (Conway's Life when it names none), and
+    // Wrapped for a ":T" field.
+    CRule m_rule;
+    CTopology m_topology = CTopology::Bounded;
     std::uint32_t m_nPopulation = 0;
     CPatternNotes m_notes;
 
@@ -206,7 +211,8 @@ void StampPatternInBands(CCpuLevel level, const CTextPattern& pattern, CPlayfiel
                          std::int32_t left, std::int32_t top, CParallelExecutor& pool, int bands);
 
 // A new playfield of the placement's size and bitmap mode with the pattern
-// stamped at its offset. Throws as the CPlayfield constructor does.
+// stamped at its offset, playing the pattern's rule and topology. Throws as
+// the CPlayfield constructor does.
 [[nodiscard]] std::unique_ptr<CPlayfield>
 BuildTextPatternPlayfield(const CTextPattern& pattern, const CPatternPlacement& placement);
 

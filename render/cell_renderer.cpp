@@ -179,6 +179,37 @@ void PaintChangesAround(const CPlayfield& playfield, const CCellGrid& grid,
     }
 }
 
+// The grid lines between the cells inside `area`, when the view shows them:
+// one-pixel columns and rows on the pixel before each boundary of FieldRect,
+// which lies between the circles (and on the last pixel of a mirror's cell).
+void PaintGridLines(CRenderTarget& target, const CViewTransform& view, const CRect& area)
+{
+    if (!view.ShowsGridLines())
+        return;
+    const CRect field = view.FieldRect();
+    const CD2DSolidColorBrush grid(kGridGrey, kGridGrey, kGridGrey, 255);
+    const CRect cells = view.VisibleCells(0);
+    std::vector<CD2DRectF> lines;
+    const auto add = [&](const CRect& r)
+    {
+        CRect cut;
+        if (IntersectRect(r, area, &cut))
+            lines.emplace_back(cut);
+    };
+    for (int k = std::max(cells.left, 1); k < std::min(cells.right + 1, view.Columns()); ++k)
+    {
+        const int x = view.GridLineX(k);
+        add(CRect{x, field.top, x + 1, field.bottom});
+    }
+    for (int i = std::max(cells.top, 1); i < std::min(cells.bottom + 1, view.Rows()); ++i)
+    {
+        const int y = view.GridLineY(i);
+        add(CRect{field.left, y, field.right, y + 1});
+    }
+    if (!lines.empty())
+        target.FillRectangles(lines, grid);
+}
+
 // The ground of a zoomed view inside `area` (device pixels): light grey
 // outside the field, white on it and, with `lines`, the field's edge as a
 // one-pixel grey frame around FieldRect and, when the view shows them, the
@@ -220,29 +251,7 @@ void PaintGround(CRenderTarget& target, const CViewTransform& view,
     };
     if (!lines)
         return;
-    if (view.ShowsGridLines())
-    {
-        const CD2DSolidColorBrush grid(kGridGrey, kGridGrey, kGridGrey, 255);
-        const CRect cells = view.VisibleCells(0);
-        std::vector<CD2DRectF> lines;
-        const auto add = [&](const CRect& r)
-        {
-            CRect cut;
-            if (IntersectRect(r, area, &cut))
-                lines.emplace_back(cut);
-        };
-        for (int k = std::max(cells.left, 1); k < std::min(cells.right + 1, view.Columns()); ++k)
-        {
-            const int x = view.GridLineX(k);
-            add(CRect{x, field.top, x + 1, field.bottom});
-        }
-        for (int i = std::max(cells.top, 1); i < std::min(cells.bottom + 1, view.Rows()); ++i)
-        {
-            const int y = view.GridLineY(i);
-            add(CRect{field.left, y, field.right, y + 1});
-        }
-        target.FillRectangles(lines, grid);
-    }
+    PaintGridLines(target, view, area);
     if (brushes[1] != nullptr)
     {
         const CRect frame{field.left - 1, field.top - 1, field.right + 1, field.bottom + 1};
@@ -273,6 +282,15 @@ CD2DRectF MirrorRect(const CViewTransform& view)
 D2DInterpolation MirrorInterpolation(const CViewTransform& view, bool antialias)
 {
     return BitmapInterpolation(antialias && (view.IsFit() || view.Pitch() < 2.0));
+}
+
+// The mirror over the cells of the view, and zoomed the grid lines over it.
+void PaintMirror(const CPlayfield& playfield, CRenderTarget& target, const CViewTransform& view,
+                 bool antialias)
+{
+    target.DrawBitmap(*playfield.m_hBitmap, MirrorRect(view), 1.0f,
+                      MirrorInterpolation(view, antialias));
+    PaintGridLines(target, view, view.Client());
 }
 
 } // namespace
@@ -337,8 +355,7 @@ void DrawAll(const CPlayfield& playfield, CRenderTarget& target, const CViewTran
     PaintGround(target, view, brushes, view.Client(), circles);
     if (!circles)
     {
-        target.DrawBitmap(*playfield.m_hBitmap, MirrorRect(view), 1.0f,
-                          MirrorInterpolation(view, antialias));
+        PaintMirror(playfield, target, view, antialias);
         return;
     }
     if (brushes == nullptr)
@@ -381,8 +398,7 @@ void DrawBitmap(CPlayfield& playfield, CRenderTarget& target, const CViewTransfo
     if (playfield.m_hBitmap == nullptr)
         return;
     playfield.UpdateBitmap();
-    target.DrawBitmap(*playfield.m_hBitmap, MirrorRect(view), 1.0f,
-                      MirrorInterpolation(view, antialias));
+    PaintMirror(playfield, target, view, antialias);
 }
 
 void DrawCells(const CPlayfield& playfield, CRenderTarget& target, const CViewTransform& view,
@@ -391,8 +407,7 @@ void DrawCells(const CPlayfield& playfield, CRenderTarget& target, const CViewTr
 {
     if (playfield.m_hBitmap != nullptr)
     {
-        target.DrawBitmap(*playfield.m_hBitmap, MirrorRect(view), 1.0f,
-                          MirrorInterpolation(view, antialias));
+        PaintMirror(playfield, target, view, antialias);
         return;
     }
     if (brushes == nullptr || brushes[kCellLastFading] == nullptr)

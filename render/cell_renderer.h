@@ -53,7 +53,8 @@ void DrawBitmap(CPlayfield& playfield, CRenderTarget& target, CRect client, bool
 // zoomed DrawChangesAround lays that ground again beneath the chart. With
 // grid lines shown a fresh death erases its square instead of the outline,
 // which would reach onto the line. The mirror is drawn over the field's
-// cells, by nearest neighbour from two pixels a cell on.
+// cells, by nearest neighbour from two pixels a cell on, and the grid lines,
+// when shown, over it.
 void DrawAll(const CPlayfield& playfield, CRenderTarget& target, const CViewTransform& view,
              CD2DSolidColorBrush* const* brushes, int radius, bool antialias);
 void DrawChanges(const CPlayfield& playfield, CRenderTarget& target, const CViewTransform& view,

@@ -22,7 +22,9 @@ check() {
   local found
   for pattern in "$@"; do
     if found=$(git ls-files "$folder" | grep -E '\.(cpp|h)$' | xargs -r grep -nE "^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"]($pattern)" --); then
-      echo "$found" | sed "s|\$|   <- $folder may not include $pattern|"
+      while IFS= read -r line; do
+        echo "$line   <- $folder may not include $pattern"
+      done <<<"$found"
       status=1
     fi
   done
@@ -35,6 +37,13 @@ check core "$qt" 'platform/qt/' 'patterns/' 'render/' 'game/' 'app/'
 check patterns "$qt" 'platform/qt/' 'render/' 'game/' 'app/'
 check render "$qt" 'platform/qt/' 'patterns/' 'game/' 'app/'
 check game 'app/'
+# The Qt-free part of game/ (brimora_game_model), as game/CMakeLists.txt lists it.
+for file in $(sed -n '/^set(game_model_names/,/)/p' game/CMakeLists.txt | tr -s ' ()' '\n' |
+  grep -E '\.(cpp|h)$'); do
+  check "game/$file" "$qt" 'platform/qt/' 'game/child_view\.h' 'game/view_canvas\.h' \
+    'game/view_host\.h' 'game/view_timers\.h' 'game/view_selection\.h' 'game/field_commands\.h' \
+    'game/options_dlg\.h' 'game/services\.h' 'game/pattern_commands\.h'
+done
 for file in app/command_line.h app/command_line.cpp; do
   check "$file" "$qt" 'platform/qt/' 'render/' 'game/'
 done

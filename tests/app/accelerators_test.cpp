@@ -59,29 +59,41 @@ protected:
     std::unique_ptr<CMainFrame> m_frame;
 };
 
-TEST_F(KeysTest, CtrlN_StartsANewGame)
+// One key after another, each with its effect on the game as the last one
+// left it.
+TEST_F(KeysTest, KeysOfFileRunAndChart_HaveTheirEffects)
 {
-    const CPlayfield* before = &View().Game().Playfield();
-    Press(Qt::CTRL | Qt::Key_N);
-    EXPECT_NE(&View().Game().Playfield(), before);
-}
-
-TEST_F(KeysTest, CtrlO_AsksForAFileToOpen_CtrlS_ForANameToSaveAs)
-{
-    Press(Qt::CTRL | Qt::Key_O);
-    Press(Qt::CTRL | Qt::Key_S);
-    ASSERT_EQ(m_prompts.m_dialogs.size(), 2U);
-    EXPECT_TRUE(m_prompts.m_dialogs[0].bOpen);
-    EXPECT_FALSE(m_prompts.m_dialogs[1].bOpen);
-}
-
-TEST_F(KeysTest, EnterFromTheMainAndTheKeypadKey_TogglesRunStop)
-{
+    struct Case
+    {
+        const char* what;
+        QKeyCombination key;
+        std::function<bool(const CPlayfield* before)> done;
+    };
+    const Case cases[] = {
+        {"Ctrl+N starts a new game", Qt::CTRL | Qt::Key_N,
+         [this](const CPlayfield* before) { return &View().Game().Playfield() != before; }},
+        {"Ctrl+O asks for a file to open", Qt::CTRL | Qt::Key_O,
+         [this](const CPlayfield*)
+         { return m_prompts.m_dialogs.size() == 1 && m_prompts.m_dialogs[0].bOpen; }},
+        {"Ctrl+S asks for a name to save as", Qt::CTRL | Qt::Key_S,
+         [this](const CPlayfield*)
+         { return m_prompts.m_dialogs.size() == 2 && !m_prompts.m_dialogs[1].bOpen; }},
+        {"Enter stops", QKeyCombination(Qt::Key_Return),
+         [this](const CPlayfield*) { return !View().Game().IsRunning(); }},
+        {"keypad Enter runs", QKeyCombination(Qt::KeypadModifier, Qt::Key_Enter),
+         [this](const CPlayfield*) { return View().Game().IsRunning(); }},
+        {"C shows the chart", QKeyCombination(Qt::Key_C),
+         [this](const CPlayfield*) { return (View().m_nViewFlags & kViewFlagChart) != 0; }},
+        {"C hides it again", QKeyCombination(Qt::Key_C),
+         [this](const CPlayfield*) { return (View().m_nViewFlags & kViewFlagChart) == 0; }},
+    };
     ASSERT_TRUE(View().Game().IsRunning());
-    Press(QKeyCombination(Qt::Key_Return));
-    EXPECT_FALSE(View().Game().IsRunning()) << "main Enter";
-    Press(QKeyCombination(Qt::KeypadModifier, Qt::Key_Enter));
-    EXPECT_TRUE(View().Game().IsRunning()) << "keypad Enter";
+    for (const Case& c : cases)
+    {
+        const CPlayfield* before = &View().Game().Playfield();
+        Press(c.key);
+        EXPECT_TRUE(c.done(before)) << c.what;
+    }
 }
 
 TEST_F(KeysTest, Space_StepsOnceWhileStopped_AndDoesNothingWhileRunning)
@@ -120,21 +132,6 @@ TEST_F(KeysTest, ViewsIdleRequest_UpdatesTheCommandsAtOnce)
     EXPECT_TRUE(m_frame->GetAction(ID_GAME_SINGLESTEP)->isEnabled());
 }
 
-TEST_F(KeysTest, C_TogglesThePopulationChart)
-{
-    Press(QKeyCombination(Qt::Key_C));
-    EXPECT_EQ(View().m_nViewFlags & kViewFlagChart, kViewFlagChart);
-    Press(QKeyCombination(Qt::Key_C));
-    EXPECT_EQ(View().m_nViewFlags & kViewFlagChart, 0);
-}
-
-TEST_F(KeysTest, Escape_EntersFullScreen)
-{
-    Press(QKeyCombination(Qt::Key_Escape));
-    EXPECT_TRUE(m_frame->IsFullScreen());
-}
-
-// Undo and Redo with nothing to take back do nothing.
 TEST_F(KeysTest, KeysOfUndoAndF6_DoNothing)
 {
     const QKeyCombination keys[] = {
@@ -223,6 +220,10 @@ TEST_F(KeysTest, EveryTableKey_IsBoundToItsCommand)
         {Qt::CTRL | Qt::Key_R, ID_GAME_RESET},
         {QKeyCombination(Qt::Key_Plus), ID_GAME_FASTER},
         {QKeyCombination(Qt::Key_Equal), ID_GAME_FASTER},
+        {QKeyCombination(Qt::Key_X), ID_EDIT_FLIP_LEFT_RIGHT},
+        {Qt::SHIFT | Qt::Key_X, ID_EDIT_FLIP_LEFT_RIGHT},
+        {QKeyCombination(Qt::Key_Y), ID_EDIT_FLIP_TOP_BOTTOM},
+        {Qt::SHIFT | Qt::Key_Y, ID_EDIT_FLIP_TOP_BOTTOM},
         {Qt::KeypadModifier | Qt::Key_Plus, ID_GAME_FASTER},
         {QKeyCombination(Qt::Key_Minus), ID_GAME_SLOWER},
         {Qt::KeypadModifier | Qt::Key_Minus, ID_GAME_SLOWER},

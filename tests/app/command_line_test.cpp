@@ -216,6 +216,37 @@ TEST_F(CommandLineRunTest, GliderAndBlinkers_PrintEveryGenerationsPopulation)
     EXPECT_EQ(m_out, "0 5\n");
 }
 
+// A file of another rule runs by it, --rule overrides the file's rule, and
+// a ":T" field wraps: the glider on a 6 x 6 torus keeps its 5 cells.
+TEST_F(CommandLineRunTest, RuleOfTheFileOrOfRuleOption_IsTheOneThatRuns)
+{
+    const std::string rPentomino = "x = 3, y = 3, rule = B3/S23\nb2o$2o$bo!\n";
+    const std::string highLife = "x = 3, y = 3, rule = B36/S23\nb2o$2o$bo!\n";
+    ASSERT_EQ(Run({"--run", "60", Write("life.rle", rPentomino)}), kExitSuccess) << m_err;
+    const std::string life = m_out;
+    ASSERT_EQ(Run({"--run", "60", Write("highlife.rle", highLife)}), kExitSuccess) << m_err;
+    const std::string high = m_out;
+    EXPECT_NE(life, high);
+    ASSERT_EQ(Run({"--run", "60", "--rule", "B36/S23", Write("life.rle", rPentomino)}),
+              kExitSuccess);
+    EXPECT_EQ(m_out, high);
+    ASSERT_EQ(Run({"--run", "60", "--rule=23/3", Write("highlife.rle", highLife)}), kExitSuccess);
+    EXPECT_EQ(m_out, life);
+
+    const std::string torus = "x = 3, y = 3, rule = B3/S23:T6,6\nbo$2bo$3o!\n";
+    ASSERT_EQ(Run({"--run", "30", Write("torus.rle", torus)}), kExitSuccess) << m_err;
+    EXPECT_EQ(m_out, Lines(std::vector<int>(31, 5)));
+
+    for (const char* bad : {"B9/S23", "Life", "B3/S23:P10,10"})
+    {
+        EXPECT_EQ(Run({"--run", "3", "--rule", bad, Write("life.rle", rPentomino)}), kExitUsage)
+            << bad;
+        EXPECT_THAT(m_err, HasSubstr("--rule needs a rule such as B3/S23")) << bad;
+    }
+    EXPECT_EQ(Run({"--rule", "B36/S23", Write("life.rle", rPentomino)}), kExitUsage);
+    EXPECT_THAT(m_err, HasSubstr("--rule needs --run"));
+}
+
 // On a 5 x 5 field the glider runs into the corner and settles as a block:
 // the bounded field is the one --size names, not the default 60 x 40.
 TEST_F(CommandLineRunTest, SizeSetsTheBoundedField_TheGliderEndsAsABlock)
@@ -280,9 +311,9 @@ TEST_F(CommandLineRunTest, RefusedFiles_ExitOneWithTheWindowsText)
               kExitRefused);
     EXPECT_NE(m_err, "");
 
-    EXPECT_EQ(Run({"--run", "3", Write("highlife.rle", "x = 1, y = 1, rule = B36/S23\no!\n")}),
+    EXPECT_EQ(Run({"--run", "3", Write("generations.rle", "x = 1, y = 1, rule = B36/S23/3\no!\n")}),
               kExitRefused);
-    EXPECT_THAT(m_err, HasSubstr("B36/S23"));
+    EXPECT_THAT(m_err, HasSubstr("B36/S23/3"));
 
     EXPECT_EQ(Run({"--run", "3", Write("words.txt", "hello\n")}), kExitRefused);
     EXPECT_NE(m_err, "");

@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -169,6 +170,23 @@ TEST(HelpPlacement, BesideTheOwnerWhereThereIsRoom_ElseAtTheScreensEdge)
     for (const Case& c : cases)
         EXPECT_EQ(CHelpWnd::PlaceBeside(c.owner, c.size, c.screen), c.at)
             << c.owner.x() << "," << c.owner.y() << " " << c.size.width() << "x" << c.size.height();
+}
+
+TEST(HelpPlacement, WithNoRoomBesideTheOwner_NarrowsToLeaveTheGameInSight)
+{
+    // Scale 2 on 1920 x 1080: a 960 x 540 screen, the main window 640 wide
+    // in its middle.
+    const QRect screen(0, 0, 960, 540);
+    const QRect owner(160, 40, 640, 480);
+    const QSize fitted = CHelpWnd::FitBeside(QSize(770, 490), owner, screen);
+    EXPECT_LE(fitted.width(), screen.width() / 2);
+    EXPECT_EQ(fitted.height(), 490);
+    const QPoint at = CHelpWnd::PlaceBeside(owner, fitted, screen);
+    const int covered = std::max(0, owner.right() - at.x() + 1);
+    EXPECT_LE(covered, owner.width() / 2) << "at least half the game stays in sight";
+    // With room on one side the size stays.
+    EXPECT_EQ(CHelpWnd::FitBeside(QSize(700, 490), QRect(0, 0, 800, 600), QRect(0, 0, 1920, 1080)),
+              QSize(700, 490));
 }
 
 TEST(HelpPlacement, FitsTheAvailableScreenAtBothScales)

@@ -1,6 +1,8 @@
 // The view's user options loaded from and saved to the profile (kept in a
 // temporary file, never the user's settings).
 #include "game/child_view.h"
+#include "game/game_model.h"
+#include "game/stored_options.h"
 #include "platform/base/archive.h"
 #include "platform/qt/qt_profile.h"
 #include "support/test_services.h"
@@ -106,6 +108,41 @@ TEST_F(OptionsTest, SaveThenLoad_RoundTripsThroughTheProfile)
     saved.Game().Options().m_nInterval = 55;
     saved.SaveOptions();
     EXPECT_TRUE(Loaded() == saved.Game().Options());
+}
+
+// The rule and topology of new games live beside the record, under their
+// own keys: the record stays its 28 bytes, and a missing or unreadable key is
+// Conway's Life on a bounded field.
+TEST_F(OptionsTest, RuleAndTopologyKeys_NewGamesPlayThem_TheRecordIsUntouched)
+{
+    CChildView saved(nullptr, m_fakes.Services());
+    saved.SaveOptions();
+    const Bytes record = Stored();
+    WriteStoredRule(m_fakes.Profile(), {ParseRule("B36/S23").rule, CTopology::Wrapped});
+    EXPECT_EQ(Stored(), record);
+    QSettings raw(m_fakes.ProfilePath(), QSettings::IniFormat);
+    EXPECT_EQ(raw.value(QStringLiteral("Settings/Rule")).toString(), QStringLiteral("B36/S23"));
+    EXPECT_EQ(raw.value(QStringLiteral("Settings/Topology")).toString(), QStringLiteral("Wrapped"));
+
+    CChildView view(nullptr, m_fakes.Services());
+    view.LoadOptions();
+    EXPECT_EQ(RuleText(view.Game().NewGameRule().rule), "B36/S23");
+    EXPECT_EQ(view.Game().NewGameRule().topology, CTopology::Wrapped);
+    EXPECT_TRUE(view.Game().Options() == saved.Game().Options());
+    ASSERT_TRUE(view.NewGame());
+    EXPECT_EQ(RuleText(view.Game().Playfield().m_rule), "B36/S23");
+    EXPECT_EQ(view.Game().Playfield().m_topology, CTopology::Wrapped);
+
+    for (const char* unreadable : {"B9/S23", "HighLife", "B3/S23:T10,10", ""})
+    {
+        ASSERT_TRUE(m_fakes.Profile().WriteProfileString(
+            QStringLiteral("Settings"), QStringLiteral("Rule"), QString::fromLatin1(unreadable)));
+        ASSERT_TRUE(m_fakes.Profile().WriteProfileString(
+            QStringLiteral("Settings"), QStringLiteral("Topology"), QStringLiteral("Twisted")));
+        const CRuleSetting read = ReadStoredRule(m_fakes.Profile());
+        EXPECT_TRUE(read.rule.IsConway()) << unreadable;
+        EXPECT_EQ(read.topology, CTopology::Bounded) << unreadable;
+    }
 }
 
 TEST_F(OptionsTest, StoredRecordOutOfRange_LoadsTheRestAndKeepsThatDefault)

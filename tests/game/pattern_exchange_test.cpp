@@ -170,8 +170,8 @@ TEST_F(PatternExchangeTest, OpenARefusedText_ShowsTheReadersMessage_AndKeepsTheG
         const char* pszExpected; // a piece of the message
     };
     const CCase cases[] = {
-        {"highlife.rle", "x = 3, y = 3, rule = B36/S23\nbo$2bo$3o!\n", "B36/S23"},
-        {"torus.rle", "x = 3, y = 3, rule = B3/S23:T10,10\nbo$2bo$3o!\n", "Format error at line 1"},
+        {"generations.rle", "x = 3, y = 3, rule = B36/S23/3\nbo$2bo$3o!\n", "B36/S23/3"},
+        {"torus.rle", "x = 3, y = 3, rule = B3/S23:T2,2\nbo$2bo$3o!\n", "Format error at line 1"},
         {"huge.rle", "x = 210515, y = 183739\n23o!\n", "2500"},
         {"unended.rle", "x = 3, y = 3\nbo$2bo$3o\n", "Format error at line"},
         {"bad.cells", ".O\n..X\n", "Format error at line 2"},
@@ -387,6 +387,13 @@ TEST_F(PatternExchangeTest, Title_NamesTheOpenFile_AndIsTheProgramsNameWithoutOn
     Open(Write(QStringLiteral("block.cells"), "OO\nOO\n"));
     m_view->NewGame();
     EXPECT_EQ(m_view->windowTitle(), QStringLiteral("Brimora"));
+    // A game of another rule shows it; the file's rule is the game's.
+    Open(
+        Write(QStringLiteral("highlife.rle"), "x = 3, y = 3, rule = B36/S23:T20,10\nbo$2bo$3o!\n"));
+    EXPECT_EQ(m_view->windowTitle(), QStringLiteral("highlife.rle (B36/S23) - Brimora"));
+    EXPECT_EQ(RuleText(m_view->Game().Playfield().m_rule), "B36/S23");
+    EXPECT_EQ(m_view->Game().Playfield().m_topology, CTopology::Wrapped);
+    EXPECT_EQ(m_view->Game().Playfield().m_nWidth, 20);
 }
 
 TEST_F(PatternExchangeTest, Restart_ReloadsATextPatternFile)
@@ -444,7 +451,7 @@ TEST_F(PatternExchangeTest, PasteOfTextInNoFormat_SaysSo_AndLeavesTheGame)
         {"   \n\t\r\n", kEmptyClipboardText},
         {"{\"version\":1,,}", "Format error at line 1, pos 14: \r\n{\"version\":1,,}"},
         {"{\"version\":1,\"width\":2}", "height not numeric"},
-        {"x = 2, y = 1, rule = B2/S\noo!", "B2/S"},
+        {"x = 2, y = 1, rule = B2/S/3\noo!", "B2/S/3"},
         {"#Life 1.06\n0 0\n9999 0\n", "2500"},
     };
     for (const CCase& c : cases)

@@ -1,8 +1,10 @@
 // Why a pattern file could not be read travels with the file exception and is
 // shown as the report's informative line; the fixed texts about a file's
 // content name the file there. A failed save claims to have kept an existing
-// file only when there was one.
+// file only when there was one. While a message about a file is up, nothing
+// of the file is mapped any more, and its words are the pattern pipeline's.
 #include "game/child_view.h"
+#include "patterns/pattern_pipeline.h"
 #include "platform/base/archive.h"
 #include "support/test_services.h"
 #include "support/view_fixture.h"
@@ -13,6 +15,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -138,6 +141,57 @@ TEST_F(PatternFileFailuresTest, OpenOfABadContent_KeepsTheFixedTextAndNamesTheFi
             << c.content;
     }
     EXPECT_THAT(prompts.m_errors, IsEmpty());
+}
+
+// Whether the process maps anything of `path` now.
+bool IsMapped(const QString& path)
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+    {
+        if (line.find(path.toStdString()) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+TEST_F(PatternFileFailuresTest, MessageAboutAFile_ShownWithTheFileNoLongerMapped)
+{
+    const char* const contents[] = {
+        "{\"version\":1,\r\n\"width\":}",
+        "{\"width\":1,\"height\":1,\"data\":[\"x\"]}",
+        "x = 3, y = 3, rule = B3/S23\nbo$2bo$3o%!\n",
+        "hello\n",
+    };
+    CScriptedPrompts& prompts = m_fakes.m_prompts;
+    for (const char* content : contents)
+    {
+        const QString path = m_files.filePath(QStringLiteral("refused.rle"));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(content);
+        }
+        int shown = 0;
+        prompts.m_onWarning = [&](const QString&)
+        {
+            ++shown;
+            EXPECT_FALSE(IsMapped(path)) << content;
+        };
+        prompts.m_warnings.clear();
+        prompts.QueueFileChoice(path);
+        m_view->OnFileOpen();
+        EXPECT_EQ(shown, 1) << content;
+        // The command line prints the same words.
+        const CPatternOutcome outcome =
+            OpenPatternFile(QFile::encodeName(path).toStdString(), CPatternRequest{});
+        ASSERT_FALSE(outcome.IsLoaded()) << content;
+        EXPECT_THAT(prompts.m_warnings,
+                    ElementsAre(QString::fromStdString(PatternErrorText(outcome.Error()))))
+            << content;
+    }
+    prompts.m_onWarning = nullptr;
 }
 
 TEST_F(PatternFileFailuresTest, SaveAs_FailedNewFile_DoesNotClaimAnExistingFile)

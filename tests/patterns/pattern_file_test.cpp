@@ -4,6 +4,7 @@
 #include "support/field_art.h"
 
 #include "core/playfield.h"
+#include "core/rule.h"
 #include "patterns/json_document.h"
 #include "patterns/pattern_rows.h"
 #include "platform/base/archive.h"
@@ -276,6 +277,61 @@ TEST(PatternRead, RowsBeforeAFailure_AreDiscardedWithThePlayfield)
     CPlayfield playfield(2, 2, false);
     EXPECT_THROW(ReadRows(playfield, doc), std::runtime_error);
     EXPECT_TRUE(playfield.m_history.empty());
+}
+
+// A game of another rule, or on a torus, keeps them in a "rule" member after
+// "data"; a Conway game on a bounded field is written without one.
+TEST(PatternRule, AnotherRuleOrATorus_WritesARuleMember_AndReadsBack)
+{
+    struct CCase
+    {
+        const char* rule;
+        CTopology topology;
+        const char* member; // nullptr: none
+    };
+    const CCase cases[] = {
+        {"B3/S23", CTopology::Bounded, nullptr},
+        {"B36/S23", CTopology::Bounded, ",\r\n\"rule\":\"B36/S23\"\r\n}"},
+        {"B3/S23", CTopology::Wrapped, ",\r\n\"rule\":\"B3/S23:T3,2\"\r\n}"},
+        {"B2/S", CTopology::Wrapped, ",\r\n\"rule\":\"B2/S:T3,2\"\r\n}"},
+    };
+    for (const CCase& c : cases)
+    {
+        auto playfield = Board({"x..", ".xx"});
+        playfield->m_rule = ParseRule(c.rule).rule;
+        playfield->m_topology = c.topology;
+        const std::string text = Written(*playfield);
+        if (c.member == nullptr)
+            EXPECT_EQ(text.find("rule"), std::string::npos) << text;
+        else
+            EXPECT_THAT(text, ::testing::EndsWith(std::string("]") + c.member)) << text;
+        const CLoadResult loaded = Load(text);
+        ASSERT_NE(loaded.pPlayfield, nullptr) << loaded.strError;
+        EXPECT_EQ(RuleText(loaded.pPlayfield->m_rule), c.rule);
+        EXPECT_EQ(loaded.pPlayfield->m_topology, c.topology) << c.rule;
+    }
+}
+
+TEST(PatternRule, RefusedRuleMembers_SayWhy)
+{
+    const std::string rows = R"(["x..",".xx"])";
+    struct CCase
+    {
+        std::string rule;
+        const char* error;
+    };
+    const CCase cases[] = {
+        {"3", "rule not a string without escape chars"},
+        {R"("B3\/S23")", "rule not a string without escape chars"},
+        {R"("B3/S23/2")", "rule \"B3/S23/2\" refused: "},
+        {R"("B3/S23:T4,2")", "rule \"B3/S23:T4,2\" refused: its field is not the pattern's size"},
+    };
+    for (const CCase& c : cases)
+    {
+        const std::string text = "{\"version\":1,\"width\":3,\"height\":2,\"data\":" + rows +
+                                 ",\"rule\":" + c.rule + "}";
+        EXPECT_THAT(Load(text).strError, ::testing::StartsWith(c.error)) << text;
+    }
 }
 
 } // namespace

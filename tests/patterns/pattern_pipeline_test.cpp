@@ -123,7 +123,8 @@ TEST(PatternPipeline, EachFormat_OneResultWithCellsFieldPlacementAndTexts)
         EXPECT_EQ(pattern.strFile, path.string()) << c.name;
         EXPECT_EQ(pattern.notes.strName, c.patternName) << c.name;
         EXPECT_EQ(pattern.notes.comments, c.comments) << c.name;
-        EXPECT_EQ(pattern.rule.strRule, "B3/S23") << c.name;
+        EXPECT_EQ(pattern.rule, CRuleSetting{}) << c.name;
+        EXPECT_EQ(pattern.pPlayfield->m_rule, kConwayRule) << c.name;
         EXPECT_EQ(pattern.nFieldWidth, c.fieldWidth) << c.name;
         EXPECT_EQ(pattern.nFieldHeight, c.fieldHeight) << c.name;
         ASSERT_NE(pattern.pPlayfield, nullptr) << c.name;

@@ -213,12 +213,12 @@ TEST(TextPatternRead, BadTexts_NameTheLineAndPosition)
         {CPatternFormat::Rle, "x = 3, y = 3\nbo$2bo$3o", "line 2, pos 10", "without '!'"},
         {CPatternFormat::Rle, "x = 3, y = 3\r\nbo$2bo$3o\r\n", "line 3, pos 1", "without '!'"},
         {CPatternFormat::Rle, "x = 3, y = 3\r\nbo$2b?!", "line 2, pos 6", "unexpected '?'"},
-        {CPatternFormat::Rle, "x = 3, y = 3, rule = B36/S23\nbo$2bo$3o!", "line 1, pos 22",
-         "rule \"B36/S23\" refused"},
+        {CPatternFormat::Rle, "x = 3, y = 3, rule = B36/S23/3\nbo$2bo$3o!", "line 1, pos 22",
+         "rule \"B36/S23/3\" refused"},
         {CPatternFormat::Rle, "x = 3, y = 3, rule = Life\nbo$2bo$3o!", "line 1, pos 22",
          "rule \"Life\" refused"},
-        {CPatternFormat::Rle, "x = 3, y = 3, rule = B3/S23:T10,10\nbo$2bo$3o!", "line 1, pos 22",
-         "rule \"B3/S23:T10,10\" refused"},
+        {CPatternFormat::Rle, "x = 3, y = 3, rule = B3/S23:T2,2\nbo$2bo$3o!", "line 1, pos 22",
+         "does not fit the field of its rule, 2 x 2"},
         {CPatternFormat::Rle, "x = 3, y = 3, rule = B3/S23:P10\nbo$2bo$3o!", "line 1, pos 22",
          "rule \"B3/S23:P10\" refused"},
         {CPatternFormat::Rle, "x = 3, y = 3, rule = B3/S23:P3000,20\n!", "line 1, pos 22",
@@ -272,8 +272,8 @@ TEST(TextPatternRead, BadTexts_NameTheLineAndPosition)
          "the pattern's box of 2501 x 1 cells exceeds the limit of 2500 x 2500"},
         {CPatternFormat::Life105, "#Life 1.05\n#P -2147483648 0\n*\n#P 2147483647 0\n*\n",
          "line 5, pos 1", "box of 4294967296 x 1 cells"},
-        {CPatternFormat::Life105, "#Life 1.05\n#R B36/S23\n*\n", "line 2, pos 4",
-         "rule \"B36/S23\" refused"},
+        {CPatternFormat::Life105, "#Life 1.05\n#R B36/S23/3\n*\n", "line 2, pos 4",
+         "rule \"B36/S23/3\" refused"},
         {CPatternFormat::Life105, "#Life 1.05\n#R B3/S23:P2,2\n***\n", "line 2, pos 4",
          "box of 3 x 1 cells does not fit the field of its rule, 2 x 2"},
         {CPatternFormat::Unknown, "hello", "", "not a pattern"},
@@ -326,8 +326,6 @@ TEST(TextPatternRead, FieldSuffixes_RefusedSayingWhatIsWrong)
         {"B3/S23:P,10", "the field's width and height are written with the digits 0 to 9 alone"},
         {"B3/S23:P10", "of the grids only a plane (:Pwidth,height) or a torus (:Twidth,height) "
                        "is played here"},
-        {"B3/S23:T10,10", "of the bounded grids only a plane (:Pwidth,height) is played here"},
-        {"B36/S23:P10,10", "only Conway's Life (B3/S23) is played here"},
     };
     // RLE's rule and Life 1.05's "#R" line are read alike.
     for (const CCase& c : cases)

@@ -156,6 +156,15 @@ TEST(ZoomedRendererTest, ZoomedBitmap_TheMirrorGoesOverTheFieldsCells)
     ASSERT_GE(view.Pitch(), 2.0);
     DrawBitmap(*field, target, view, true);
     EXPECT_EQ(target.Calls().back().interpolation, D2DInterpolation::NearestNeighbor);
+    // From 8 pixels a cell the grid lines go over the mirror's squares.
+    EXPECT_EQ(CountFills(target, kGridArgb), 0U);
+    view.ZoomCentred(9);
+    ASSERT_GE(view.Pitch(), 8.0);
+    target.ClearLog();
+    DrawBitmap(*field, target, view, true);
+    ASSERT_FALSE(target.Calls().empty());
+    EXPECT_EQ(target.Calls().front().op, RecordedOp::DrawBitmap);
+    EXPECT_GT(CountFills(target, kGridArgb), 10U);
 }
 
 TEST(ZoomedRendererTest, DrawCells_RepaintsOnlyTheListedCellsInView)
