@@ -91,16 +91,12 @@ void WriteBand(void* context, int band)
               BandEdge(height, band + 1, job.nBands));
 }
 
-// Fletcher's sum over the current generation's cells read as 64-bit words:
-// a change to any cell changes it, save for changes that cancel out in both
+// Fletcher's sum over row y's cells read as 64-bit words, mixed with y: a
+// change to any cell changes it, save for changes that cancel out in both
 // sums at once.
-std::uint64_t CellsFingerprint(const CPlayfield& field)
+std::uint64_t RowFingerprint(const CellState* cells, std::int32_t width, std::int32_t y)
 {
-    if (field.m_nCellCount <= 0)
-        return 0;
-    // The rows of a generation lie one after another in its buffer.
-    const CellState* cells = field.m_current[0];
-    const auto count = static_cast<std::size_t>(field.m_nCellCount);
+    const auto count = static_cast<std::size_t>(width);
     std::uint64_t sum = 0;
     std::uint64_t sumOfSums = 0;
     std::size_t i = 0;
@@ -116,7 +112,89 @@ std::uint64_t CellsFingerprint(const CPlayfield& field)
         sum += cells[i];
         sumOfSums += sum;
     }
-    return sum ^ (sumOfSums * 0x9E37'79B9'7F4A'7C15u);
+    std::uint64_t mixed =
+        (sum ^ (sumOfSums * 0x9E37'79B9'7F4A'7C15u)) + static_cast<std::uint64_t>(y);
+    mixed *= 0xBF58'476D'1CE4'E5B9u;
+    return mixed ^ (mixed >> 31);
+}
+
+// The mirror never holds 25: an empty cell shows the white of state 24.
+void MirrorRow(const CellState* cells, BYTE* pixels, std::int32_t width)
+{
+    for (std::int32_t x = 0; x < width; ++x)
+        pixels[x] = std::min(cells[x], kCellLastFading);
+}
+
+struct alignas(64) CFingerprintBandResult
+{
+    std::uint64_t nValue = 0;
+};
+
+// The fingerprint of a field's current cells, band by band; with pAges the
+// cells (and the bitmap mirror, when the field keeps one) are first written
+// from the ages, each row while it is in the nearest cache.
+struct CCellsBandJob
+{
+    const CBitAges* pAges = nullptr;
+    CPlayfield* pField = nullptr;
+    int nBands = 0;
+    std::array<CFingerprintBandResult, kMaxStepBands> results{};
+};
+
+void CellsBand(void* context, int band)
+{
+    auto& job = *static_cast<CCellsBandJob*>(context);
+    CPlayfield& field = *job.pField;
+    const std::int32_t first = BandEdge(field.m_nHeight, band, job.nBands);
+    const std::int32_t last = BandEdge(field.m_nHeight, band + 1, job.nBands);
+    std::uint64_t fingerprint = 0;
+    for (std::int32_t y = first; y < last; ++y)
+    {
+        CellState* cells = field.m_current[static_cast<std::size_t>(y)];
+        if (job.pAges != nullptr)
+        {
+            job.pAges->WriteRow(y, cells);
+            if (field.m_hBitmap != nullptr)
+                MirrorRow(cells, field.m_bitmapRows[static_cast<std::size_t>(y)], field.m_nWidth);
+        }
+        fingerprint += RowFingerprint(cells, field.m_nWidth, y);
+    }
+    job.results[static_cast<std::size_t>(band)].nValue = fingerprint;
+}
+
+// Bands for a pass over the cells of `field`: one for a small field.
+int CellsBandCount(const CPlayfield& field, const CParallelExecutor* pool)
+{
+    constexpr std::int32_t kMinBandCells = 1 << 16;
+    if (pool == nullptr || field.m_nHeight <= 0)
+        return 1;
+    return std::max(1, std::min({pool->GetThreadCount() * kStepBandsPerThread, field.m_nHeight,
+                                 field.m_nCellCount / kMinBandCells, kMaxStepBands}));
+}
+
+// Writes the field's cells and mirror from `ages` (unless null) and returns
+// the fingerprint of its cells.
+std::uint64_t PassOverCells(const CBitAges* ages, CPlayfield& field, CParallelExecutor* pool)
+{
+    if (field.m_nCellCount <= 0 || field.m_nWidth <= 0)
+        return 0;
+    CCellsBandJob job;
+    job.pAges = ages;
+    job.pField = &field;
+    job.nBands = CellsBandCount(field, pool);
+    if (job.nBands <= 1 || pool == nullptr)
+    {
+        job.nBands = 1;
+        CellsBand(&job, 0);
+    }
+    else
+    {
+        pool->Run(job.nBands, CellsBand, &job);
+    }
+    std::uint64_t fingerprint = 0;
+    for (int band = 0; band < job.nBands; ++band)
+        fingerprint += job.results[static_cast<std::size_t>(band)].nValue;
+    return fingerprint;
 }
 
 } // namespace
@@ -191,12 +269,12 @@ void CBitGame::WriteCells(CPlayfield& playfield, CParallelExecutor* pool) const
     playfield.m_nPopulation = m_life.GetPopulation();
 }
 
-void CBitGameRun::Adopt(const CPlayfield& field)
+void CBitGameRun::Adopt(CPlayfield& field, CParallelExecutor* pool)
 {
     if (m_pGame != nullptr && m_pField == &field && m_nGeneration == field.m_nGeneration &&
         m_nPopulation == field.m_nPopulation && m_pGame->GetLife().GetRule() == field.m_rule &&
         m_pGame->GetLife().GetTopology() == field.m_topology &&
-        m_nFingerprint == CellsFingerprint(field))
+        m_nFingerprint == PassOverCells(nullptr, field, pool))
         return;
     m_pGame.reset();
     m_pGame = std::make_unique<CBitGame>(field);
@@ -207,11 +285,11 @@ void CBitGameRun::WriteBack(CPlayfield& field, CParallelExecutor* pool)
 {
     // Ages a batch cut short (the history could not grow) still waits for.
     m_pGame->FlushAges(pool);
-    m_pGame->WriteCells(field, pool);
-    field.SyncBitmap();
+    // The cells, their mirror and their fingerprint in one pass.
+    m_nFingerprint = PassOverCells(&m_pGame->GetAges(), field, pool);
+    field.m_nPopulation = m_pGame->GetPopulation();
     m_nGeneration = field.m_nGeneration;
     m_nPopulation = field.m_nPopulation;
-    m_nFingerprint = CellsFingerprint(field);
 }
 
 std::uint32_t CBitGame::StepLiveRows(std::int32_t first, std::int32_t last)

@@ -135,7 +135,7 @@ public:
     template <typename Another>
     unsigned Run(CPlayfield& field, CParallelExecutor* pool, Another another, int batch = 1)
     {
-        Adopt(field);
+        Adopt(field, pool);
         unsigned done = 0;
         // Written back even when the history can't grow.
         struct CWriteBack
@@ -188,7 +188,7 @@ public:
 
 private:
     // Packs `field` unless the kept game is its current generation.
-    void Adopt(const CPlayfield& field);
+    void Adopt(CPlayfield& field, CParallelExecutor* pool);
     void WriteBack(CPlayfield& field, CParallelExecutor* pool);
 
     std::unique_ptr<CBitGame> m_pGame;
