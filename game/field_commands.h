@@ -51,6 +51,10 @@ public:
     // sample and the file named at start-up.
     void OpenPattern(const QString& path);
 
+    // Pattern Info: the file the game is in, the field's size and topology,
+    // the rule, the generation and population, and the notes of the file it
+    // came from.
+    void OnFilePatternInfo();
     // Copy puts the population on the clipboard as RLE text trimmed to the
     // live cells; Cut copies, then clears the field; Paste starts a game from
     // RLE, plaintext, Life 1.06 or JSON text as LoadPattern does from a file

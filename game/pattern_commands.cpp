@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <filesystem>
 #include <new>
@@ -150,6 +151,39 @@ CPatternNotes CFieldCommands::NotesToSave() const
 {
     const QString path = FilePath();
     return !path.isEmpty() && path == m_strNotesPath ? m_loadedNotes : CPatternNotes{};
+}
+
+QString PatternInfoText(const QString& filePath, const CPlayfield& field,
+                        const CPatternNotes& notes)
+{
+    QStringList lines;
+    lines << (filePath.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(filePath).fileName());
+    lines << QStringLiteral("Field: %1 × %2, %3")
+                 .arg(field.m_nWidth)
+                 .arg(field.m_nHeight)
+                 .arg(field.m_topology == CTopology::Wrapped ? QStringLiteral("wrapped")
+                                                             : QStringLiteral("bounded"));
+    lines << QStringLiteral("Rule: ") + QString::fromStdString(RuleText(field.m_rule));
+    lines << QStringLiteral("Generation %1, population %2")
+                 .arg(field.m_nGeneration)
+                 .arg(field.m_nPopulation);
+    if (!notes.strName.empty())
+        lines << QStringLiteral("Name: ") + QString::fromStdString(notes.strName);
+    if (!notes.strAuthor.empty())
+        lines << QStringLiteral("Author: ") + QString::fromStdString(notes.strAuthor);
+    if (!notes.comments.empty())
+    {
+        lines << QString();
+        for (const std::string& comment : notes.comments)
+            lines << QString::fromStdString(comment);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void CFieldCommands::OnFilePatternInfo()
+{
+    m_services.pPrompts->ShowInformation(
+        &m_view, PatternInfoText(DocumentPath(), m_game.Playfield(), NotesToSave()));
 }
 
 void CFieldCommands::OnFileNew()

@@ -351,6 +351,25 @@ TEST_F(PatternExchangeTest, DialogsOfferTheFormats_AndStartInTheLastFolder)
     EXPECT_EQ(m_prompts.m_dialogs.back().strInitialName, saved);
 }
 
+TEST_F(PatternExchangeTest, PatternInfo_ShowsTheFileFieldRulePopulationAndNotes)
+{
+    Open(Write(QStringLiteral("gun.rle"), "#N Little gun\n#O Someone\n#C A first line\n"
+                                          "#C and a second.\n"
+                                          "x = 3, y = 3, rule = B36/S23:T20,10\nbo$2bo$3o!\n"));
+    ASSERT_TRUE(m_view->OnCmdMsg(ID_FILE_PATTERN_INFO));
+    ASSERT_EQ(m_prompts.m_information.size(), 1U);
+    EXPECT_EQ(m_prompts.m_information[0],
+              QStringLiteral("gun.rle\nField: 20 × 10, wrapped\nRule: B36/S23\n"
+                             "Generation 0, population 5\nName: Little gun\nAuthor: Someone\n\n"
+                             "A first line\nand a second."));
+    // A random game: no file, no notes.
+    m_view->NewGame();
+    ASSERT_TRUE(m_view->OnCmdMsg(ID_FILE_PATTERN_INFO));
+    EXPECT_TRUE(m_prompts.m_information[1].startsWith(QStringLiteral("Untitled\nField: ")))
+        << m_prompts.m_information[1].toStdString();
+    EXPECT_FALSE(m_prompts.m_information[1].contains(QStringLiteral("Little gun")));
+}
+
 TEST_F(PatternExchangeTest, SaveAs_TheTitleNamesTheSavedFile_TheRestartStillReloadsTheOpenedOne)
 {
     const QString opened = Write(QStringLiteral("glider.rle"), kGliders[0].text);
