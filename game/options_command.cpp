@@ -3,6 +3,7 @@
 // changed (a new game, the timer period, the drawing settings) and stores
 // them all.
 #include "game/child_view.h"
+#include "game/field_commands.h"
 #include "game/game_model.h"
 #include "game/options_dlg.h"
 #include "game/stored_options.h"
@@ -95,10 +96,24 @@ void CChildView::OnOptions()
     // Owned by the main window, so it is centred on it and stays in front.
     COptionsDlg dlg(window(), m_services);
     dlg.Edit(options);
+    CPlayfield& field = m_pGame->Playfield();
+    dlg.EditRule(CRuleSetting{field.m_rule, field.m_topology});
     if (dlg.DoModal() != IDOK)
         return;
     const COptions chosen = dlg.Result();
     const COptionsChange change = ChangeBetween(options, chosen);
+
+    // The rule and topology: stored for new games, and the current game goes
+    // on under them from its next generation.
+    const CRuleSetting rule = dlg.RuleResult();
+    m_pGame->NewGameRule() = rule;
+    WriteStoredRule(m_services.profile, rule);
+    if (field.m_rule != rule.rule || field.m_topology != rule.topology)
+    {
+        field.m_rule = rule.rule;
+        field.m_topology = rule.topology;
+        m_pFields->UpdateWindowTitle();
+    }
 
     // The playfield: a new game of the new size, density or drawing mode.
     if (change.bNewGame)

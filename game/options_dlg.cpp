@@ -4,6 +4,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -157,6 +158,33 @@ void COptionsDlg::BuildControls()
     updateGrid->addWidget(makeLabel(QStringLiteral("milliseconds")), 0, 3);
     updateGrid->setColumnStretch(4, 1);
 
+    // Rule: a text box with the named rules to pick from, and the topology.
+    auto [ruleBox, ruleGrid] = makeGroup(QStringLiteral("Rule"));
+    auto* rule = new QComboBox(this);
+    rule->setEditable(true);
+    rule->setInsertPolicy(QComboBox::NoInsert);
+    for (const CNamedRule& named : kNamedRules)
+        rule->addItem(QStringLiteral("%1 (%2)").arg(QString::fromUtf8(named.pszName),
+                                                    QString::fromLatin1(named.pszRule)));
+    // A rule picked by name shows as its text, ready to be edited.
+    connect(rule, &QComboBox::activated, rule,
+            [rule](int index)
+            {
+                if (index >= 0 && static_cast<std::size_t>(index) < kNamedRules.size())
+                    rule->setEditText(
+                        QString::fromLatin1(kNamedRules[static_cast<std::size_t>(index)].pszRule));
+            });
+    addControl(IDC_RULE, rule, "IDC_RULE");
+    auto* topology = new QComboBox(this);
+    topology->addItem(QStringLiteral("Bounded"));
+    topology->addItem(QStringLiteral("Wrapped"));
+    addControl(IDC_TOPOLOGY, topology, "IDC_TOPOLOGY");
+    ruleGrid->addWidget(makeLabel(QStringLiteral("R&ule:"), rule, labelWidth), 0, 0);
+    ruleGrid->addWidget(rule, 0, 1);
+    ruleGrid->addWidget(makeLabel(QStringLiteral("To&pology:"), topology, labelWidth), 1, 0);
+    ruleGrid->addWidget(topology, 1, 1, Qt::AlignLeft);
+    ruleGrid->setColumnStretch(1, 1);
+
     // If population does not change anymore
     auto [stagnationBox, stagnationGrid] =
         makeGroup(QStringLiteral("If population does not change anymore"));
@@ -238,7 +266,7 @@ void COptionsDlg::BuildControls()
     auto* right = new QVBoxLayout;
     left->setSpacing(DluY(fm, 4));
     right->setSpacing(DluY(fm, 4));
-    for (QGroupBox* box : {sizeBox, densityBox, updateBox})
+    for (QGroupBox* box : {sizeBox, densityBox, updateBox, ruleBox})
         left->addWidget(box);
     for (QGroupBox* box : {stagnationBox, graphicsBox, chartBox})
         right->addWidget(box);
@@ -253,11 +281,26 @@ void COptionsDlg::BuildControls()
     setMinimumWidth(DluX(fm, 248));
 
     // The tab order of the controls; the bitmap box comes last.
-    const int tabOrder[] = {IDC_WIDTH,       IDC_HEIGHT,        IDC_SPARSE,           IDC_NORMAL,
-                            IDC_OVERCROWDED, IDC_INTERVAL,      IDC_CONTINUE,         IDC_STOP,
-                            IDC_RESTART,     IDC_RESTART_DELAY, IDC_CELL_RADIUS,      IDC_ANTIALIAS,
-                            IDC_XZOOM,       IDC_DRAW_GRID,     IDC_DRAW_AXIS_VALUES, IDOK,
-                            IDCANCEL,        IDC_DRAW_AS_BITMAP};
+    const int tabOrder[] = {IDC_WIDTH,
+                            IDC_HEIGHT,
+                            IDC_SPARSE,
+                            IDC_NORMAL,
+                            IDC_OVERCROWDED,
+                            IDC_INTERVAL,
+                            IDC_CONTINUE,
+                            IDC_STOP,
+                            IDC_RESTART,
+                            IDC_RESTART_DELAY,
+                            IDC_CELL_RADIUS,
+                            IDC_ANTIALIAS,
+                            IDC_XZOOM,
+                            IDC_DRAW_GRID,
+                            IDC_DRAW_AXIS_VALUES,
+                            IDOK,
+                            IDCANCEL,
+                            IDC_DRAW_AS_BITMAP,
+                            IDC_RULE,
+                            IDC_TOPOLOGY};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(GetDlgItem(tabOrder[i - 1]), GetDlgItem(tabOrder[i]));
 }
@@ -284,6 +327,22 @@ void COptionsDlg::Edit(const COptions& options)
     m_bDrawAxisValues = options.m_bDrawAxisValues ? 1 : 0;
     m_nRestartDelay = options.m_nRestartDelay;
     m_bDrawAsBitmap = options.m_bDrawAsBitmap ? 1 : 0;
+}
+
+void COptionsDlg::EditRule(const CRuleSetting& setting)
+{
+    m_strRule = QString::fromStdString(RuleText(setting.rule));
+    m_nTopology = setting.topology == CTopology::Wrapped ? 1 : 0;
+}
+
+CRuleSetting COptionsDlg::RuleResult() const
+{
+    CRuleSetting setting;
+    const CRuleText parsed = ParseRule(m_strRule.toStdString());
+    if (parsed.IsValid())
+        setting.rule = parsed.rule;
+    setting.topology = m_nTopology == 1 ? CTopology::Wrapped : CTopology::Bounded;
+    return setting;
 }
 
 COptions COptionsDlg::Result() const
@@ -381,6 +440,34 @@ bool COptionsDlg::DoDataExchange(bool bSave)
     if (!ExchangeInt(bSave, IDC_RESTART_DELAY, m_nRestartDelay) ||
         !inRange(IDC_RESTART_DELAY, m_nRestartDelay, limits.restartDelay))
         return false;
+    if (!ExchangeRule(bSave))
+        return false;
+    return true;
+}
+
+bool COptionsDlg::ExchangeRule(bool bSave)
+{
+    auto* topology = qobject_cast<QComboBox*>(GetDlgItem(IDC_TOPOLOGY));
+    if (!bSave)
+    {
+        SetDlgItemText(IDC_RULE, m_strRule);
+        if (topology != nullptr)
+            topology->setCurrentIndex(m_nTopology == 1 ? 1 : 0);
+        return true;
+    }
+    // A named rule as the list shows it ("HighLife (B36/S23)") stands for its
+    // rule; a field suffix has no place here (the field is the size above).
+    QString text = GetDlgItemText(IDC_RULE).trimmed();
+    for (const CNamedRule& named : kNamedRules)
+        if (text == QStringLiteral("%1 (%2)").arg(QString::fromUtf8(named.pszName),
+                                                  QString::fromLatin1(named.pszRule)))
+            text = QString::fromLatin1(named.pszRule);
+    const CRuleText parsed = ParseRule(text.toStdString());
+    if (!parsed.IsValid() || parsed.nFieldWidth != 0 || parsed.nFieldHeight != 0 ||
+        parsed.topology != CTopology::Bounded)
+        return Fail(IDC_RULE, QStringLiteral("Please enter a rule such as B3/S23."));
+    m_strRule = QString::fromStdString(RuleText(parsed.rule));
+    m_nTopology = topology != nullptr && topology->currentIndex() == 1 ? 1 : 0;
     return true;
 }
 
@@ -463,6 +550,8 @@ bool COptionsDlg::Fail(int id, const QString& text)
         control->setFocus(Qt::OtherFocusReason);
         if (auto* edit = qobject_cast<QLineEdit*>(control))
             edit->selectAll();
+        else if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->lineEdit())
+            combo->lineEdit()->selectAll();
     }
     return false;
 }
@@ -477,12 +566,16 @@ void COptionsDlg::SetDlgItemText(int id, const QString& text)
 {
     if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(id)))
         edit->setText(text);
+    else if (auto* combo = qobject_cast<QComboBox*>(GetDlgItem(id)); combo && combo->isEditable())
+        combo->setEditText(text);
 }
 
 QString COptionsDlg::GetDlgItemText(int id) const
 {
     if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(id)))
         return edit->text();
+    if (auto* combo = qobject_cast<QComboBox*>(GetDlgItem(id)))
+        return combo->currentText();
     return {};
 }
 

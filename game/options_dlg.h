@@ -9,6 +9,7 @@
 // opened pattern may lie outside the limits and is kept.
 #pragma once
 
+#include "core/rule.h"
 #include "game/options.h"
 #include "game/services.h"
 
@@ -39,6 +40,8 @@ constexpr int IDC_DRAW_GRID = 1013;
 constexpr int IDC_DRAW_AXIS_VALUES = 1014;
 constexpr int IDC_RESTART_DELAY = 1015;
 constexpr int IDC_DRAW_AS_BITMAP = 1016;
+constexpr int IDC_RULE = 1017;
+constexpr int IDC_TOPOLOGY = 1018;
 
 class COptionsDlg : public QDialog
 {
@@ -58,6 +61,11 @@ public:
     // choice; a flag is set when non-zero.
     [[nodiscard]] COptions Result() const;
 
+    // The rule and topology of new games, kept beside the options: the Rule
+    // field (a text box with the named rules to pick from) and the Topology
+    // choice. RuleResult is the setting as the members hold it after an OK.
+    void EditRule(const CRuleSetting& setting);
+    [[nodiscard]] CRuleSetting RuleResult() const;
     // Fills the controls, then runs the dialog modally through the services'
     // runner (a test's runner fills and ends it instead). Returns IDOK or
     // IDCANCEL.
@@ -97,10 +105,16 @@ public:
     std::int32_t m_bDrawAxisValues = 0;
     std::int32_t m_nRestartDelay = 0;
     std::int32_t m_bDrawAsBitmap = 0;
+    // The rule's text ("B36/S23") and the topology (0 bounded, 1 wrapped).
+    QString m_strRule;
+    std::int32_t m_nTopology = 0;
 
 private:
     void BuildControls();
     bool ExchangeInt(bool bSave, int id, std::int32_t& value);
+    // The Rule field and the Topology choice; a rule that does not read is
+    // refused ("Please enter a rule such as B3/S23.").
+    bool ExchangeRule(bool bSave);
     bool ExchangeByte(bool bSave, int id, std::uint8_t& value);
     bool CheckRange(int id, std::int32_t value, COptionRange range);
     void ExchangeCheck(bool bSave, int id, std::int32_t& value);

@@ -4,6 +4,7 @@
 // the view's services fills and accepts it.
 #include "game/child_view.h"
 #include "game/options_dlg.h"
+#include "game/stored_options.h"
 #include "platform/base/render_target.h"
 #include "support/app_fixture.h"
 
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QTest>
@@ -368,21 +370,103 @@ TEST_F(OptionsCommandTest, Dialog_IsFilledWithTheViewsOptions)
                 ElementsAre(false, true, false, true, false, false, true, true, true, false));
 }
 
+TEST_F(OptionsCommandTest, RuleAndTopology_StoredBesideTheRecord_TheGameGoesOnUnderThem)
+{
+    const CPlayfield* before = Playfield();
+    const std::vector<BYTE> record = COptions().StoredRecord();
+    EXPECT_TRUE(RunOptions(
+        [](COptionsDlg& dlg)
+        {
+            EXPECT_EQ(dlg.GetDlgItemText(IDC_RULE), QStringLiteral("B3/S23"));
+            dlg.SetDlgItemText(IDC_RULE, QStringLiteral("b36/s23"));
+            qobject_cast<QComboBox*>(dlg.GetDlgItem(IDC_TOPOLOGY))->setCurrentIndex(1);
+        }));
+    EXPECT_EQ(Playfield(), before) << "no new game";
+    EXPECT_EQ(RuleText(Playfield()->m_rule), "B36/S23");
+    EXPECT_EQ(Playfield()->m_topology, CTopology::Wrapped);
+    const CRuleSetting stored = ReadStoredRule(m_fakes.Profile());
+    EXPECT_EQ(RuleText(stored.rule), "B36/S23");
+    EXPECT_EQ(stored.topology, CTopology::Wrapped);
+    EXPECT_EQ(StoredOptions(m_fakes.Profile()).StoredRecord(), record) << "the record is untouched";
+    EXPECT_THAT(m_prompts.m_warnings, IsEmpty());
+
+    // A new game plays the stored rule; the dialog shows the game's.
+    m_view.NewGame();
+    EXPECT_EQ(RuleText(Playfield()->m_rule), "B36/S23");
+    EXPECT_TRUE(RunOptions(
+        [](COptionsDlg& dlg)
+        {
+            EXPECT_EQ(dlg.GetDlgItemText(IDC_RULE), QStringLiteral("B36/S23"));
+            EXPECT_EQ(qobject_cast<QComboBox*>(dlg.GetDlgItem(IDC_TOPOLOGY))->currentIndex(), 1);
+        }));
+}
+
+TEST_F(OptionsCommandTest, RuleField_TakesNamedAndWrittenRules_RefusesTheRest)
+{
+    struct Case
+    {
+        const char* text;
+        const char* rule; // null: refused
+    };
+    const Case cases[] = {
+        {"HighLife (B36/S23)", "B36/S23"},
+        {"Seeds (B2/S)", "B2/S"},
+        {"23/3", "B3/S23"},
+        {"B2", "B2/S"},
+        {"B3/S23/3", nullptr},
+        {"B9/S23", nullptr},
+        {"Conway", nullptr},
+        {"B3/S23:T10,10", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        m_prompts.m_warnings.clear();
+        const bool accepted = RunOptions(
+            [&](COptionsDlg& dlg) { dlg.SetDlgItemText(IDC_RULE, QString::fromUtf8(c.text)); });
+        EXPECT_EQ(accepted, c.rule != nullptr) << c.text;
+        if (c.rule != nullptr)
+            EXPECT_EQ(RuleText(Playfield()->m_rule), c.rule) << c.text;
+        else
+            EXPECT_THAT(m_prompts.m_warnings,
+                        ElementsAre(QStringLiteral("Please enter a rule such as B3/S23.")))
+                << c.text;
+    }
+}
+
 TEST(OptionsDlgTest, TabOrder_FollowsTheControlsWithTheBitmapBoxLast)
 {
     COptionsDlg dlg;
-    const int order[] = {IDC_WIDTH,       IDC_HEIGHT,        IDC_SPARSE,           IDC_NORMAL,
-                         IDC_OVERCROWDED, IDC_INTERVAL,      IDC_CONTINUE,         IDC_STOP,
-                         IDC_RESTART,     IDC_RESTART_DELAY, IDC_CELL_RADIUS,      IDC_ANTIALIAS,
-                         IDC_XZOOM,       IDC_DRAW_GRID,     IDC_DRAW_AXIS_VALUES, IDOK,
-                         IDCANCEL,        IDC_DRAW_AS_BITMAP};
+    const int order[] = {IDC_WIDTH,
+                         IDC_HEIGHT,
+                         IDC_SPARSE,
+                         IDC_NORMAL,
+                         IDC_OVERCROWDED,
+                         IDC_INTERVAL,
+                         IDC_CONTINUE,
+                         IDC_STOP,
+                         IDC_RESTART,
+                         IDC_RESTART_DELAY,
+                         IDC_CELL_RADIUS,
+                         IDC_ANTIALIAS,
+                         IDC_XZOOM,
+                         IDC_DRAW_GRID,
+                         IDC_DRAW_AXIS_VALUES,
+                         IDOK,
+                         IDCANCEL,
+                         IDC_DRAW_AS_BITMAP,
+                         IDC_RULE,
+                         IDC_TOPOLOGY};
     QWidget* w = dlg.GetDlgItem(order[0]);
     for (std::size_t i = 1; i < std::size(order); ++i)
     {
-        // Skip widgets that take no focus (labels, group boxes).
+        // Skip widgets that take no focus (labels, group boxes) and the
+        // text box inside the Rule field, which is the field's own.
         do
             w = w->nextInFocusChain();
-        while (w->focusPolicy() == Qt::NoFocus);
+        while (w->focusPolicy() == Qt::NoFocus ||
+               (w->parentWidget() == dlg.GetDlgItem(IDC_RULE) && order[i] != IDC_RULE));
+        if (order[i] == IDC_RULE && w->parentWidget() == dlg.GetDlgItem(IDC_RULE))
+            w = w->parentWidget();
         EXPECT_EQ(w, dlg.GetDlgItem(order[i])) << "position " << i;
     }
 }
