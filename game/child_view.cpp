@@ -189,6 +189,9 @@ bool CChildView::OnCmdMsg(unsigned id)
         case ID_FILE_SAVE_AS:
             OnFileSaveAs();
             break;
+        case ID_FILE_PATTERN_INFO:
+            m_pFields->OnFilePatternInfo();
+            break;
         case ID_EDIT_COPY:
             m_pFields->OnEditCopy();
             break;

@@ -51,6 +51,10 @@ public:
     // sample and the file named at start-up.
     void OpenPattern(const QString& path);
 
+    // Pattern Info: the file the game is in, the field's size and topology,
+    // the rule, the generation and population, and the notes of the file it
+    // came from.
+    void OnFilePatternInfo();
     // Copy puts the population on the clipboard as RLE text trimmed to the
     // live cells; Cut copies, then clears the field; Paste starts a game from
     // RLE, plaintext, Life 1.06 or JSON text as LoadPattern does from a file
@@ -84,6 +88,12 @@ public:
     // Sets the game's file path; the window's title follows
     // ("glider.rle - Brimora", or "Brimora" without a file).
     void SetFilePath(const QString& path);
+    // The file the user has the field in: the one last saved with Save As
+    // since the field came in, else FilePath(). The title, the save prompt
+    // and the next Save As name it; a restart still reloads FilePath().
+    [[nodiscard]] QString DocumentPath() const;
+    // A new field came in: it is in no saved file yet.
+    void ForgetSavedPath();
     // Brings the title of the view's window in line with the file path (and
     // a '*' first while the field has changes of the user's).
     void UpdateWindowTitle();
@@ -114,4 +124,6 @@ private:
     // The notes of the last file opened, and its path.
     CPatternNotes m_loadedNotes;
     QString m_strNotesPath;
+    // Where Save As last wrote the field; empty since a new field came in.
+    QString m_strSavedPath;
 };

@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <filesystem>
 #include <new>
@@ -152,6 +153,39 @@ CPatternNotes CFieldCommands::NotesToSave() const
     return !path.isEmpty() && path == m_strNotesPath ? m_loadedNotes : CPatternNotes{};
 }
 
+QString PatternInfoText(const QString& filePath, const CPlayfield& field,
+                        const CPatternNotes& notes)
+{
+    QStringList lines;
+    lines << (filePath.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(filePath).fileName());
+    lines << QStringLiteral("Field: %1 × %2, %3")
+                 .arg(field.m_nWidth)
+                 .arg(field.m_nHeight)
+                 .arg(field.m_topology == CTopology::Wrapped ? QStringLiteral("wrapped")
+                                                             : QStringLiteral("bounded"));
+    lines << QStringLiteral("Rule: ") + QString::fromStdString(RuleText(field.m_rule));
+    lines << QStringLiteral("Generation %1, population %2")
+                 .arg(field.m_nGeneration)
+                 .arg(field.m_nPopulation);
+    if (!notes.strName.empty())
+        lines << QStringLiteral("Name: ") + QString::fromStdString(notes.strName);
+    if (!notes.strAuthor.empty())
+        lines << QStringLiteral("Author: ") + QString::fromStdString(notes.strAuthor);
+    if (!notes.comments.empty())
+    {
+        lines << QString();
+        for (const std::string& comment : notes.comments)
+            lines << QString::fromStdString(comment);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void CFieldCommands::OnFilePatternInfo()
+{
+    m_services.pPrompts->ShowInformation(
+        &m_view, PatternInfoText(DocumentPath(), m_game.Playfield(), NotesToSave()));
+}
+
 void CFieldCommands::OnFileNew()
 {
     m_game.RunFieldCommand([this] { m_view.NewGame(); });
@@ -188,11 +222,12 @@ void CFieldCommands::OnFileSaveAs()
     CFileDialogSpec dialog;
     dialog.bOpen = false;
     dialog.strDefaultExt = QStringLiteral("gameoflife");
-    // The loaded file's own path (its folder and name); a sample's name in
-    // the folder last used, since a sample has no folder the user could write
-    // to; with nothing loaded, the folder last used.
+    // The file's own path (its folder and name: the one last saved, else
+    // the one loaded); a sample's name in the folder last used, since a
+    // sample has no folder the user could write to; with neither, the folder
+    // last used.
     dialog.strInitialFolder = GetLastFolder();
-    const QString filePath = FilePath();
+    const QString filePath = DocumentPath();
     dialog.strInitialName = IsResourcePath(filePath) ? QFileInfo(filePath).fileName() : filePath;
     dialog.strFilter = QString::fromLatin1(SavePatternFilter());
     dialog.bOverwritePrompt = true;
@@ -208,7 +243,8 @@ void CFieldCommands::OnFileSaveAs()
         return;
     }
     // The bytes go to a new file beside the chosen one, which replaces it
-    // only when every byte is written; the game's file path is left alone. A failure
+    // only when every byte is written; the game's file path (what a restart
+    // reloads) is left alone, the title names the saved file. A failure
     // is reported under the chosen name, not the name of the new file.
     const bool saved = RunReportingErrors(
         *m_services.pPrompts, &m_view, true,
@@ -217,6 +253,7 @@ void CFieldCommands::OnFileSaveAs()
     // A save that worked shows nothing else; say so where the eye goes.
     if (saved)
     {
+        m_strSavedPath = *chosen;
         m_game.Editor().MarkUnchanged();
         UpdateWindowTitle();
         m_host.ShowStatusMessage("Saved " + QFileInfo(*chosen).fileName().toStdString());

@@ -76,6 +76,12 @@ extern const char* const kEmptyClipboardText;
 // which is read through Qt rather than mapped.
 [[nodiscard]] bool IsResourcePath(const QString& path);
 
+// The text of File > Pattern Info: the file's name (or "Untitled"), the
+// field's size and topology, the rule, generation and population, then the
+// name, author and comment lines of `notes` where there are any.
+[[nodiscard]] QString PatternInfoText(const QString& filePath, const CPlayfield& field,
+                                      const CPatternNotes& notes);
+
 // The folder a file dialog starts in for a stored "LastFolder" value: the
 // value itself when it names a folder, the folder of the file it names, the
 // user's home folder when it names anything else (a device, nothing); empty

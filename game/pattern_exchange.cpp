@@ -117,11 +117,21 @@ void CFieldCommands::SetFilePath(const QString& path)
     m_game.SetFilePath(path.toStdString());
 }
 
+QString CFieldCommands::DocumentPath() const
+{
+    return m_strSavedPath.isEmpty() ? FilePath() : m_strSavedPath;
+}
+
+void CFieldCommands::ForgetSavedPath()
+{
+    m_strSavedPath.clear();
+}
+
 void CFieldCommands::UpdateWindowTitle()
 {
     QWidget* top = m_view.window();
     const QString title = (m_game.Editor().IsChanged() ? QStringLiteral("*") : QString()) +
-                          PatternWindowTitle(FilePath(), m_game.Playfield().m_rule);
+                          PatternWindowTitle(DocumentPath(), m_game.Playfield().m_rule);
     if (top->windowTitle() != title)
         top->setWindowTitle(title);
 }
@@ -203,7 +213,7 @@ bool CFieldCommands::SaveModified()
 {
     if (!m_game.Editor().IsChanged())
         return true;
-    const QString path = FilePath();
+    const QString path = DocumentPath();
     const QString name = path.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(path).fileName();
     switch (m_services.pPrompts->AskSaveChanges(
         &m_view, QStringLiteral("Save the changes to %1?").arg(name)))

@@ -44,6 +44,7 @@ constexpr unsigned ID_GAME_RESET = 32823;
 constexpr unsigned ID_GAME_FASTER = 32824;
 constexpr unsigned ID_GAME_SLOWER = 32825;
 // Selection, floating paste, rotate and flip.
+constexpr unsigned ID_FILE_PATTERN_INFO = 32860;
 constexpr unsigned ID_EDIT_SELECT_MODE = 32840;
 constexpr unsigned ID_EDIT_REMOVE_SELECTION = 32841;
 constexpr unsigned ID_EDIT_CLEAR_OUTSIDE = 32842;

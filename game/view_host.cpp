@@ -80,7 +80,9 @@ void CViewHost::FilePathChanged()
 
 void CViewHost::FieldReplaced()
 {
-    // The new field has no changes of the user's: the title loses its mark.
+    // The new field has no changes of the user's and is in no saved file:
+    // the title loses its mark and names where the field came from.
+    m_view.Fields().ForgetSavedPath();
     m_view.Fields().UpdateWindowTitle();
     m_view.Canvas().Navigation().Fit();
 }

@@ -334,6 +334,16 @@ bool ReadRleBodyInBands(std::string_view text, std::size_t begin, CCpuLevel kern
                         CRleBodyResult& result)
 {
     bands = std::clamp(bands, 1, kMaxStepBands);
+    // A body that ends or goes wrong within its first bytes is read on one
+    // thread, which stops there: cutting the bands would first look through
+    // the whole text, however large, for their row ends.
+    const std::size_t probeEnd = std::min(text.size(), begin + kRleMinBandBytes);
+    for (std::size_t p = begin; p < probeEnd; ++p)
+    {
+        const std::uint8_t k = kRleClasses[static_cast<std::uint8_t>(text[p])];
+        if (k == kRlePatternEnd || k == kRleBad)
+            return false;
+    }
     CRleBandJob job;
     job.text = text;
     job.kernel = kernel;

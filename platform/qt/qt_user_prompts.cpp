@@ -85,6 +85,13 @@ public:
         CreateWarningBox(owner, text, informative)->exec();
     }
 
+    void ShowInformation(QWidget* owner, const QString& text) override
+    {
+        QMessageBox box(QMessageBox::Information, ApplicationTitle(), text, QMessageBox::Ok, owner);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    }
+
     CSaveChangesAnswer AskSaveChanges(QWidget* owner, const QString& question) override
     {
         QMessageBox box(QMessageBox::Warning, ApplicationTitle(), question,

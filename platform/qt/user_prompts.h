@@ -49,6 +49,9 @@ public:
     // with an informative line as for ShowWarning.
     virtual void ReportError(QWidget* owner, const QString& text,
                              const QString& informative = QString()) = 0;
+    // A modal message box with the information icon, the application's title
+    // and `text` (several lines).
+    virtual void ShowInformation(QWidget* owner, const QString& text) = 0;
     // A modal question with the buttons Save, Discard and Cancel (the default
     // Save; Escape and closing the box answer Cancel).
     virtual CSaveChangesAnswer AskSaveChanges(QWidget* owner, const QString& question) = 0;

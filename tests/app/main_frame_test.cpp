@@ -338,7 +338,7 @@ TEST_F(FrameTest, Menus_HoldTheTableEntriesInOrderWithTheirSeparators)
     EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&View", "&Game", "&Help"}));
     EXPECT_EQ(entries,
               (QStringList{
-                  "&New|&Open...\tCtrl+O|Open &Sample|Save &As...|-|E&xit",
+                  "&New|&Open...\tCtrl+O|Open &Sample|Save &As...|-|Pattern &Info...|-|E&xit",
                   "&Undo\tCtrl+Z|&Redo\tCtrl+Y|-|Cu&t\tCtrl+X|&Copy\tCtrl+C|&Paste\tCtrl+V|"
                   "Paste as &New Game\tShift+Ctrl+V|Paste &Mode|-|Cl&ear|-|&Select Mode\tS|"
                   "Select &All\tCtrl+A|Re&move Selection\tShift+Ctrl+A|Clear &Outside|"

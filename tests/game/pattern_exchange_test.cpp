@@ -338,16 +338,52 @@ TEST_F(PatternExchangeTest, DialogsOfferTheFormats_AndStartInTheLastFolder)
                                              "(*.cells)|*.cells|Life 1.06 files "
                                              "(*.lif;*.life)|*.lif;*.life|All Files (*.*)|*.*||"));
 
-    // A save elsewhere moves the folder on; Save As still proposes the loaded
+    // A save elsewhere moves the folder on; Save As then proposes the saved
     // file, wherever the last dialog was.
-    SaveAs(m_files.filePath(QStringLiteral("saved.rle")));
+    const QString saved = m_files.filePath(QStringLiteral("saved.rle"));
+    SaveAs(saved);
     EXPECT_EQ(m_view->Fields().GetLastFolder(), m_files.path());
     m_prompts.QueueCancel();
     m_view->OnFileOpen();
     EXPECT_EQ(m_prompts.m_dialogs.back().strInitialFolder, m_files.path());
     m_prompts.QueueCancel();
     m_view->OnFileSaveAs();
-    EXPECT_EQ(m_prompts.m_dialogs.back().strInitialName, path);
+    EXPECT_EQ(m_prompts.m_dialogs.back().strInitialName, saved);
+}
+
+TEST_F(PatternExchangeTest, PatternInfo_ShowsTheFileFieldRulePopulationAndNotes)
+{
+    Open(Write(QStringLiteral("gun.rle"), "#N Little gun\n#O Someone\n#C A first line\n"
+                                          "#C and a second.\n"
+                                          "x = 3, y = 3, rule = B36/S23:T20,10\nbo$2bo$3o!\n"));
+    ASSERT_TRUE(m_view->OnCmdMsg(ID_FILE_PATTERN_INFO));
+    ASSERT_EQ(m_prompts.m_information.size(), 1U);
+    EXPECT_EQ(m_prompts.m_information[0],
+              QStringLiteral("gun.rle\nField: 20 × 10, wrapped\nRule: B36/S23\n"
+                             "Generation 0, population 5\nName: Little gun\nAuthor: Someone\n\n"
+                             "A first line\nand a second."));
+    // A random game: no file, no notes.
+    m_view->NewGame();
+    ASSERT_TRUE(m_view->OnCmdMsg(ID_FILE_PATTERN_INFO));
+    EXPECT_TRUE(m_prompts.m_information[1].startsWith(QStringLiteral("Untitled\nField: ")))
+        << m_prompts.m_information[1].toStdString();
+    EXPECT_FALSE(m_prompts.m_information[1].contains(QStringLiteral("Little gun")));
+}
+
+TEST_F(PatternExchangeTest, SaveAs_TheTitleNamesTheSavedFile_TheRestartStillReloadsTheOpenedOne)
+{
+    const QString opened = Write(QStringLiteral("glider.rle"), kGliders[0].text);
+    Open(opened);
+    const QString saved = m_files.filePath(QStringLiteral("copy.rle"));
+    SaveAs(saved);
+    EXPECT_EQ(m_view->windowTitle(), QStringLiteral("copy.rle - Brimora"));
+    EXPECT_EQ(m_view->Fields().FilePath(), opened) << "what a restart reloads";
+    // A new field is in no saved file: the title names where it came from.
+    Open(opened);
+    EXPECT_EQ(m_view->windowTitle(), QStringLiteral("glider.rle - Brimora"));
+    m_prompts.QueueCancel();
+    m_view->OnFileSaveAs();
+    EXPECT_EQ(m_prompts.m_dialogs.back().strInitialName, opened);
 }
 
 TEST(LastFolder, NamingAFileADeviceOrNothing_StartsInTheFilesFolderOrHome)

@@ -244,6 +244,7 @@ TEST(PatternPipeline, HugeFileRefusedAtItsStart_CostsNoMemory)
     const CCase cases[] = {
         {"huge.gameoflife", "{\"version\":1x"},
         {"huge.rle", "x = 3, y = q\n"},
+        {"huge_body.rle", "x = 3, y = 3\nZZZ"},
         {"huge.cells", "!Name: huge\nOOZ\n"},
     };
     for (const CCase& c : cases)
@@ -261,6 +262,16 @@ TEST(PatternPipeline, HugeFileRefusedAtItsStart_CostsNoMemory)
             });
         EXPECT_LT(growth, 64L << 20) << c.name;
     }
+    // A whole pattern at the start: nothing after its '!' is read.
+    const fs::path path = dir.Write("huge_tail.rle", "x = 3, y = 3\nbo$2bo$3o!\n");
+    ASSERT_EQ(::truncate(path.c_str(), kSize), 0);
+    const long growth = PeakGrowthInChild(
+        [&]
+        {
+            if (!OpenPatternFile(path, CPatternRequest{}).IsLoaded())
+                ::_exit(1);
+        });
+    EXPECT_LT(growth, 64L << 20);
 }
 
 TEST(PatternPipeline, Texts_ReadAsFilesAre_PastedOnesByTheirBytesAlone)

@@ -19,6 +19,12 @@ void CScriptedPrompts::ShowWarning(QWidget* owner, const QString& text, const QS
         m_onWarning(text);
 }
 
+void CScriptedPrompts::ShowInformation(QWidget* owner, const QString& text)
+{
+    m_owners.push_back(owner);
+    m_information.push_back(text);
+}
+
 std::optional<QString> CScriptedPrompts::ChooseFile(QWidget* owner, const CFileDialogSpec& dialog)
 {
     m_owners.push_back(owner);

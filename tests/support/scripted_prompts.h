@@ -42,6 +42,7 @@ public:
     // Answers from the queue QueueSaveChangesAnswer fills; an empty queue
     // answers Discard, so that a test that did not script the question goes
     // on as if there were nothing to save.
+    void ShowInformation(QWidget* owner, const QString& text) override;
     CSaveChangesAnswer AskSaveChanges(QWidget* owner, const QString& question) override;
     void QueueSaveChangesAnswer(CSaveChangesAnswer answer);
 
@@ -53,6 +54,8 @@ public:
     std::vector<QString> m_warningDetails;
     std::vector<QString> m_errorDetails;
     std::vector<CFileDialogSpec> m_dialogs;
+    // Every information box shown.
+    std::vector<QString> m_information;
     // Every "Save the changes ...?" question asked.
     std::vector<QString> m_saveQuestions;
     // The owner window of every prompt (warnings, reports and dialogs alike).
