@@ -334,10 +334,14 @@ bool ReadRleBodyInBands(std::string_view text, std::size_t begin, CCpuLevel kern
                         CRleBodyResult& result)
 {
     bands = std::clamp(bands, 1, kMaxStepBands);
-    // A body that ends or goes wrong within its first bytes is read on one
-    // thread, which stops there: cutting the bands would first look through
-    // the whole text, however large, for their row ends.
-    const std::size_t probeEnd = std::min(text.size(), begin + kRleMinBandBytes);
+    // A body that ends or goes wrong within its first band (or its first
+    // kRleMinBandBytes) is read on one thread, which stops there: cutting the
+    // bands would first look through the whole text, however large, for
+    // their row ends, and the bands could not take it anyway.
+    const std::size_t bodyBytes = text.size() - std::min(begin, text.size());
+    const std::size_t probeEnd =
+        std::min(text.size(),
+                 begin + std::min(kRleMinBandBytes, bodyBytes / static_cast<std::size_t>(bands)));
     for (std::size_t p = begin; p < probeEnd; ++p)
     {
         const std::uint8_t k = kRleClasses[static_cast<std::uint8_t>(text[p])];
