@@ -138,9 +138,23 @@ std::uint64_t RowFingerprint(const CellState* cells, std::int32_t width, std::in
 }
 
 // The mirror never holds 25: an empty cell shows the white of state 24.
+// Eight cells at a time: a state of 0 ... 25 plus 103 reaches bit 7 only at
+// 25, with no carry into the next byte, and that bit taken off makes 24.
 void MirrorRow(const CellState* cells, BYTE* pixels, std::int32_t width)
 {
-    for (std::int32_t x = 0; x < width; ++x)
+    static_assert(kCellEmpty == 25 && kCellLastFading == 24);
+    constexpr std::uint64_t kToBit7 = 0x6767'6767'6767'6767u;
+    constexpr std::uint64_t kBit7 = 0x8080'8080'8080'8080u;
+    const auto count = static_cast<std::size_t>(width);
+    std::size_t x = 0;
+    for (; x + sizeof(std::uint64_t) <= count; x += sizeof(std::uint64_t))
+    {
+        std::uint64_t word;
+        std::memcpy(&word, cells + x, sizeof word);
+        word -= ((word + kToBit7) & kBit7) >> 7;
+        std::memcpy(pixels + x, &word, sizeof word);
+    }
+    for (; x < count; ++x)
         pixels[x] = std::min(cells[x], kCellLastFading);
 }
 
