@@ -110,31 +110,39 @@ void WriteBand(void* context, int band)
               BandEdge(height, band + 1, job.nBands));
 }
 
-// Fletcher's sum over row y's cells read as 64-bit words, mixed with y: a
-// change to any cell changes it, save for changes that cancel out in both
-// sums at once.
+// Fletcher's sums over row y's cells read as 64-bit words, in four lanes
+// of every fourth word (independent sums the processor adds side by side),
+// mixed with y: a change to any cell changes it, save for changes that
+// cancel out in a lane's two sums at once.
 std::uint64_t RowFingerprint(const CellState* cells, std::int32_t width, std::int32_t y)
 {
+    constexpr std::size_t kLanes = 4;
+    constexpr std::size_t kWord = sizeof(std::uint64_t);
     const auto count = static_cast<std::size_t>(width);
-    std::uint64_t sum = 0;
-    std::uint64_t sumOfSums = 0;
+    std::array<std::uint64_t, kLanes> sum{};
+    std::array<std::uint64_t, kLanes> sumOfSums{};
     std::size_t i = 0;
-    for (; i + sizeof(std::uint64_t) <= count; i += sizeof(std::uint64_t))
-    {
-        std::uint64_t word;
-        std::memcpy(&word, cells + i, sizeof word);
-        sum += word;
-        sumOfSums += sum;
-    }
+    for (; i + kLanes * kWord <= count; i += kLanes * kWord)
+        for (std::size_t lane = 0; lane < kLanes; ++lane)
+        {
+            std::uint64_t word;
+            std::memcpy(&word, cells + i + lane * kWord, sizeof word);
+            sum[lane] += word;
+            sumOfSums[lane] += sum[lane];
+        }
     for (; i < count; ++i)
     {
-        sum += cells[i];
-        sumOfSums += sum;
+        sum[0] += cells[i];
+        sumOfSums[0] += sum[0];
     }
-    std::uint64_t mixed =
-        (sum ^ (sumOfSums * 0x9E37'79B9'7F4A'7C15u)) + static_cast<std::uint64_t>(y);
-    mixed *= 0xBF58'476D'1CE4'E5B9u;
-    return mixed ^ (mixed >> 31);
+    std::uint64_t mixed = static_cast<std::uint64_t>(y);
+    for (std::size_t lane = 0; lane < kLanes; ++lane)
+    {
+        mixed += sum[lane] ^ (sumOfSums[lane] * 0x9E37'79B9'7F4A'7C15u);
+        mixed *= 0xBF58'476D'1CE4'E5B9u;
+        mixed ^= mixed >> 31;
+    }
+    return mixed;
 }
 
 // The mirror never holds 25: an empty cell shows the white of state 24.
