@@ -35,6 +35,21 @@ struct CWriteBandJob
     int nBands = 0;
 };
 
+// Bands of the packed game's passes. On two threads one band each: a
+// thread then mostly ages the live words it stepped, which stay in its own
+// cache (twice the speed of four bands each, which the threads take in any
+// order). On more threads the step's bands, which keep a thread the system
+// holds up from holding up the others for long.
+int GameBandCount(const CBitLife& life, const CParallelExecutor* pool)
+{
+    constexpr int kMostAffineThreads = 2;
+    if (pool == nullptr)
+        return 1;
+    const int threads = pool->GetThreadCount();
+    const int bands = BitStepBandCount(life, threads);
+    return threads <= kMostAffineThreads ? std::min(bands, threads) : bands;
+}
+
 std::int32_t BandEdge(std::int32_t height, int band, int bands)
 {
     return static_cast<std::int32_t>(std::int64_t{height} * band / bands);
@@ -52,12 +67,14 @@ void StepGameBand(void* context, int band)
 struct alignas(64) CLiveBandResult
 {
     std::uint32_t nValue = 0;
+    std::uint32_t nFading = 0; // StepAndFlush's flags
 };
 
 struct CLiveBandJob
 {
     CBitGame* pGame = nullptr;
     int nBands = 0;
+    bool bFlush = false; // StepAndFlush
     std::array<CLiveBandResult, kMaxStepBands> results{};
 };
 
@@ -65,8 +82,10 @@ void StepLiveBand(void* context, int band)
 {
     auto& job = *static_cast<CLiveBandJob*>(context);
     const std::int32_t height = job.pGame->GetHeight();
-    job.results[static_cast<std::size_t>(band)].nValue = job.pGame->StepLiveRows(
-        BandEdge(height, band, job.nBands), BandEdge(height, band + 1, job.nBands));
+    CLiveBandResult& result = job.results[static_cast<std::size_t>(band)];
+    result.nValue = job.pGame->StepLiveRows(BandEdge(height, band, job.nBands),
+                                            BandEdge(height, band + 1, job.nBands),
+                                            job.bFlush ? &result.nFading : nullptr);
 }
 
 void FlushAgesBand(void* context, int band)
@@ -91,37 +110,59 @@ void WriteBand(void* context, int band)
               BandEdge(height, band + 1, job.nBands));
 }
 
-// Fletcher's sum over row y's cells read as 64-bit words, mixed with y: a
-// change to any cell changes it, save for changes that cancel out in both
-// sums at once.
+// Fletcher's sums over row y's cells read as 64-bit words, in four lanes
+// of every fourth word (independent sums the processor adds side by side),
+// mixed with y: a change to any cell changes it, save for changes that
+// cancel out in a lane's two sums at once.
 std::uint64_t RowFingerprint(const CellState* cells, std::int32_t width, std::int32_t y)
 {
+    constexpr std::size_t kLanes = 4;
+    constexpr std::size_t kWord = sizeof(std::uint64_t);
     const auto count = static_cast<std::size_t>(width);
-    std::uint64_t sum = 0;
-    std::uint64_t sumOfSums = 0;
+    std::array<std::uint64_t, kLanes> sum{};
+    std::array<std::uint64_t, kLanes> sumOfSums{};
     std::size_t i = 0;
-    for (; i + sizeof(std::uint64_t) <= count; i += sizeof(std::uint64_t))
-    {
-        std::uint64_t word;
-        std::memcpy(&word, cells + i, sizeof word);
-        sum += word;
-        sumOfSums += sum;
-    }
+    for (; i + kLanes * kWord <= count; i += kLanes * kWord)
+        for (std::size_t lane = 0; lane < kLanes; ++lane)
+        {
+            std::uint64_t word;
+            std::memcpy(&word, cells + i + lane * kWord, sizeof word);
+            sum[lane] += word;
+            sumOfSums[lane] += sum[lane];
+        }
     for (; i < count; ++i)
     {
-        sum += cells[i];
-        sumOfSums += sum;
+        sum[0] += cells[i];
+        sumOfSums[0] += sum[0];
     }
-    std::uint64_t mixed =
-        (sum ^ (sumOfSums * 0x9E37'79B9'7F4A'7C15u)) + static_cast<std::uint64_t>(y);
-    mixed *= 0xBF58'476D'1CE4'E5B9u;
-    return mixed ^ (mixed >> 31);
+    std::uint64_t mixed = static_cast<std::uint64_t>(y);
+    for (std::size_t lane = 0; lane < kLanes; ++lane)
+    {
+        mixed += sum[lane] ^ (sumOfSums[lane] * 0x9E37'79B9'7F4A'7C15u);
+        mixed *= 0xBF58'476D'1CE4'E5B9u;
+        mixed ^= mixed >> 31;
+    }
+    return mixed;
 }
 
 // The mirror never holds 25: an empty cell shows the white of state 24.
+// Eight cells at a time: a state of 0 ... 25 plus 103 reaches bit 7 only at
+// 25, with no carry into the next byte, and that bit taken off makes 24.
 void MirrorRow(const CellState* cells, BYTE* pixels, std::int32_t width)
 {
-    for (std::int32_t x = 0; x < width; ++x)
+    static_assert(kCellEmpty == 25 && kCellLastFading == 24);
+    constexpr std::uint64_t kToBit7 = 0x6767'6767'6767'6767u;
+    constexpr std::uint64_t kBit7 = 0x8080'8080'8080'8080u;
+    const auto count = static_cast<std::size_t>(width);
+    std::size_t x = 0;
+    for (; x + sizeof(std::uint64_t) <= count; x += sizeof(std::uint64_t))
+    {
+        std::uint64_t word;
+        std::memcpy(&word, cells + x, sizeof word);
+        word -= ((word + kToBit7) & kBit7) >> 7;
+        std::memcpy(pixels + x, &word, sizeof word);
+    }
+    for (; x < count; ++x)
         pixels[x] = std::min(cells[x], kCellLastFading);
 }
 
@@ -256,7 +297,7 @@ CBitGeneration CBitGame::StepInBands(CParallelExecutor& pool, int bands)
 
 void CBitGame::WriteCells(CPlayfield& playfield, CParallelExecutor* pool) const
 {
-    const int bands = pool == nullptr ? 1 : BitStepBandCount(m_life, pool->GetThreadCount());
+    const int bands = GameBandCount(m_life, pool);
     if (bands <= 1)
     {
         WriteRows(m_ages, playfield, 0, GetHeight());
@@ -292,16 +333,28 @@ void CBitGameRun::WriteBack(CPlayfield& field, CParallelExecutor* pool)
     m_nPopulation = field.m_nPopulation;
 }
 
-std::uint32_t CBitGame::StepLiveRows(std::int32_t first, std::int32_t last)
+std::uint32_t CBitGame::StepLiveRows(std::int32_t first, std::int32_t last, std::uint32_t* fading)
 {
     std::uint32_t population = 0;
     const auto rowBytes = static_cast<std::size_t>(m_life.GetRowWords()) * sizeof(std::uint64_t);
+    std::array<const std::uint64_t*, kMaxDeferred> rows{};
     for (std::int32_t y = first; y < last; y += kRowsPerPass)
     {
         const std::int32_t end = std::min(last, y + kRowsPerPass);
         population += m_life.StepRows(y, end);
         for (std::int32_t row = y; row < end; ++row)
-            std::memcpy(DeferredRow(m_nDeferred, row), m_life.GetNextRow(row), rowBytes);
+        {
+            if (fading == nullptr)
+            {
+                std::memcpy(DeferredRow(m_nDeferred, row), m_life.GetNextRow(row), rowBytes);
+                continue;
+            }
+            // The new live words are aged from where the step left them.
+            for (int j = 0; j < m_nDeferred; ++j)
+                rows[static_cast<std::size_t>(j)] = DeferredRow(j, row);
+            rows[static_cast<std::size_t>(m_nDeferred)] = m_life.GetNextRow(row);
+            *fading |= m_ages.AdvanceRowBy(row, rows.data(), m_nDeferred + 1);
+        }
     }
     return population;
 }
@@ -327,24 +380,43 @@ std::uint32_t CBitGame::StepLive(CParallelExecutor* pool)
             static_cast<std::size_t>(m_life.GetRowWords()) * static_cast<std::size_t>(GetHeight());
         m_deferred.resize(m_nDeferredStride * kMaxDeferred);
     }
+    const std::uint32_t population = StepLiveBands(pool, nullptr);
+    ++m_nDeferred;
+    return population;
+}
+
+std::uint32_t CBitGame::StepAndFlush(CParallelExecutor* pool, std::uint32_t& fading)
+{
+    fading = 0;
+    const std::uint32_t population = StepLiveBands(pool, &fading);
+    m_nDeferred = 0;
+    return population;
+}
+
+std::uint32_t CBitGame::StepLiveBands(CParallelExecutor* pool, std::uint32_t* fading)
+{
     PrepareStep();
-    const int bands = pool == nullptr ? 1 : BitStepBandCount(m_life, pool->GetThreadCount());
+    const int bands = GameBandCount(m_life, pool);
     std::uint32_t population = 0;
     if (bands <= 1)
     {
-        population = StepLiveRows(0, GetHeight());
+        population = StepLiveRows(0, GetHeight(), fading);
     }
     else
     {
         CLiveBandJob job;
         job.pGame = this;
         job.nBands = bands;
+        job.bFlush = fading != nullptr;
         pool->Run(bands, StepLiveBand, &job);
         for (int band = 0; band < bands; ++band)
+        {
             population += job.results[static_cast<std::size_t>(band)].nValue;
+            if (fading != nullptr)
+                *fading |= job.results[static_cast<std::size_t>(band)].nFading;
+        }
     }
     CompleteStep(population);
-    ++m_nDeferred;
     return population;
 }
 
@@ -352,7 +424,7 @@ std::uint32_t CBitGame::FlushAges(CParallelExecutor* pool)
 {
     if (m_nDeferred == 0)
         return 0;
-    const int bands = pool == nullptr ? 1 : BitStepBandCount(m_life, pool->GetThreadCount());
+    const int bands = GameBandCount(m_life, pool);
     std::uint32_t fading = 0;
     if (bands <= 1)
     {

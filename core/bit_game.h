@@ -88,14 +88,26 @@ public:
     // Ages by the waiting generations; bit j of the result is the fading
     // flag of the j-th of them.
     std::uint32_t FlushAges(CParallelExecutor* pool);
+    // StepLive then FlushAges in one pass over the field: each row's ages
+    // advanced by the waiting generations and the new one right after the
+    // new one's live words, which are never copied. Expects fewer than
+    // kMaxDeferred waiting; returns the population, `fading` gets the flags
+    // as FlushAges gives them (the new generation's last).
+    std::uint32_t StepAndFlush(CParallelExecutor* pool, std::uint32_t& fading);
 
     // For the band jobs: rows first ... last - 1 of StepLive's next
-    // generation, its live words kept for FlushAges; the ages of rows
-    // first ... last - 1 by the waiting generations.
-    std::uint32_t StepLiveRows(std::int32_t first, std::int32_t last);
+    // generation, its live words kept for FlushAges (with `fading`, aged
+    // at once as StepAndFlush ages them, their flags or-ed into it); the
+    // ages of rows first ... last - 1 by the waiting generations.
+    std::uint32_t StepLiveRows(std::int32_t first, std::int32_t last,
+                               std::uint32_t* fading = nullptr);
     std::uint32_t FlushAgeRows(std::int32_t first, std::int32_t last);
 
 private:
+    // The next generation's live words on the pool's bands; with `fading`
+    // as StepAndFlush, else kept for FlushAges.
+    std::uint32_t StepLiveBands(CParallelExecutor* pool, std::uint32_t* fading);
+
     [[nodiscard]] std::uint64_t* DeferredRow(int generation, std::int32_t y)
     {
         return m_deferred.data() + static_cast<std::size_t>(generation) * m_nDeferredStride +
@@ -164,15 +176,17 @@ public:
         std::array<std::uint32_t, CBitGame::kMaxDeferred> populations{};
         for (bool more = true; more;)
         {
+            std::uint32_t fading = 0;
             for (int j = 0; j < batch; ++j)
             {
                 ReserveHistory(field);
-                populations[static_cast<std::size_t>(j)] = m_pGame->StepLive(pool);
+                // The batch's last generation ages them all in its own pass.
+                populations[static_cast<std::size_t>(j)] =
+                    j + 1 < batch ? m_pGame->StepLive(pool) : m_pGame->StepAndFlush(pool, fading);
                 RecordStep(field, populations[static_cast<std::size_t>(j)]);
                 field.ThinHistory();
                 ++done;
             }
-            const std::uint32_t fading = m_pGame->FlushAges(pool);
             for (int j = 0; j < batch; ++j)
                 more = another(CBitGeneration{field.m_nGeneration - batch + 1 + j,
                                               populations[static_cast<std::size_t>(j)],
