@@ -371,6 +371,12 @@ int RunCommandLine(const CCommandLine& command, std::ostream& out, std::ostream&
         CBitLife life = LoadField(command);
         if (command.rule)
             life.SetRule(*command.rule);
+        // An output that would lose the rule is refused before the run.
+        if (!command.strOutput.empty())
+            if (const std::string lost =
+                    RuleNotKeptText(command.strOutput, life.GetRule(), life.GetTopology());
+                !lost.empty())
+                throw CRunRefusal{lost};
         // The run needs live and dead only: the packed step, in bands on the
         // program's executor.
         CParallelExecutor& executor = CParallelExecutor::Shared();

@@ -242,6 +242,13 @@ void CFieldCommands::OnFileSaveAs()
             &m_view, QString::fromStdString(UnsavableNameText(chosen->toStdString())));
         return;
     }
+    // Nor one whose format would lose the game's rule.
+    if (const std::string lost = RuleNotKeptText(chosen->toStdString(), m_game.Playfield());
+        !lost.empty())
+    {
+        m_services.pPrompts->ShowWarning(&m_view, QString::fromStdString(lost));
+        return;
+    }
     // The bytes go to a new file beside the chosen one, which replaces it
     // only when every byte is written; the game's file path (what a restart
     // reloads) is left alone, the title names the saved file. A failure

@@ -471,14 +471,36 @@ void WritePatternAs(CArchive& ar, const CPlayfield& playfield, CPatternFormat fo
     ar.Write(text.data(), text.size());
 }
 
+std::string RuleNotKeptText(const std::string& path, const CPlayfield& playfield)
+{
+    return RuleNotKeptText(path, playfield.m_rule, playfield.m_topology);
+}
+
+std::string RuleNotKeptText(const std::string& path, const CRule& rule, CTopology topology)
+{
+    const CPatternFormat format = SaveFormatOfPath(path);
+    if (format != CPatternFormat::Plaintext && format != CPatternFormat::Life106)
+        return {};
+    if (rule.IsConway() && topology == CTopology::Bounded)
+        return {};
+    const char* what = format == CPatternFormat::Life106 ? "a Life 1.06" : "a plaintext";
+    const std::string game = topology == CTopology::Wrapped
+                                 ? "the rule " + RuleText(rule) + " on a wrapped field"
+                                 : "the rule " + RuleText(rule);
+    return "\"" + std::filesystem::path(path).filename().string() + "\" is not saved: " + what +
+           " file has no place for " + game + "; save it as .rle or .gameoflife to keep it.";
+}
+
 void SavePatternFile(const std::filesystem::path& path, const CPlayfield& playfield,
                      const CPatternNotes& notes)
 {
     const CPatternFormat format = SaveFormatOfPath(path.string());
     // Refused before the file is touched: nothing is written under a name
-    // that says another format.
+    // that says another format, nor in a format that would lose the rule.
     if (format == CPatternFormat::Unknown)
         throw std::invalid_argument(UnsavableNameText(path.string()));
+    if (const std::string lost = RuleNotKeptText(path.string(), playfield); !lost.empty())
+        throw std::invalid_argument(lost);
     CPatternNotes written = notes;
     // Without a name of its own the pattern takes the file's, without the
     // extension.

@@ -205,6 +205,15 @@ extern const std::span<const CSaveFormat> kSaveFormats;
 // is written in."
 [[nodiscard]] std::string UnsavableNameText(const std::string& path);
 
+// Empty when the format of `path` keeps the playfield's rule and topology
+// (.gameoflife and RLE keep every one; plaintext and Life 1.06, which have no
+// rule line, only Conway's Life on a bounded field); otherwise the refusal:
+// "\"a.lif\" is not saved: a Life 1.06 file has no place for the rule
+// B36/S23; save it as .rle or .gameoflife to keep it."
+[[nodiscard]] std::string RuleNotKeptText(const std::string& path, const CRule& rule,
+                                          CTopology topology);
+[[nodiscard]] std::string RuleNotKeptText(const std::string& path, const CPlayfield& playfield);
+
 // Writes the playfield's current generation to `ar` in `format` (Json, Rle,
 // Plaintext or Life106); a text format carries `notes` as far as it holds
 // them (an RLE text the whole field). Throws std::invalid_argument for a
@@ -216,7 +225,8 @@ void WritePatternAs(CArchive& ar, const CPlayfield& playfield, CPatternFormat fo
 // (the pattern named after the file, its name without the extension, when
 // the notes give no name), through a new file that replaces an existing one
 // only once every byte is written. Throws CFileException; for a name the
-// table has no entry for, std::invalid_argument (UnsavableNameText) before
-// anything is written.
+// table has no entry for, or a format that would lose the rule,
+// std::invalid_argument (UnsavableNameText, RuleNotKeptText) before anything
+// is written.
 void SavePatternFile(const std::filesystem::path& path, const CPlayfield& playfield,
                      const CPatternNotes& notes = {});

@@ -245,6 +245,14 @@ TEST_F(CommandLineRunTest, RuleOfTheFileOrOfRuleOption_IsTheOneThatRuns)
     }
     EXPECT_EQ(Run({"--rule", "B36/S23", Write("life.rle", rPentomino)}), kExitUsage);
     EXPECT_THAT(m_err, HasSubstr("--rule needs --run"));
+
+    // An output whose format has no rule line refuses a game of another rule
+    // before any generation, and writes nothing.
+    const std::string out = Path("out.lif");
+    EXPECT_EQ(Run({"--run", "5", "--output", out, Write("highlife.rle", highLife)}), kExitRefused);
+    EXPECT_EQ(m_out, "");
+    EXPECT_THAT(m_err, HasSubstr("has no place for the rule B36/S23"));
+    EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 // On a 5 x 5 field the glider runs into the corner and settles as a block:

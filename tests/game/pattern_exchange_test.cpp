@@ -370,6 +370,21 @@ TEST_F(PatternExchangeTest, PatternInfo_ShowsTheFileFieldRulePopulationAndNotes)
     EXPECT_FALSE(m_prompts.m_information[1].contains(QStringLiteral("Little gun")));
 }
 
+TEST_F(PatternExchangeTest, SaveAs_AFormatWithoutARuleLine_RefusesAGameOfAnotherRule)
+{
+    Open(Write(QStringLiteral("hl.rle"), "x = 3, y = 3, rule = B36/S23\nbo$2bo$3o!\n"));
+    const QString target = m_files.filePath(QStringLiteral("hl.lif"));
+    SaveAs(target);
+    EXPECT_THAT(m_prompts.m_warnings,
+                ElementsAre(QStringLiteral("\"hl.lif\" is not saved: a Life 1.06 file has no place "
+                                           "for the rule B36/S23; save it as .rle or .gameoflife "
+                                           "to keep it.")));
+    EXPECT_FALSE(QFile::exists(target));
+    m_prompts.m_warnings.clear();
+    SaveAs(m_files.filePath(QStringLiteral("hl2.rle")));
+    EXPECT_THAT(m_prompts.m_warnings, IsEmpty());
+}
+
 TEST_F(PatternExchangeTest, SaveAs_TheTitleNamesTheSavedFile_TheRestartStillReloadsTheOpenedOne)
 {
     const QString opened = Write(QStringLiteral("glider.rle"), kGliders[0].text);

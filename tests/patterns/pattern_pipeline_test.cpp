@@ -416,6 +416,42 @@ TEST(PatternPipeline, SavePatternFile_WritesTheNotes_RefusesAnUnknownName)
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 3);
 }
 
+TEST(PatternPipeline, FormatsWithoutARuleLine_RefuseAGameTheyWouldChange_NothingWritten)
+{
+    const CRule highLife = ParseRule("B36/S23").rule;
+    struct Case
+    {
+        const char* name;
+        CRule rule;
+        CTopology topology;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a.lif", CRule(), CTopology::Bounded, true},
+        {"a.cells", CRule(), CTopology::Bounded, true},
+        {"a.lif", highLife, CTopology::Bounded, false},
+        {"a.life", CRule(), CTopology::Wrapped, false},
+        {"a.cells", highLife, CTopology::Wrapped, false},
+        {"a.rle", highLife, CTopology::Wrapped, true},
+        {"a.gameoflife", highLife, CTopology::Wrapped, true},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string text = RuleNotKeptText(c.name, c.rule, c.topology);
+        EXPECT_EQ(text.empty(), c.kept) << c.name << " " << RuleText(c.rule);
+    }
+    EXPECT_EQ(RuleNotKeptText("/x/a.lif", highLife, CTopology::Bounded),
+              "\"a.lif\" is not saved: a Life 1.06 file has no place for the rule B36/S23; save it "
+              "as .rle or .gameoflife to keep it.");
+
+    const CTempDir dir;
+    CPlayfield field(10, 10, false);
+    field.m_rule = highLife;
+    const fs::path path = dir.Path() / "hl.cells";
+    EXPECT_THROW(SavePatternFile(path, field), std::invalid_argument);
+    EXPECT_FALSE(fs::exists(path));
+}
+
 TEST(PatternPipeline, SaveErrorText_NamesTheFileTheReasonAndWhatWasKept)
 {
     CFileException full(CFileException::diskFull, 28, "/p/a.rle");
