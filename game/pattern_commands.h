@@ -92,5 +92,7 @@ extern const char* const kEmptyClipboardText;
 // rule: the file name, " - " and the program's name ("glider.rle - Brimora");
 // the program's name alone when the path is empty. A rule other than Conway's
 // Life follows the name in brackets ("replicator.rle (B1357/S1357) - Brimora",
-// "Brimora (B36/S23)").
-[[nodiscard]] QString PatternWindowTitle(const QString& filePath, const CRule& rule = kConwayRule);
+// "Brimora (B36/S23)"), and so does a wrapped field ("torus.rle (wrapped) -
+// Brimora", "(B36/S23, wrapped)").
+[[nodiscard]] QString PatternWindowTitle(const QString& filePath, const CRule& rule = kConwayRule,
+                                         CTopology topology = CTopology::Bounded);

@@ -15,6 +15,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <string>
 
@@ -53,12 +54,16 @@ QString FolderToStartIn(const QString& stored)
     return QDir::homePath();
 }
 
-QString PatternWindowTitle(const QString& filePath, const CRule& rule)
+QString PatternWindowTitle(const QString& filePath, const CRule& rule, CTopology topology)
 {
     QString application = QStringLiteral("Brimora");
+    QStringList marks;
+    if (!rule.IsConway())
+        marks << QString::fromStdString(RuleText(rule));
+    if (topology == CTopology::Wrapped)
+        marks << QStringLiteral("wrapped");
     const QString ruleText =
-        rule.IsConway() ? QString()
-                        : QStringLiteral(" (%1)").arg(QString::fromStdString(RuleText(rule)));
+        marks.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(marks.join(QStringLiteral(", ")));
     if (filePath.isEmpty())
         return application + ruleText;
     return QFileInfo(filePath).fileName() + ruleText + QStringLiteral(" - ") + application;
@@ -131,7 +136,8 @@ void CFieldCommands::UpdateWindowTitle()
 {
     QWidget* top = m_view.window();
     const QString title = (m_game.Editor().IsChanged() ? QStringLiteral("*") : QString()) +
-                          PatternWindowTitle(DocumentPath(), m_game.Playfield().m_rule);
+                          PatternWindowTitle(DocumentPath(), m_game.Playfield().m_rule,
+                                             m_game.Playfield().m_topology);
     if (top->windowTitle() != title)
         top->setWindowTitle(title);
 }

@@ -441,10 +441,13 @@ TEST_F(PatternExchangeTest, Title_NamesTheOpenFile_AndIsTheProgramsNameWithoutOn
     // A game of another rule shows it; the file's rule is the game's.
     Open(
         Write(QStringLiteral("highlife.rle"), "x = 3, y = 3, rule = B36/S23:T20,10\nbo$2bo$3o!\n"));
-    EXPECT_EQ(m_view->windowTitle(), QStringLiteral("highlife.rle (B36/S23) - Brimora"));
+    EXPECT_EQ(m_view->windowTitle(), QStringLiteral("highlife.rle (B36/S23, wrapped) - Brimora"));
     EXPECT_EQ(RuleText(m_view->Game().Playfield().m_rule), "B36/S23");
     EXPECT_EQ(m_view->Game().Playfield().m_topology, CTopology::Wrapped);
     EXPECT_EQ(m_view->Game().Playfield().m_nWidth, 20);
+    // A Conway torus says so too.
+    Open(Write(QStringLiteral("torus.rle"), "x = 3, y = 3, rule = B3/S23:T20,10\nbo$2bo$3o!\n"));
+    EXPECT_EQ(m_view->windowTitle(), QStringLiteral("torus.rle (wrapped) - Brimora"));
 }
 
 TEST_F(PatternExchangeTest, Restart_ReloadsATextPatternFile)
