@@ -99,6 +99,7 @@ bool CViewSelection::OnEditCommand(unsigned id)
     case ID_EDIT_REMOVE_SELECTION:
         m_game.Editor().RemoveSelection();
         m_game.Editor().DropPaste();
+        ShowSelectionSize();
         m_view.update();
         return true;
     case ID_EDIT_CLEAR_OUTSIDE:
@@ -161,8 +162,9 @@ bool CViewSelection::OnUpdateEditCommand(CCmdUI& ui)
 
 void CViewSelection::ShowSelectionSize()
 {
+    // Without a selection the message pane's text about one goes.
     CMessageBar* bar = m_services.pMessageBar;
-    if (m_game.Editor().HasSelection() && bar != nullptr)
+    if (bar != nullptr)
         bar->ShowMessage(QString::fromStdString(m_game.Editor().SelectionText()));
 }
 
@@ -208,8 +210,12 @@ bool CViewSelection::OnSelectionMouse(QMouseEvent* event, bool press)
     {
         if (event->button() != Qt::LeftButton || (event->modifiers() & Qt::ControlModifier) != 0)
             return false;
+        const bool hadSelection = m_game.Editor().HasSelection();
         if (m_game.Editor().PressAt(m_game.Playfield(), cell))
             m_view.update();
+        // A click outside removed it: its size goes from the message pane.
+        if (hadSelection && !m_game.Editor().HasSelection())
+            ShowSelectionSize();
         return true;
     }
     if (!m_game.Editor().IsDragging())
@@ -223,8 +229,12 @@ bool CViewSelection::OnSelectionMouse(QMouseEvent* event, bool press)
         }
         return true;
     }
+    const bool hadSelection = m_game.Editor().HasSelection();
     if (m_game.Editor().Release())
         m_view.update();
+    // A click outside removed it: its size goes from the message pane.
+    if (hadSelection && !m_game.Editor().HasSelection())
+        ShowSelectionSize();
     return true;
 }
 

@@ -105,6 +105,7 @@ TEST_F(ViewSelectionTest, SelectMode_DragSelects_DrawModeDrawsAsBefore)
     EXPECT_TRUE(Editor().HasSelection());
     QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, At(30, 30));
     EXPECT_FALSE(Editor().HasSelection());
+    EXPECT_EQ(m_fakes.m_bar.m_messages.back().first, QString()) << "its size goes with it";
     Command(ID_EDIT_SELECT_MODE);
     EXPECT_EQ(Editor().MouseMode(), CMouseMode::Draw);
 }
@@ -117,6 +118,8 @@ TEST_F(ViewSelectionTest, SelectAll_AndRemoveSelection)
     EXPECT_TRUE(Enabled(ID_EDIT_REMOVE_SELECTION));
     Command(ID_EDIT_REMOVE_SELECTION);
     EXPECT_FALSE(Editor().HasSelection());
+    ASSERT_FALSE(m_fakes.m_bar.m_messages.empty());
+    EXPECT_EQ(m_fakes.m_bar.m_messages.back().first, QString()) << "the size no longer shows";
 }
 
 TEST_F(ViewSelectionTest, SelectionSurvivesZoomPanAndRunning)
