@@ -78,8 +78,9 @@ CRunRefusal RefusalOf(const CPatternError& error)
     return CRunRefusal{text};
 }
 
-// The live cells of the run's file on its field, or a CRunRefusal.
-CBitLife LoadField(const CCommandLine& command)
+// The live cells of the run's file on its field, or a CRunRefusal; `notes`
+// takes the file's name, author and comments, which --output writes back.
+CBitLife LoadField(const CCommandLine& command, CPatternNotes& notes)
 {
     CPatternRequest request;
     // The run places the box itself when --size is given, and steps the
@@ -89,6 +90,7 @@ CBitLife LoadField(const CCommandLine& command)
     if (!outcome.IsLoaded())
         throw RefusalOf(outcome.Error());
     CLoadedPattern& pattern = outcome.Pattern();
+    notes = pattern.notes;
     if (command.nWidth != 0)
     {
         if (pattern.format == CPatternFormat::Json)
@@ -115,14 +117,15 @@ CBitLife LoadField(const CCommandLine& command)
     return MakeLoadedBitLife(pattern);
 }
 
-// Writes the field's live cells to `path` in the format of its extension.
-void WriteOutput(const CBitLife& life, const std::string& path)
+// Writes the field's live cells to `path` in the format of its extension,
+// with the notes of the file it came from.
+void WriteOutput(const CBitLife& life, const std::string& path, const CPatternNotes& notes)
 {
     // The writers store live and dead cells only, as the packed field holds
     // them.
     CPlayfield playfield(life.GetWidth(), life.GetHeight(), false);
     UnpackPlayfield(life, playfield);
-    SavePatternFile(std::filesystem::path(path), playfield);
+    SavePatternFile(std::filesystem::path(path), playfield, notes);
 }
 
 // The extensions of the formats written, for a usage error: ".gameoflife,
@@ -368,7 +371,8 @@ int RunCommandLine(const CCommandLine& command, std::ostream& out, std::ostream&
 {
     try
     {
-        CBitLife life = LoadField(command);
+        CPatternNotes notes;
+        CBitLife life = LoadField(command, notes);
         if (command.rule)
             life.SetRule(*command.rule);
         // An output that would lose the rule is refused before the run.
@@ -392,7 +396,7 @@ int RunCommandLine(const CCommandLine& command, std::ostream& out, std::ostream&
         {
             try
             {
-                WriteOutput(life, command.strOutput);
+                WriteOutput(life, command.strOutput, notes);
             }
             catch (const CFileException& e)
             {

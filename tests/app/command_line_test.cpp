@@ -345,6 +345,15 @@ TEST_F(CommandLineRunTest, Output_WritesTheLastGenerationInTheExtensionsFormat)
     EXPECT_EQ(Run({"--run", "200", Path("out.gameoflife")}), kExitSuccess);
     EXPECT_THAT(m_out, HasSubstr("\n200 4\n")); // the glider ends as a block on 60 x 40
 
+    // The file's notes go with the cells, as Save As writes them.
+    const std::string noted =
+        Write("noted.rle", "#N Noted glider\n#C kept in the output\nx = 3, y = 3\nbo$2bo$3o!\n");
+    ASSERT_EQ(Run({"--run", "1", "--output", Path("noted_out.rle"), noted}), kExitSuccess) << m_err;
+    std::ifstream written(Path("noted_out.rle"));
+    const std::string text((std::istreambuf_iterator<char>(written)), {});
+    EXPECT_THAT(text, HasSubstr("#N Noted glider"));
+    EXPECT_THAT(text, HasSubstr("#C kept in the output"));
+
     EXPECT_EQ(Run({"--run", "1", "--output", Path("no/such/folder/out.rle"), glider}),
               kExitRefused);
     EXPECT_THAT(m_err, HasSubstr("could not be saved"));
@@ -386,9 +395,10 @@ TEST_F(CommandLineRunTest, Soup_PopulationsAndOutputAreThoseOfThePlayfieldStep)
         EXPECT_EQ(m_out, expected) << name;
         std::ifstream written(Path(name), std::ios::binary);
         const std::string bytes{std::istreambuf_iterator<char>(written), {}};
+        // The soup's own notes (its name) go with it.
         EXPECT_EQ(bytes, std::string(name) == "last.rle"
-                             ? FormatRle(*field, NamedNotes("last"), CRleExtent::Field)
-                             : FormatPlaintext(*field, NamedNotes("last")))
+                             ? FormatRle(*field, pattern.m_notes, CRleExtent::Field)
+                             : FormatPlaintext(*field, pattern.m_notes))
             << name;
     }
 }
