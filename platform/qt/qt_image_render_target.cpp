@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace
@@ -85,6 +86,111 @@ private:
     DWriteTextMetrics m_metrics;
     qreal m_fAscent = 0.0;
 };
+
+// An antialiased one-pixel line along a row between two pixel centres, at
+// any height (the chart's grid lines): the pixels a to b of the rows from
+// top, with the coverage QPainter gives.
+struct CRowLine
+{
+    int a = 0;
+    int b = 0;
+    int top = 0;
+    const CLineCoverage* pProfile = nullptr;
+};
+
+// The row line from (x1, y1) to (x2, y2) in device pixels on an image of
+// width x height, or nothing when the line is not one (short lines and lines
+// that leave the image are QPainter's).
+std::optional<CRowLine> RowLineOf(double x1, double y1, double x2, double y2, float strokeWidth,
+                                  int width, int height, CCoverageProbes& probes)
+{
+    if (strokeWidth != 1.0f || y1 != y2 || !(std::fabs(y1) < 1.0e6) || !(std::fabs(x1) < 1.0e6) ||
+        !(std::fabs(x2) < 1.0e6))
+        return std::nullopt;
+    const double fx1 = x1 - 0.5;
+    const double fx2 = x2 - 0.5;
+    if (fx1 != std::floor(fx1) || fx2 != std::floor(fx2))
+        return std::nullopt;
+    CRowLine line;
+    line.a = int(std::min(fx1, fx2));
+    line.b = int(std::max(fx1, fx2));
+    const double whole = std::floor(y1);
+    line.top = int(whole) - CLineCoverage::kRowOffset;
+    if (line.b - line.a < 3 || line.a < 0 || line.b >= width || line.top < 0 ||
+        line.top + int(CLineCoverage::kRows) > height)
+        return std::nullopt;
+    line.pProfile = &probes.Line(y1 - whole, x1 < x2);
+    if (!line.pProfile->usable)
+        return std::nullopt;
+    return line;
+}
+
+void BlendRowLine(const CPixelBuffer& pixels, const CRowLine& line, std::uint32_t argb)
+{
+    const std::uint32_t colour = qPremultiply(argb);
+    for (std::size_t r = 0; r < CLineCoverage::kRows; ++r)
+    {
+        const auto& cover = line.pProfile->rows[r];
+        std::uint32_t* row = pixels.bits + std::ptrdiff_t(line.top + int(r)) * pixels.stride;
+        BlendCoveredSpan(row + line.a, 1, colour, cover[0]);
+        BlendCoveredSpan(row + line.a + 1, line.b - line.a - 1, colour, cover[1]);
+        BlendCoveredSpan(row + line.b, 1, colour, cover[2]);
+    }
+}
+
+// An antialiased fill whose edges all lie on pixel centres (the chart's
+// background, drawn half a pixel shifted): the pixel rectangle between the
+// centres, or nothing when `r` (moved by the translation t) is not one.
+std::optional<QRect> CentredFillOf(const CD2DRectF& r, const QTransform& t, int width, int height)
+{
+    if (t.type() > QTransform::TxTranslate)
+        return std::nullopt;
+    const auto centreIndex = [](double v, int& k)
+    {
+        const double f = v - 0.5;
+        if (!(std::fabs(f) < 1.0e6) || f != std::floor(f))
+            return false;
+        k = int(f);
+        return true;
+    };
+    int left = 0, top = 0, right = 0, bottom = 0;
+    if (!centreIndex(r.left + t.dx(), left) || !centreIndex(r.top + t.dy(), top) ||
+        !centreIndex(r.right + t.dx(), right) || !centreIndex(r.bottom + t.dy(), bottom) ||
+        right - left < 3 || bottom - top < 3 || left < 0 || top < 0 || right >= width ||
+        bottom >= height)
+        return std::nullopt;
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// Whole pixels inside `box`, the coverage QPainter gives along its edges and
+// at its corners; the inside in bands of rows on `bands` once it is big
+// enough.
+void BlendCentredFill(const CPixelBuffer& pixels, const QRect& box,
+                      const CCentredFillCoverage& fill, std::uint32_t argb, CRowBandPool& bands)
+{
+    const std::uint32_t colour = qPremultiply(argb);
+    const int left = box.left();
+    const int right = box.right();
+    const auto row = [&](int y, std::size_t rowClass)
+    {
+        const std::uint8_t* cover = fill.cover.data() + 3 * rowClass;
+        std::uint32_t* p = pixels.bits + std::ptrdiff_t(y) * pixels.stride;
+        BlendCoveredSpan(p + left, 1, colour, cover[0]);
+        BlendCoveredSpan(p + left + 1, right - left - 1, colour, cover[1]);
+        BlendCoveredSpan(p + right, 1, colour, cover[2]);
+    };
+    row(box.top(), 0);
+    row(box.bottom(), 2);
+    const int minRows = std::max(16, (1 << 17) / std::max(1, right - left));
+    bands.ForRowBands(
+        box.top() + 1, box.bottom(),
+        [&row](int first, int last)
+        {
+            for (int y = first; y < last; ++y)
+                row(y, 1);
+        },
+        minRows);
+}
 
 } // namespace
 
@@ -295,8 +401,15 @@ void CImageRenderTarget::FillRectangle(const CD2DRectF& r, const CD2DSolidColorB
     }
     if (r.right <= r.left || r.bottom <= r.top)
         return;
-    if (TryCentredFill(r, brush.Argb()))
-        return;
+    if (m_bFastPaths && m_pBits != nullptr && m_antialias == D2DAntialiasMode::PerPrimitive)
+        if (const std::optional<QRect> box =
+                CentredFillOf(r, EffectiveTransform(), m_nImageWidth, m_nImageHeight))
+            if (const CCentredFillCoverage& fill = m_probes.CentredFill(); fill.usable)
+            {
+                FlushLines();
+                BlendCentredFill(Pixels(), *box, fill, brush.Argb(), m_bands);
+                return;
+            }
     Painter().fillRect(QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom)), ToQColor(brush));
 }
 
@@ -400,8 +513,14 @@ void CImageRenderTarget::DrawLine(CD2DPointF from, CD2DPointF to, const CD2DSoli
                                      qPremultiply(brush.Argb()),
                                      m_antialias == D2DAntialiasMode::PerPrimitive))
                 return;
-            if (TryHorizontalLine(x1, y1, x2, y2, strokeWidth, brush.Argb()))
-                return;
+            if (m_antialias == D2DAntialiasMode::PerPrimitive)
+                if (const std::optional<CRowLine> row = RowLineOf(
+                        x1, y1, x2, y2, strokeWidth, m_nImageWidth, m_nImageHeight, m_probes))
+                {
+                    FlushLines();
+                    BlendRowLine(Pixels(), *row, brush.Argb());
+                    return;
+                }
         }
     }
     const QLineF line(QPointF(from.x, from.y), QPointF(to.x, to.y));
@@ -426,94 +545,6 @@ void CImageRenderTarget::DrawLine(CD2DPointF from, CD2DPointF to, const CD2DSoli
         return;
     }
     StrokeLines(&line, 1, brush.Argb(), strokeWidth);
-}
-
-bool CImageRenderTarget::TryHorizontalLine(double x1, double y1, double x2, double y2,
-                                           float strokeWidth, std::uint32_t argb)
-{
-    // An antialiased one-pixel line along a row between two pixel centres, at
-    // any height (the chart's grid lines), with the coverage QPainter gives.
-    if (m_antialias != D2DAntialiasMode::PerPrimitive || strokeWidth != 1.0f || y1 != y2 ||
-        !(std::fabs(y1) < 1.0e6) || !(std::fabs(x1) < 1.0e6) || !(std::fabs(x2) < 1.0e6))
-        return false;
-    const double fx1 = x1 - 0.5;
-    const double fx2 = x2 - 0.5;
-    if (fx1 != std::floor(fx1) || fx2 != std::floor(fx2))
-        return false;
-    const int a = int(std::min(fx1, fx2));
-    const int b = int(std::max(fx1, fx2));
-    const double whole = std::floor(y1);
-    const int top = int(whole) - CLineCoverage::kRowOffset;
-    // Short lines and lines that leave the image are QPainter's.
-    if (b - a < 3 || a < 0 || b >= m_nImageWidth || top < 0 ||
-        top + int(CLineCoverage::kRows) > m_nImageHeight)
-        return false;
-    const CLineCoverage& profile = m_probes.Line(y1 - whole, x1 < x2);
-    if (!profile.usable)
-        return false;
-    FlushLines();
-    const std::uint32_t colour = qPremultiply(argb);
-    for (std::size_t r = 0; r < CLineCoverage::kRows; ++r)
-    {
-        const auto& cover = profile.rows[r];
-        std::uint32_t* row = m_pBits + std::ptrdiff_t(top + int(r)) * m_nStride;
-        BlendCoveredSpan(row + a, 1, colour, cover[0]);
-        BlendCoveredSpan(row + a + 1, b - a - 1, colour, cover[1]);
-        BlendCoveredSpan(row + b, 1, colour, cover[2]);
-    }
-    return true;
-}
-
-bool CImageRenderTarget::TryCentredFill(const CD2DRectF& r, std::uint32_t argb)
-{
-    // An antialiased fill whose edges all lie on pixel centres (the chart's
-    // background, drawn half a pixel shifted): whole pixels inside, the
-    // coverage QPainter gives along the edges and at the corners.
-    if (!m_bFastPaths || m_pBits == nullptr || m_antialias != D2DAntialiasMode::PerPrimitive)
-        return false;
-    const QTransform t = EffectiveTransform();
-    if (t.type() > QTransform::TxTranslate)
-        return false;
-    const auto centreIndex = [](double v, int& k)
-    {
-        const double f = v - 0.5;
-        if (!(std::fabs(f) < 1.0e6) || f != std::floor(f))
-            return false;
-        k = int(f);
-        return true;
-    };
-    int left = 0, top = 0, right = 0, bottom = 0;
-    if (!centreIndex(r.left + t.dx(), left) || !centreIndex(r.top + t.dy(), top) ||
-        !centreIndex(r.right + t.dx(), right) || !centreIndex(r.bottom + t.dy(), bottom) ||
-        right - left < 3 || bottom - top < 3 || left < 0 || top < 0 || right >= m_nImageWidth ||
-        bottom >= m_nImageHeight)
-        return false;
-    const CCentredFillCoverage& fill = m_probes.CentredFill();
-    if (!fill.usable)
-        return false;
-    FlushLines();
-    const std::uint32_t colour = qPremultiply(argb);
-    const auto row = [&](int y, std::size_t rowClass)
-    {
-        const std::uint8_t* cover = fill.cover.data() + 3 * rowClass;
-        std::uint32_t* p = m_pBits + std::ptrdiff_t(y) * m_nStride;
-        BlendCoveredSpan(p + left, 1, colour, cover[0]);
-        BlendCoveredSpan(p + left + 1, right - left - 1, colour, cover[1]);
-        BlendCoveredSpan(p + right, 1, colour, cover[2]);
-    };
-    row(top, 0);
-    row(bottom, 2);
-    // Bands of rows on the worker threads once the inside is big enough.
-    const int minRows = std::max(16, (1 << 17) / std::max(1, right - left));
-    m_bands.ForRowBands(
-        top + 1, bottom,
-        [&row](int first, int last)
-        {
-            for (int y = first; y < last; ++y)
-                row(y, 1);
-        },
-        minRows);
-    return true;
 }
 
 void CImageRenderTarget::StrokeLines(const QLineF* lines, int count, std::uint32_t argb,

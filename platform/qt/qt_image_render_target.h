@@ -164,11 +164,6 @@ private:
     bool TryCircle(CircleKind kind, const CD2DEllipse& e, const CD2DSolidColorBrush& brush,
                    float strokeWidth);
 
-    bool TryHorizontalLine(double x1, double y1, double x2, double y2, float strokeWidth,
-                           std::uint32_t argb);
-
-    bool TryCentredFill(const CD2DRectF& r, std::uint32_t argb);
-
     // Lines for QPainter are held back while they share one pen and drawn
     // together before anything else touches the image or the painter state.
     void FlushLines();
