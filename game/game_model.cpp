@@ -305,7 +305,8 @@ void CGameModel::TakeResetPoint()
 
 CViewFieldState CGameModel::FieldState() const
 {
-    return CViewFieldState{m_strFilePath, m_options.m_nWidth, m_options.m_nHeight, m_pResetPoint};
+    return CViewFieldState{m_strFilePath, m_options.m_nWidth, m_options.m_nHeight, m_pResetPoint,
+                           m_editor.IsChanged()};
 }
 
 // ---- Undo, Clear, Reset ---------------------------------------------------
@@ -350,11 +351,14 @@ void CGameModel::UndoOrRedo(bool undo)
         {
             m_host.RedrawCells(outcome.cells);
         }
-        if (outcome.kind != CUndoOutcome::Kind::None)
-        {
+        // A whole field comes back with its own changed state (an Open
+        // undone brings back the game as it was); any other step is an edit.
+        if (outcome.kind == CUndoOutcome::Kind::Field && !outcome.view.bChanged)
+            m_editor.MarkUnchanged();
+        else if (outcome.kind != CUndoOutcome::Kind::None)
             m_editor.MarkChanged();
+        if (outcome.kind != CUndoOutcome::Kind::None)
             m_host.FilePathChanged();
-        }
     }
     catch (const std::exception& e)
     {
@@ -372,9 +376,10 @@ void CGameModel::Clear()
         AfterRegionEdit(m_editor.ClearSelection(*m_pPlayfield));
         return;
     }
+    // The field as it was, with whether it had changes, is the undo step.
+    m_undo.PushField(std::make_unique<CFieldSnapshot>(*m_pPlayfield, FieldState()));
     m_editor.MarkChanged();
     m_host.FilePathChanged();
-    m_undo.PushField(std::make_unique<CFieldSnapshot>(*m_pPlayfield, FieldState()));
     m_pPlayfield->ClearCells();
     m_host.WritePane(2, m_pPlayfield->m_nPopulation);
     m_host.RequestFullRedraw();

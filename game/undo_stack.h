@@ -49,14 +49,17 @@ struct CCellChange
 class CFieldSnapshot;
 
 // What the game keeps of itself with a field: the pattern file the game came
-// from (UTF-8, empty for a random game), the size options, and the game's
-// Reset point (generation 0 as it was first stepped; none before that).
+// from (UTF-8, empty for a random game), the size options, the game's Reset
+// point (generation 0 as it was first stepped; none before that), and
+// whether the field had changes of the user's, so that a game brought back
+// by Undo or Redo is marked changed only when it was.
 struct CViewFieldState
 {
     std::string strPath;
     std::int32_t nWidth = 0;
     std::int32_t nHeight = 0;
     std::shared_ptr<const CFieldSnapshot> pResetPoint;
+    bool bChanged = false;
     friend bool operator==(const CViewFieldState&, const CViewFieldState&) = default;
 };
 

@@ -105,6 +105,36 @@ TEST_F(SavePromptTest, EditsChangeTheField_RunningAndSavingDoNot)
     EXPECT_EQ(Title(), QStringLiteral("*glider.rle - Brimora"));
 }
 
+TEST_F(SavePromptTest, UndoOfAWholeField_BringsBackTheGameWithItsOwnChangedState)
+{
+    // Two files opened, neither edited: undoing the second Open brings back
+    // the first unchanged, and redoing it the second.
+    m_view->Fields().OpenPattern(Write(QStringLiteral("glider.rle"), kGlider));
+    m_view->Fields().OpenPattern(Write(QStringLiteral("block.rle"), "x = 2, y = 2\n2o$2o!\n"));
+    m_view->OnCmdMsg(ID_EDIT_UNDO);
+    EXPECT_FALSE(m_view->Game().Editor().IsChanged());
+    EXPECT_EQ(Title(), QStringLiteral("glider.rle - Brimora"));
+    m_view->OnCmdMsg(ID_EDIT_REDO);
+    EXPECT_FALSE(m_view->Game().Editor().IsChanged());
+    EXPECT_EQ(Title(), QStringLiteral("block.rle - Brimora"));
+
+    // An edited game left by an Open (Discard) comes back edited.
+    Edit();
+    m_prompts.QueueSaveChangesAnswer(CSaveChangesAnswer::Discard);
+    m_view->Fields().OpenPattern(Write(QStringLiteral("glider2.rle"), kGlider));
+    ASSERT_FALSE(m_view->Game().Editor().IsChanged());
+    m_view->OnCmdMsg(ID_EDIT_UNDO);
+    EXPECT_TRUE(m_view->Game().Editor().IsChanged());
+    EXPECT_EQ(Title(), QStringLiteral("*block.rle - Brimora"));
+
+    // Clear then its Undo: the field as it was, unchanged as it was.
+    m_view->Fields().OpenPattern(Write(QStringLiteral("glider3.rle"), kGlider));
+    m_view->OnCmdMsg(ID_EDIT_CLEAR);
+    EXPECT_TRUE(m_view->Game().Editor().IsChanged());
+    m_view->OnCmdMsg(ID_EDIT_UNDO);
+    EXPECT_FALSE(m_view->Game().Editor().IsChanged());
+}
+
 TEST_F(SavePromptTest, StampAndUndo_AreChanges)
 {
     m_view->Fields().OpenPattern(Write(QStringLiteral("glider.rle"), kGlider));
