@@ -15,9 +15,10 @@ constexpr std::uint64_t kStatusRefreshMs = 200;
 // A flat-out tick never computes more generations than this. A small field
 // would otherwise run hundreds of thousands of generations a second, and the
 // population history grows by 4 bytes with each (about 2.5 MB a second for
-// 60 x 40); at this bound it grows at most some 60 KB a second. Fields of
-// 1000 x 1000 and more never reach it.
-constexpr unsigned kMaxGenerationsPerTick = 250;
+// 60 x 40); at this bound it grows at most some 250 KB a second, and the
+// history's thinning keeps it below 8 MiB. A 2500 x 2500 field on many cores
+// stays below it.
+constexpr unsigned kMaxGenerationsPerTick = 1000;
 
 // Milliseconds of real work, whatever clock the program's timers follow.
 std::uint64_t WorkClockMs()
