@@ -74,9 +74,14 @@ bool CViewSelection::OnEditCommand(unsigned id)
             m_game.EndStroke();
         std::optional<CRegionEdit> edit = m_game.Editor().Turn(m_game.Playfield(), *turn);
         if (!edit)
+        {
             m_services.pPrompts->ShowWarning(&m_view, QString::fromLatin1(kTurnDoesNotFitText));
-        else
-            m_game.AfterRegionEdit(std::move(*edit));
+            return true;
+        }
+        m_game.AfterRegionEdit(std::move(*edit));
+        // A turned selection has the turned size.
+        if (m_game.Editor().HasSelection())
+            ShowSelectionSize();
         return true;
     }
     if (const std::optional<CStampMode> mode = PasteModeOf(id))

@@ -229,6 +229,10 @@ TEST_F(ViewSelectionTest, RotateAndFlip_TurnTheSelectionOrTheLiveBox_OrSayWhyNot
     Command(ID_EDIT_FLIP_TOP_BOTTOM);
     EXPECT_EQ(Art(CRect{0, 0, 10, 1}), (std::vector<std::string>{"........xx"}));
     EXPECT_EQ(UndoSteps(), steps + 2);
+    // A turned selection shows its turned size.
+    Drag(Qt::LeftButton, At(30, 20), At(32, 21));
+    Command(ID_EDIT_ROTATE_CLOCKWISE);
+    EXPECT_EQ(m_fakes.m_bar.m_messages.back().first, QStringLiteral("Selection 2 \u00d7 3"));
 }
 
 TEST_F(ViewSelectionTest, Paste_FloatsUnderTheMouse_MovesTurnsAndStampsAsOneStep)
