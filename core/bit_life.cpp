@@ -52,16 +52,6 @@
 #include <array>
 #include <cstring>
 
-#if defined(__GNUC__) || defined(__clang__)
-#define BRIMORA_RESTRICT __restrict__
-// The row loop is inlined into each kernel so that each is vectorised for
-// its own instruction set.
-#define BRIMORA_ALWAYS_INLINE [[gnu::always_inline]] inline
-#else
-#define BRIMORA_RESTRICT
-#define BRIMORA_ALWAYS_INLINE inline
-#endif
-
 namespace
 {
 

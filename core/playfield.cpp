@@ -10,12 +10,6 @@
 #include <stdexcept>
 #include <utility>
 
-#if defined(__GNUC__) || defined(__clang__)
-#define BRIMORA_PF_RESTRICT __restrict__
-#else
-#define BRIMORA_PF_RESTRICT
-#endif
-
 namespace
 {
 
@@ -170,8 +164,7 @@ namespace
 constexpr int kBlock = 32;
 
 // 32 pixels from their cells; an empty cell keeps the pixel's last state.
-inline void MirrorBlock(const CellState* BRIMORA_PF_RESTRICT cells,
-                        BYTE* BRIMORA_PF_RESTRICT pixels)
+inline void MirrorBlock(const CellState* BRIMORA_RESTRICT cells, BYTE* BRIMORA_RESTRICT pixels)
 {
 #if BRIMORA_SSE2
     // Blocks whose cells are all empty are common (quiet regions, the trail's

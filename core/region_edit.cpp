@@ -7,12 +7,6 @@
 #include <cstring>
 #include <utility>
 
-#if defined(__GNUC__) || defined(__clang__)
-#define BRIMORA_RE_RESTRICT __restrict__
-#else
-#define BRIMORA_RE_RESTRICT
-#endif
-
 namespace
 {
 
@@ -87,8 +81,8 @@ void FlipRowsTopBottom(const std::vector<BYTE*>& rows, const CRect& area)
     const std::size_t width = std::size_t(area.Width());
     for (int top = area.top, bottom = area.bottom - 1; top < bottom; ++top, --bottom)
     {
-        BYTE* BRIMORA_RE_RESTRICT a = rows[std::size_t(top)] + area.left;
-        BYTE* BRIMORA_RE_RESTRICT b = rows[std::size_t(bottom)] + area.left;
+        BYTE* BRIMORA_RESTRICT a = rows[std::size_t(top)] + area.left;
+        BYTE* BRIMORA_RESTRICT b = rows[std::size_t(bottom)] + area.left;
         std::size_t x = 0;
 #if BRIMORA_SSE2
         for (; x + 32 <= width; x += 32)

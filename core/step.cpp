@@ -28,11 +28,9 @@
 #include <cstdint>
 
 #if defined(__GNUC__) || defined(__clang__)
-#define BRIMORA_RESTRICT __restrict__
 // Step inlines the probe and the rule into its border loops.
 #define BRIMORA_FLATTEN __attribute__((flatten))
 #else
-#define BRIMORA_RESTRICT
 #define BRIMORA_FLATTEN
 #endif
 

@@ -22,7 +22,7 @@ alignas(16) constexpr std::array<std::array<std::uint8_t, kRleStore>, 2> kFill =
 // second digit, or a live run that is too long for one store or leaves the
 // limit (or size).
 std::size_t ScanRleRuns(const std::uint8_t* text, std::size_t p, std::size_t size,
-                        std::uint8_t* BRIMORA_RLE_RESTRICT row, CRleRunState& state)
+                        std::uint8_t* BRIMORA_RESTRICT row, CRleRunState& state)
 {
     std::int64_t x = state.nX;
     std::int64_t count = state.nCount;
@@ -158,7 +158,7 @@ struct CBlockRuns
 // byte not read. Each live run stores its exact cells into the row bytes;
 // dead runs store nothing. Expects state.nCount == 0 and p >= 3.
 std::size_t ScanRleBlocksSse2(const std::uint8_t* text, std::size_t p, std::size_t size,
-                              std::uint8_t* BRIMORA_RLE_RESTRICT row, CRleRunState& state)
+                              std::uint8_t* BRIMORA_RESTRICT row, CRleRunState& state)
 {
     CBlockRuns runs;
     while (size - p >= 16 && ReadBlockRuns(text + p, runs) &&
@@ -243,8 +243,8 @@ BRIMORA_AVX2_TARGET inline __m256i IsDigit256(__m256i d)
 // end of its bits. `bits` has kPatternRowWords + 1 words.
 BRIMORA_AVX2_TARGET std::size_t ScanRleBlocksAvx2(const std::uint8_t* text, std::size_t p,
                                                   std::size_t size,
-                                                  std::uint8_t* BRIMORA_RLE_RESTRICT row,
-                                                  std::uint64_t* BRIMORA_RLE_RESTRICT bits,
+                                                  std::uint8_t* BRIMORA_RESTRICT row,
+                                                  std::uint64_t* BRIMORA_RESTRICT bits,
                                                   CRleRunState& state)
 {
     const __m256i zero = _mm256_setzero_si256();

@@ -14,12 +14,6 @@
 #include <cstring>
 #include <limits>
 
-#if defined(__GNUC__) || defined(__clang__)
-#define BRIMORA_RLE_RESTRICT __restrict__
-#else
-#define BRIMORA_RLE_RESTRICT
-#endif
-
 // The largest run count; a longer one is refused.
 constexpr std::int64_t kMaxRleRunCount = std::numeric_limits<std::int32_t>::max();
 
@@ -110,7 +104,7 @@ struct CRleRunState
 // second digit, or a live run that is too long for one store or leaves the
 // limit (or size).
 std::size_t ScanRleRuns(const std::uint8_t* text, std::size_t p, std::size_t size,
-                        std::uint8_t* BRIMORA_RLE_RESTRICT row, CRleRunState& state);
+                        std::uint8_t* BRIMORA_RESTRICT row, CRleRunState& state);
 
 #if BRIMORA_SSE2
 // Reads 16-byte blocks of digits, 'b', 'o' and blanks (counts of one or two
@@ -118,7 +112,7 @@ std::size_t ScanRleRuns(const std::uint8_t* text, std::size_t p, std::size_t siz
 // text[p] on, storing their live runs into the row bytes; returns the first
 // byte not read. Expects state.nCount == 0 and p >= 3.
 std::size_t ScanRleBlocksSse2(const std::uint8_t* text, std::size_t p, std::size_t size,
-                              std::uint8_t* BRIMORA_RLE_RESTRICT row, CRleRunState& state);
+                              std::uint8_t* BRIMORA_RESTRICT row, CRleRunState& state);
 #endif
 
 #if BRIMORA_SSE2 && BRIMORA_HAVE_AVX2_TARGET
@@ -129,7 +123,7 @@ std::size_t ScanRleBlocksSse2(const std::uint8_t* text, std::size_t p, std::size
 // the end of the bits. Expects what ScanRleBlocksSse2 does.
 BRIMORA_AVX2_TARGET std::size_t ScanRleBlocksAvx2(const std::uint8_t* text, std::size_t p,
                                                   std::size_t size,
-                                                  std::uint8_t* BRIMORA_RLE_RESTRICT row,
-                                                  std::uint64_t* BRIMORA_RLE_RESTRICT bits,
+                                                  std::uint8_t* BRIMORA_RESTRICT row,
+                                                  std::uint64_t* BRIMORA_RESTRICT bits,
                                                   CRleRunState& state);
 #endif

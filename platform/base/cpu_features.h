@@ -83,6 +83,17 @@ enum class CCpuLevel : std::uint8_t
 // worker threads of a parallel run see it too.
 bool SetCpuLevelForTesting(std::optional<CCpuLevel> level);
 
+// Compiler hints of the kernels: BRIMORA_RESTRICT on a pointer that no other
+// pointer of the loop aliases, BRIMORA_ALWAYS_INLINE on a loop inlined into
+// each kernel so that each is vectorised for its own instruction set.
+#if defined(__GNUC__) || defined(__clang__)
+#define BRIMORA_RESTRICT __restrict__
+#define BRIMORA_ALWAYS_INLINE [[gnu::always_inline]] inline
+#else
+#define BRIMORA_RESTRICT
+#define BRIMORA_ALWAYS_INLINE inline
+#endif
+
 // Asks the processor for the cache line `ahead` bytes past `p`. A prefetch
 // never faults; the address is formed as an integer, so it may lie past the
 // end of the buffer `p` points into.
