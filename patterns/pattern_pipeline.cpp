@@ -102,6 +102,16 @@ private:
     CMappedFile* m_pFile = nullptr;
 };
 
+// `outcome`, unless the file changed while it was read: that is then the
+// failure to report, since what was read after the change is not the file's.
+CPatternOutcome UnlessChanged(const CPatternBytes& bytes, const std::string& file,
+                              CPatternOutcome outcome)
+{
+    if (!bytes.Unchanged())
+        return Unreadable(file, bytes.FailureText());
+    return outcome;
+}
+
 CPatternOutcome ReadJson(CPatternBytes& bytes, const std::string& file,
                          const CPatternRequest& request)
 {
@@ -111,12 +121,7 @@ CPatternOutcome ReadJson(CPatternBytes& bytes, const std::string& file,
     if (document.m_nStatus == kJsonNothingRead)
         return Unreadable(file, "the file is empty");
     if (document.m_nStatus != kJsonValid)
-    {
-        CPatternOutcome refused = JsonFormatError(document, file);
-        if (!bytes.Unchanged())
-            return Unreadable(file, bytes.FailureText());
-        return refused;
-    }
+        return UnlessChanged(bytes, file, JsonFormatError(document, file));
     CLoadedPattern pattern;
     pattern.format = CPatternFormat::Json;
     pattern.strFile = file;
@@ -126,9 +131,7 @@ CPatternOutcome ReadJson(CPatternBytes& bytes, const std::string& file,
     }
     catch (const CBadAllocation& e)
     {
-        if (!bytes.Unchanged())
-            return Unreadable(file, bytes.FailureText());
-        return Refused(EPatternError::content, file, e.what());
+        return UnlessChanged(bytes, file, Refused(EPatternError::content, file, e.what()));
     }
     catch (const std::bad_alloc&)
     {
@@ -136,11 +139,7 @@ CPatternOutcome ReadJson(CPatternBytes& bytes, const std::string& file,
     }
     catch (const std::exception& e)
     {
-        // Rows read after the file changed are not the file's: that is the
-        // failure to report, not what they gave.
-        if (!bytes.Unchanged())
-            return Unreadable(file, bytes.FailureText());
-        return Refused(EPatternError::content, file, e.what());
+        return UnlessChanged(bytes, file, Refused(EPatternError::content, file, e.what()));
     }
     if (!bytes.Unchanged())
         return Unreadable(file, bytes.FailureText());
@@ -169,14 +168,12 @@ CPatternOutcome ReadText(CPatternFormat format, CPatternBytes& bytes, const std:
     }
     catch (const CPatternFormatError& e)
     {
-        if (!bytes.Unchanged())
-            return Unreadable(file, bytes.FailureText());
         CPatternError error = MakeError(EPatternError::format, file);
         error.nLine = e.m_nLine;
         error.nPos = e.m_nPos;
         error.strLine = e.m_strLine;
         error.strMessage = e.what();
-        return CPatternOutcome(std::move(error));
+        return UnlessChanged(bytes, file, CPatternOutcome(std::move(error)));
     }
     catch (const std::bad_alloc&)
     {
@@ -184,9 +181,7 @@ CPatternOutcome ReadText(CPatternFormat format, CPatternBytes& bytes, const std:
     }
     catch (const std::exception& e)
     {
-        if (!bytes.Unchanged())
-            return Unreadable(file, bytes.FailureText());
-        return Refused(EPatternError::content, file, e.what());
+        return UnlessChanged(bytes, file, Refused(EPatternError::content, file, e.what()));
     }
     // Cells read after the file changed are not the file's.
     if (!bytes.Unchanged())
