@@ -42,17 +42,6 @@ protected:
     // Lets the pending paint happen (a full redraw when one is due).
     void Paint() { m_view->repaint(); }
 
-    // The window position of the centre of cell (x, y).
-    [[nodiscard]] QPoint At(int x, int y)
-    {
-        const CViewTransform& t = m_view->Canvas().ViewTransform();
-        const qreal dpr = m_view->devicePixelRatioF();
-        return QPoint(int(t.CentreX(x) / dpr), int(t.CentreY(y) / dpr));
-    }
-    [[nodiscard]] CellState Cell(int x, int y) const
-    {
-        return m_view->Game().Playfield().m_current[std::size_t(y)][x];
-    }
     [[nodiscard]] QRgb Pixel(int x, int y)
     {
         const CViewTransform& t = m_view->Canvas().ViewTransform();

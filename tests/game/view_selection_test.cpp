@@ -32,16 +32,6 @@ protected:
         StopOnAnEmptyField();
     }
 
-    [[nodiscard]] QPoint At(int x, int y)
-    {
-        const CViewTransform& t = m_view->Canvas().ViewTransform();
-        const qreal dpr = m_view->devicePixelRatioF();
-        return QPoint(int(t.CentreX(x) / dpr), int(t.CentreY(y) / dpr));
-    }
-    [[nodiscard]] CellState Cell(int x, int y) const
-    {
-        return m_view->Game().Playfield().m_current[std::size_t(y)][x];
-    }
     // The live cells as rows of art over the rectangle given.
     [[nodiscard]] std::vector<std::string> Art(const CRect& r) const
     {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "game/child_view.h"
+#include "game/game_model.h"
+#include "game/view_canvas.h"
 #include "support/test_services.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +32,18 @@ protected:
             EXPECT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
         }
         return *m_view;
+    }
+    // The window position of the centre of cell (x, y).
+    [[nodiscard]] QPoint At(int x, int y) const
+    {
+        const CViewTransform& t = m_view->Canvas().ViewTransform();
+        const qreal dpr = m_view->devicePixelRatioF();
+        return QPoint(int(t.CentreX(x) / dpr), int(t.CentreY(y) / dpr));
+    }
+    // The state of cell (x, y) of the current generation.
+    [[nodiscard]] CellState Cell(int x, int y) const
+    {
+        return m_view->Game().Playfield().m_current[std::size_t(y)][x];
     }
     // Stops the game and empties its field, then paints the view whole.
     void StopOnAnEmptyField()
