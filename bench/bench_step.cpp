@@ -274,6 +274,30 @@ BENCHMARK(BM_BitGameBatch2500)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
+// The same in passes of the second argument's generations over the rows
+// (the run of the fastest speed on a bounded field): per generation.
+void BM_BitGamePass2500(benchmark::State& state)
+{
+    CParallelExecutor pool(state.range(0) < 0 ? IdleCoreCount() : static_cast<int>(state.range(0)));
+    CBitGame game(*MakeWarmField());
+    const auto generations = static_cast<int>(state.range(1));
+    std::array<std::uint32_t, kMaxPassGenerations> populations{};
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(game.StepPass(&pool, generations, populations.data()));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * generations);
+    state.counters["threads"] = pool.GetThreadCount();
+}
+BENCHMARK(BM_BitGamePass2500)
+    ->Args({1, 8})
+    ->Args({1, 16})
+    ->Args({2, 16})
+    ->Args({0, 16})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
 // The byte states of one generation of the packed game rebuilt into a
 // playfield, as for every drawn frame of the fastest speed, on a pool as
 // above; compare with BM_MemcpyFloor, which writes as many bytes.

@@ -145,6 +145,122 @@ std::uint32_t PortableAdvance(const CAliveRows& alive, int generations, CPlaneRo
     return AgeRowWords(alive, generations, row, words);
 }
 
+// Several generations at once where no fading flag is wanted: a cell alive
+// in none of them ages by all of them, up to 25; a cell alive in some is as
+// old as the generations after the last of those. The same ages as the
+// counter's, with a few operations per generation in place of a dozen.
+//
+// `generations` (1 ... 16) added to ages of 0 ... 25, at most 25: a ripple
+// adder with a constant, its carry out bit 5, then 25 = 11001 wherever the
+// sum is past bit 4 or has bits 4 and 3 and any below.
+BRIMORA_ALWAYS_INLINE void AddSaturating(std::uint64_t& a0, std::uint64_t& a1, std::uint64_t& a2,
+                                         std::uint64_t& a3, std::uint64_t& a4, unsigned add)
+{
+    std::uint64_t carry = 0;
+    auto bit = [&carry](std::uint64_t& a, unsigned set)
+    {
+        const std::uint64_t k = set != 0 ? ~std::uint64_t{0} : 0;
+        const std::uint64_t sum = a ^ k ^ carry;
+        carry = (a & k) | (carry & (a ^ k));
+        a = sum;
+    };
+    bit(a0, add & 1u);
+    bit(a1, (add >> 1) & 1u);
+    bit(a2, (add >> 2) & 1u);
+    bit(a3, (add >> 3) & 1u);
+    bit(a4, (add >> 4) & 1u);
+    const std::uint64_t full = carry | (a4 & a3 & (a2 | a1 | a0));
+    a0 |= full;
+    a1 &= ~full;
+    a2 &= ~full;
+    a3 |= full;
+    a4 |= full;
+}
+
+// The plane words of each age below 32: all ones where its bit p is set.
+struct CAgeBitTable
+{
+    std::array<std::array<std::uint64_t, kPlanes>, 32> words{};
+    constexpr CAgeBitTable()
+    {
+        for (unsigned age = 0; age < 32; ++age)
+            for (int p = 0; p < kPlanes; ++p)
+                words[age][static_cast<std::size_t>(p)] =
+                    ((age >> p) & 1u) != 0 ? ~std::uint64_t{0} : 0;
+    }
+};
+
+constexpr CAgeBitTable kAgeBits;
+
+BRIMORA_ALWAYS_INLINE std::uint64_t AgeBit(unsigned age, int plane)
+{
+    return kAgeBits.words[age & 31u][static_cast<std::size_t>(plane)];
+}
+
+BRIMORA_ALWAYS_INLINE void AgeWordsAtOnce(const CAliveRows& alive, int generations, CPlaneRow row,
+                                          int first, int count)
+{
+    constexpr int kMost = 8;
+    std::uint64_t a0[kMost];
+    std::uint64_t a1[kMost];
+    std::uint64_t a2[kMost];
+    std::uint64_t a3[kMost];
+    std::uint64_t a4[kMost];
+    for (int w = 0; w < count; ++w)
+    {
+        a0[w] = row.p0[first + w];
+        a1[w] = row.p1[first + w];
+        a2[w] = row.p2[first + w];
+        a3[w] = row.p3[first + w];
+        a4[w] = row.p4[first + w];
+        AddSaturating(a0[w], a1[w], a2[w], a3[w], a4[w], static_cast<unsigned>(generations));
+    }
+    for (int j = 0; j < generations; ++j)
+    {
+        const std::uint64_t* n = alive[static_cast<std::size_t>(j)] + first;
+        const auto age = static_cast<unsigned>(generations - 1 - j);
+        const std::uint64_t b0 = AgeBit(age, 0);
+        const std::uint64_t b1 = AgeBit(age, 1);
+        const std::uint64_t b2 = AgeBit(age, 2);
+        const std::uint64_t b3 = AgeBit(age, 3);
+        const std::uint64_t b4 = AgeBit(age, 4);
+        for (int w = 0; w < count; ++w)
+        {
+            a0[w] = (a0[w] & ~n[w]) | (b0 & n[w]);
+            a1[w] = (a1[w] & ~n[w]) | (b1 & n[w]);
+            a2[w] = (a2[w] & ~n[w]) | (b2 & n[w]);
+            a3[w] = (a3[w] & ~n[w]) | (b3 & n[w]);
+            a4[w] = (a4[w] & ~n[w]) | (b4 & n[w]);
+        }
+    }
+    for (int w = 0; w < count; ++w)
+    {
+        row.p0[first + w] = a0[w];
+        row.p1[first + w] = a1[w];
+        row.p2[first + w] = a2[w];
+        row.p3[first + w] = a3[w];
+        row.p4[first + w] = a4[w];
+    }
+}
+
+BRIMORA_ALWAYS_INLINE void AgeRowWordsAtOnce(const CAliveRows& alive, int generations,
+                                             CPlaneRow row, int words)
+{
+    constexpr int kBlock = 8;
+    int i = 0;
+    for (; i + kBlock <= words; i += kBlock)
+        AgeWordsAtOnce(alive, generations, row, i, kBlock);
+    for (; i < words; ++i)
+        AgeWordsAtOnce(alive, generations, row, i, 1);
+}
+
+using AtOnceKernel = void (*)(const CAliveRows& alive, int generations, CPlaneRow row, int words);
+
+void PortableAtOnce(const CAliveRows& alive, int generations, CPlaneRow row, int words)
+{
+    AgeRowWordsAtOnce(alive, generations, row, words);
+}
+
 // The bytes of 64 cells from their five plane words, portably: each byte of
 // the planes spread to eight bytes of 0 or 1 through a table, shifted to its
 // plane's bit.
@@ -198,6 +314,12 @@ BRIMORA_AVX2_TARGET std::uint32_t Avx2Advance(const CAliveRows& alive, int gener
                                               CPlaneRow row, int words)
 {
     return AgeRowWords(alive, generations, row, words);
+}
+
+BRIMORA_AVX2_TARGET void Avx2AtOnce(const CAliveRows& alive, int generations, CPlaneRow row,
+                                    int words)
+{
+    AgeRowWordsAtOnce(alive, generations, row, words);
 }
 
 BRIMORA_AVX2_TARGET inline void Avx2WriteWord(const std::array<std::uint64_t, kPlanes>& planes,
@@ -257,60 +379,176 @@ BRIMORA_AVX512_TARGET inline void Store8(std::uint64_t* p, __m512i v)
     _mm512_storeu_si512(p, v);
 }
 
-// The counter of the opening comment for 8 words at once, each line of it
-// one three-input operation; the planes read and written once for all the
-// generations.
+// One generation of the counter of the opening comment on 8 words, each
+// line of it one three-input operation.
+struct CAvx512Planes
+{
+    __m512i a0;
+    __m512i a1;
+    __m512i a2;
+    __m512i a3;
+    __m512i a4;
+};
+
+BRIMORA_AVX512_TARGET BRIMORA_ALWAYS_INLINE void Avx512AgeStep(__m512i n, CAvx512Planes& a,
+                                                               __m512i& f)
+{
+    const __m512i saturated = _mm512_ternarylogic_epi64(a.a4, a.a3, a.a0, kAnd3);
+    const __m512i fromTwelve = _mm512_ternarylogic_epi64(a.a4, a.a3, a.a2, kOrAnd);
+    f = _mm512_or_si512(f, _mm512_ternarylogic_epi64(n, saturated, fromTwelve, kNeitherButC));
+    const __m512i c1 = _mm512_ternarylogic_epi64(a.a0, saturated, a.a0, kAndNotB);
+    a.a0 = _mm512_ternarylogic_epi64(a.a0, saturated, n, kXnorAndNotC);
+    const __m512i c2 = _mm512_and_si512(a.a1, c1);
+    a.a1 = _mm512_ternarylogic_epi64(a.a1, c1, n, kXorAndNotC);
+    const __m512i c3 = _mm512_and_si512(a.a2, c2);
+    a.a2 = _mm512_ternarylogic_epi64(a.a2, c2, n, kXorAndNotC);
+    const __m512i c4 = _mm512_and_si512(a.a3, c3);
+    a.a3 = _mm512_ternarylogic_epi64(a.a3, c3, n, kXorAndNotC);
+    a.a4 = _mm512_ternarylogic_epi64(a.a4, c4, n, kXorAndNotC);
+}
+
+// The planes of 8 words; a lane outside `lanes` holds an empty cell, which
+// stays empty and never fades.
+BRIMORA_AVX512_TARGET BRIMORA_ALWAYS_INLINE CAvx512Planes LoadPlanes(CPlaneRow row, int i,
+                                                                     __mmask8 lanes)
+{
+    const __m512i ones = _mm512_set1_epi64(-1);
+    return {_mm512_mask_loadu_epi64(ones, lanes, row.p0 + i),
+            _mm512_maskz_loadu_epi64(lanes, row.p1 + i), _mm512_maskz_loadu_epi64(lanes, row.p2 + i),
+            _mm512_mask_loadu_epi64(ones, lanes, row.p3 + i),
+            _mm512_mask_loadu_epi64(ones, lanes, row.p4 + i)};
+}
+
+BRIMORA_AVX512_TARGET BRIMORA_ALWAYS_INLINE void StorePlanes(CPlaneRow row, int i, __mmask8 lanes,
+                                                             const CAvx512Planes& a)
+{
+    _mm512_mask_storeu_epi64(row.p0 + i, lanes, a.a0);
+    _mm512_mask_storeu_epi64(row.p1 + i, lanes, a.a1);
+    _mm512_mask_storeu_epi64(row.p2 + i, lanes, a.a2);
+    _mm512_mask_storeu_epi64(row.p3 + i, lanes, a.a3);
+    _mm512_mask_storeu_epi64(row.p4 + i, lanes, a.a4);
+}
+
+// Two blocks of 8 words side by side, so that their carry chains overlap;
+// the planes read and written once for all the generations.
+BRIMORA_AVX512_TARGET BRIMORA_ALWAYS_INLINE void
+Avx512AgeTwoBlocks(const CAliveRows& alive, int generations, CPlaneRow row, int i, __m512i* fades)
+{
+    constexpr auto kAll = static_cast<__mmask8>(0xFF);
+    CAvx512Planes first = LoadPlanes(row, i, kAll);
+    CAvx512Planes second = LoadPlanes(row, i + 8, kAll);
+    for (int j = 0; j < generations; ++j)
+    {
+        const std::uint64_t* n = alive[static_cast<std::size_t>(j)] + i;
+        __m512i f = fades[j];
+        Avx512AgeStep(_mm512_loadu_si512(n), first, f);
+        Avx512AgeStep(_mm512_loadu_si512(n + 8), second, f);
+        fades[j] = f;
+    }
+    StorePlanes(row, i, kAll, first);
+    StorePlanes(row, i + 8, kAll, second);
+}
+
+// One block; lanes outside `lanes` are neither read nor written (a lane
+// masked out has no live cell, and its fade is zero).
+BRIMORA_AVX512_TARGET BRIMORA_ALWAYS_INLINE void Avx512AgeBlock(const CAliveRows& alive,
+                                                                int generations, CPlaneRow row,
+                                                                int i, __mmask8 lanes,
+                                                                __m512i* fades)
+{
+    CAvx512Planes planes = LoadPlanes(row, i, lanes);
+    for (int j = 0; j < generations; ++j)
+        Avx512AgeStep(_mm512_maskz_loadu_epi64(lanes, alive[static_cast<std::size_t>(j)] + i),
+                      planes, fades[j]);
+    StorePlanes(row, i, lanes, planes);
+}
+
+// AgeWordsAtOnce for 8 words: the sum's bits and carries one three-input
+// operation each, then a selection per plane and generation.
+constexpr int kXor3 = 0x96;
+constexpr int kMajority = 0xE8;
+constexpr int kUnlessBThenC = 0xB8; // b ? c : a, a the plane it replaces
+constexpr int kOrOfAnd = 0xF8;  // a | (b & c)
+
+// All ones where bit `plane` of `value` is set.
+BRIMORA_AVX512_TARGET BRIMORA_ALWAYS_INLINE __m512i PlaneBits(unsigned value, int plane)
+{
+    return _mm512_set1_epi64(static_cast<long long>(AgeBit(value, plane)));
+}
+
+BRIMORA_AVX512_TARGET BRIMORA_ALWAYS_INLINE void Avx512AgeBlockAtOnce(const CAliveRows& alive,
+                                                                      int generations,
+                                                                      CPlaneRow row, int i,
+                                                                      __mmask8 lanes)
+{
+    CAvx512Planes a = LoadPlanes(row, i, lanes);
+    const auto add = static_cast<unsigned>(generations);
+    __m512i carry = _mm512_setzero_si512();
+    auto addBit = [&carry](__m512i& plane, __m512i k) BRIMORA_AVX512_TARGET
+    {
+        const __m512i sum = _mm512_ternarylogic_epi64(plane, k, carry, kXor3);
+        carry = _mm512_ternarylogic_epi64(plane, k, carry, kMajority);
+        plane = sum;
+    };
+    addBit(a.a0, PlaneBits(add, 0));
+    addBit(a.a1, PlaneBits(add, 1));
+    addBit(a.a2, PlaneBits(add, 2));
+    addBit(a.a3, PlaneBits(add, 3));
+    addBit(a.a4, PlaneBits(add, 4));
+    const __m512i low = _mm512_or_si512(a.a0, _mm512_or_si512(a.a1, a.a2));
+    const __m512i full =
+        _mm512_ternarylogic_epi64(carry, _mm512_and_si512(a.a4, a.a3), low, kOrOfAnd);
+    a.a0 = _mm512_or_si512(a.a0, full);
+    a.a1 = _mm512_ternarylogic_epi64(a.a1, full, a.a1, kAndNotB);
+    a.a2 = _mm512_ternarylogic_epi64(a.a2, full, a.a2, kAndNotB);
+    a.a3 = _mm512_or_si512(a.a3, full);
+    a.a4 = _mm512_or_si512(a.a4, full);
+    for (int j = 0; j < generations; ++j)
+    {
+        const __m512i n = _mm512_maskz_loadu_epi64(lanes, alive[static_cast<std::size_t>(j)] + i);
+        const auto age = static_cast<unsigned>(generations - 1 - j);
+        a.a0 = _mm512_ternarylogic_epi64(a.a0, n, PlaneBits(age, 0), kUnlessBThenC);
+        a.a1 = _mm512_ternarylogic_epi64(a.a1, n, PlaneBits(age, 1), kUnlessBThenC);
+        a.a2 = _mm512_ternarylogic_epi64(a.a2, n, PlaneBits(age, 2), kUnlessBThenC);
+        a.a3 = _mm512_ternarylogic_epi64(a.a3, n, PlaneBits(age, 3), kUnlessBThenC);
+        a.a4 = _mm512_ternarylogic_epi64(a.a4, n, PlaneBits(age, 4), kUnlessBThenC);
+    }
+    StorePlanes(row, i, lanes, a);
+}
+
+BRIMORA_AVX512_TARGET void Avx512AtOnce(const CAliveRows& alive, int generations, CPlaneRow row,
+                                        int words)
+{
+    for (int i = 0; i < words; i += 8)
+    {
+        const int left = words - i;
+        Avx512AgeBlockAtOnce(alive, generations, row, i,
+                             static_cast<__mmask8>(left >= 8 ? 0xFF : (1u << left) - 1));
+    }
+}
+
+// A row two blocks at a time, then a block, then the words left in a
+// masked block (a masked-out lane has no live cell and its fade is zero).
 BRIMORA_AVX512_TARGET std::uint32_t Avx512Advance(const CAliveRows& alive, int generations,
                                                   CPlaneRow row, int words)
 {
     __m512i fades[CBitAges::kMaxGenerations];
-    for (__m512i& f : fades)
-        f = _mm512_setzero_si512();
-    int i = 0;
-    for (; i + 8 <= words; i += 8)
-    {
-        __m512i a0 = Load8(row.p0 + i);
-        __m512i a1 = Load8(row.p1 + i);
-        __m512i a2 = Load8(row.p2 + i);
-        __m512i a3 = Load8(row.p3 + i);
-        __m512i a4 = Load8(row.p4 + i);
-        for (int j = 0; j < generations; ++j)
-        {
-            const __m512i n = Load8(alive[static_cast<std::size_t>(j)] + i);
-            const __m512i saturated = _mm512_ternarylogic_epi64(a4, a3, a0, kAnd3);
-            const __m512i fromTwelve = _mm512_ternarylogic_epi64(a4, a3, a2, kOrAnd);
-            __m512i& f = fades[j];
-            f = _mm512_or_si512(f,
-                                _mm512_ternarylogic_epi64(n, saturated, fromTwelve, kNeitherButC));
-            const __m512i c1 = _mm512_ternarylogic_epi64(a0, saturated, a0, kAndNotB);
-            a0 = _mm512_ternarylogic_epi64(a0, saturated, n, kXnorAndNotC);
-            const __m512i c2 = _mm512_and_si512(a1, c1);
-            a1 = _mm512_ternarylogic_epi64(a1, c1, n, kXorAndNotC);
-            const __m512i c3 = _mm512_and_si512(a2, c2);
-            a2 = _mm512_ternarylogic_epi64(a2, c2, n, kXorAndNotC);
-            const __m512i c4 = _mm512_and_si512(a3, c3);
-            a3 = _mm512_ternarylogic_epi64(a3, c3, n, kXorAndNotC);
-            a4 = _mm512_ternarylogic_epi64(a4, c4, n, kXorAndNotC);
-        }
-        Store8(row.p0 + i, a0);
-        Store8(row.p1 + i, a1);
-        Store8(row.p2 + i, a2);
-        Store8(row.p3 + i, a3);
-        Store8(row.p4 + i, a4);
-    }
-    // Or-ed through memory: the reduction intrinsics of some compilers'
-    // headers read an undefined vector.
-    std::array<std::uint64_t, CBitAges::kMaxGenerations> words64{};
     for (int j = 0; j < generations; ++j)
+        fades[j] = _mm512_setzero_si512();
+    int i = 0;
+    for (; i + 16 <= words; i += 16)
+        Avx512AgeTwoBlocks(alive, generations, row, i, fades);
+    for (; i < words; i += 8)
     {
-        std::array<std::uint64_t, 8> lanes{};
-        _mm512_storeu_si512(lanes.data(), fades[j]);
-        for (const std::uint64_t lane : lanes)
-            words64[static_cast<std::size_t>(j)] |= lane;
+        const int left = words - i;
+        Avx512AgeBlock(alive, generations, row, i,
+                       static_cast<__mmask8>(left >= 8 ? 0xFF : (1u << left) - 1), fades);
     }
-    for (; i < words; ++i)
-        AgeWords(alive, generations, row, i, 1, words64);
-    return FadingMask(words64, generations);
+    std::uint32_t mask = 0;
+    for (int j = 0; j < generations; ++j)
+        if (_mm512_test_epi64_mask(fades[j], fades[j]) != 0)
+            mask |= 1u << j;
+    return mask;
 }
 
 // 64 cells at once: each plane's word is a mask of the bytes whose bit p is
@@ -345,6 +583,19 @@ AdvanceKernel ActiveAdvanceKernel()
         return Avx2Advance;
 #endif
     return PortableAdvance;
+}
+
+AtOnceKernel ActiveAtOnceKernel()
+{
+#if BRIMORA_HAVE_AVX512_TARGET
+    if (CpuRuns(CCpuLevel::Avx512))
+        return Avx512AtOnce;
+#endif
+#if BRIMORA_HAVE_AVX2_TARGET
+    if (CpuRuns(CCpuLevel::Avx2))
+        return Avx2AtOnce;
+#endif
+    return PortableAtOnce;
 }
 
 WriteWordsKernel ActiveWriteWordsKernel()
@@ -427,12 +678,17 @@ CellState CBitAges::GetAge(std::int32_t x, std::int32_t y) const
 }
 
 std::uint32_t CBitAges::AdvanceRowBy(std::int32_t y, const std::uint64_t* const* alive,
-                                     int generations)
+                                     int generations, bool flags)
 {
     std::uint64_t* base = m_words.data() + WordIndex(y, 0);
     const CPlaneRow row{base, base + m_nPlaneWords, base + 2 * m_nPlaneWords,
                         base + 3 * m_nPlaneWords, base + 4 * m_nPlaneWords};
     CAliveRows rows{};
     std::copy_n(alive, generations, rows.begin());
+    if (!flags)
+    {
+        ActiveAtOnceKernel()(rows, generations, row, m_nRowWords);
+        return 0;
+    }
     return ActiveAdvanceKernel()(rows, generations, row, m_nRowWords);
 }

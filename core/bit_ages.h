@@ -52,7 +52,7 @@ public:
     [[nodiscard]] CellState GetAge(std::int32_t x, std::int32_t y) const;
 
     // The most generations one pass ages by.
-    static constexpr int kMaxGenerations = 8;
+    static constexpr int kMaxGenerations = 16;
 
     // Ages rows first ... last - 1 by one generation whose live cells are
     // given, row y by alive(y) (GetRowWords() words, the bits past the width
@@ -77,7 +77,10 @@ public:
     // Ages row y by `generations` generations (1 ... kMaxGenerations) one
     // after another, the live cells of the j-th at alive[j], reading and
     // writing the planes once; bit j of the result is the j-th's fading flag.
-    std::uint32_t AdvanceRowBy(std::int32_t y, const std::uint64_t* const* alive, int generations);
+    // Without `flags` the same ages come a shorter way, with no flag (0): for
+    // a caller that knows them already.
+    std::uint32_t AdvanceRowBy(std::int32_t y, const std::uint64_t* const* alive, int generations,
+                               bool flags = true);
 
 private:
     [[nodiscard]] std::size_t WordIndex(std::int32_t y, int plane) const

@@ -96,6 +96,64 @@ void FlushAgesBand(void* context, int band)
         BandEdge(height, band, job.nBands), BandEdge(height, band + 1, job.nBands));
 }
 
+// A pass's band: each generation's population and the fading flags.
+struct alignas(64) CPassBandResult
+{
+    std::array<std::uint32_t, kMaxPassGenerations> populations{};
+    std::uint32_t nFading = 0;
+};
+
+// The most bands of a pass: a few per thread of a large executor.
+constexpr int kMaxPassBands = 64;
+// The fewest rows of a band of a pass for each of its generations: the
+// rows it recomputes beyond its edges, about one fewer than the
+// generations on either side, stay a small part of its work.
+constexpr std::int32_t kPassBandRowsPerGeneration = 8;
+
+struct CPassBandJob
+{
+    CBitGame* pGame = nullptr;
+    int nBands = 0;
+    std::array<CPassBandResult, kMaxPassBands> results{};
+};
+
+int PassBandCount(const CBitLife& life, const CParallelExecutor* pool, int generations)
+{
+    if (pool == nullptr || pool->GetThreadCount() <= 1)
+        return 1;
+    const std::int32_t rows = life.GetHeight() / (kPassBandRowsPerGeneration * generations);
+    const std::int64_t words = std::int64_t{life.GetRowWords()} * life.GetHeight();
+    return std::clamp(std::min({pool->GetThreadCount() * 2, rows,
+                                static_cast<std::int32_t>(words / kMinBitBandWords)}),
+                      1, kMaxPassBands);
+}
+
+void StepPassBand(void* context, int band)
+{
+    auto& job = *static_cast<CPassBandJob*>(context);
+    const std::int32_t height = job.pGame->GetHeight();
+    CPassBandResult& result = job.results[static_cast<std::size_t>(band)];
+    result.nFading = job.pGame->StepPassRows(BandEdge(height, band, job.nBands),
+                                             BandEdge(height, band + 1, job.nBands),
+                                             result.populations.data(), band);
+}
+
+// The sink of a pass's rows: each row's ages by all the pass's generations.
+struct CAgeSink
+{
+    CBitAges* pAges = nullptr;
+    std::uint32_t nFading = 0;
+};
+
+void AgeRow(void* context, std::int32_t y, const std::uint64_t* const* rows, int generations)
+{
+    auto& sink = *static_cast<CAgeSink*>(context);
+    // Once every generation's flag is raised the rest of the band needs no
+    // flags, and its ages take the shorter way.
+    const std::uint32_t all = (std::uint32_t{1} << generations) - 1;
+    sink.nFading |= sink.pAges->AdvanceRowBy(y, rows, generations, sink.nFading != all);
+}
+
 void WriteRows(const CBitAges& ages, CPlayfield& playfield, std::int32_t first, std::int32_t last)
 {
     for (std::int32_t y = first; y < last; ++y)
@@ -440,5 +498,48 @@ std::uint32_t CBitGame::FlushAges(CParallelExecutor* pool)
             fading |= job.results[static_cast<std::size_t>(band)].nValue;
     }
     m_nDeferred = 0;
+    return fading;
+}
+
+std::uint32_t CBitGame::StepPassRows(std::int32_t first, std::int32_t last,
+                                     std::uint32_t* populations, int band)
+{
+    CAgeSink sink{&m_ages, 0};
+    m_life.StepPassRows(first, last, populations,
+                        m_passScratch[static_cast<std::size_t>(band)], AgeRow, &sink);
+    return sink.nFading;
+}
+
+std::uint32_t CBitGame::StepPass(CParallelExecutor* pool, int generations,
+                                 std::uint32_t* populations)
+{
+    m_life.PreparePass(generations);
+    const int k = m_life.GetPassGenerations();
+    const int bands = PassBandCount(m_life, pool, k);
+    if (m_passScratch.size() < static_cast<std::size_t>(bands))
+        m_passScratch.resize(static_cast<std::size_t>(bands));
+    for (int band = 0; band < bands; ++band)
+        m_life.ReservePass(m_passScratch[static_cast<std::size_t>(band)]);
+    std::uint32_t fading = 0;
+    if (bands <= 1)
+    {
+        fading = StepPassRows(0, GetHeight(), populations, 0);
+    }
+    else
+    {
+        CPassBandJob job;
+        job.pGame = this;
+        job.nBands = bands;
+        pool->Run(bands, StepPassBand, &job);
+        std::fill_n(populations, k, 0u);
+        for (int band = 0; band < bands; ++band)
+        {
+            const CPassBandResult& result = job.results[static_cast<std::size_t>(band)];
+            fading |= result.nFading;
+            for (int j = 0; j < k; ++j)
+                populations[j] += result.populations[static_cast<std::size_t>(j)];
+        }
+    }
+    m_life.CompletePass(populations[k - 1]);
     return fading;
 }

@@ -76,8 +76,22 @@ public:
     // Makes the next generation current with `population` live cells.
     void CompleteStep(std::uint32_t population) { m_life.SwapGenerations(population); }
 
+    // The next `generations` generations (1 ... kMaxPassGenerations) of a
+    // bounded field (CanPass) in one sweep over its rows, on the pool's
+    // threads when one is given (CBitLife::StepPassRows), each row's ages
+    // advanced by all of them right after its last one: populations[j] gets
+    // the (j + 1)-th one's population, bit j of the result its fading flag.
+    // Expects none waiting for FlushAges. Throws std::bad_alloc, with the
+    // game as it was, when the rows of the pass can't be had.
+    std::uint32_t StepPass(CParallelExecutor* pool, int generations, std::uint32_t* populations);
+    [[nodiscard]] bool CanPass() const { return m_life.GetTopology() == CTopology::Bounded; }
+    // For the band jobs: StepPass's rows first ... last - 1 with the
+    // scratch rows of band `band`; returns their fading flags.
+    std::uint32_t StepPassRows(std::int32_t first, std::int32_t last, std::uint32_t* populations,
+                               int band);
+
     // The most generations whose ages may wait for FlushAges.
-    static constexpr int kMaxDeferred = CBitAges::kMaxGenerations;
+    static constexpr int kMaxDeferred = 8;
     // The generations stepped by StepLive whose ages wait.
     [[nodiscard]] int GetDeferred() const { return m_nDeferred; }
     // Makes the next generation current, its live cells only: its ages wait
@@ -116,6 +130,8 @@ private:
 
     CBitLife m_life;
     CBitAges m_ages;
+    // The rows each band of a pass keeps between its generations.
+    std::vector<CBitPassScratch> m_passScratch;
     // The live words of the waiting generations, each GetRowWords() x height.
     std::vector<std::uint64_t> m_deferred;
     std::size_t m_nDeferredStride = 0;
@@ -172,8 +188,29 @@ public:
                     return done;
             }
         }
+        std::array<std::uint32_t, kMaxPassGenerations> populations{};
+        if (m_pGame->CanPass())
+        {
+            batch = batch < kMaxPassGenerations ? batch : kMaxPassGenerations;
+            for (bool more = true; more;)
+            {
+                ReserveHistory(field, static_cast<std::size_t>(batch));
+                const std::uint32_t fading = m_pGame->StepPass(pool, batch, populations.data());
+                for (int j = 0; j < batch; ++j)
+                {
+                    RecordStep(field, populations[static_cast<std::size_t>(j)]);
+                    field.ThinHistory();
+                }
+                done += static_cast<unsigned>(batch);
+                for (int j = 0; j < batch; ++j)
+                    more = another(CBitGeneration{field.m_nGeneration - batch + 1 + j,
+                                                  populations[static_cast<std::size_t>(j)],
+                                                  ((fading >> j) & 1u) != 0}) &&
+                           more;
+            }
+            return done;
+        }
         batch = batch < CBitGame::kMaxDeferred ? batch : CBitGame::kMaxDeferred;
-        std::array<std::uint32_t, CBitGame::kMaxDeferred> populations{};
         for (bool more = true; more;)
         {
             std::uint32_t fading = 0;

@@ -636,6 +636,135 @@ std::uint32_t CBitLife::StepInBands(CParallelExecutor& pool, int bands)
     return population;
 }
 
+void CBitLife::PreparePass(int generations)
+{
+    m_nPassGenerations = std::clamp(generations, 1, kMaxPassGenerations);
+    for (int j = 0; j < m_nPassGenerations; ++j)
+        m_passRules[static_cast<std::size_t>(j)] =
+            MakeBitStepRule(EffectiveRule(m_rule, m_nGeneration + j));
+}
+
+namespace
+{
+
+// The rows a pass keeps of each generation between: the three its next
+// row is computed from, and those the sink has not heard of yet.
+int PassRingRows(int generations)
+{
+    return generations + 2;
+}
+
+} // namespace
+
+void CBitLife::ReservePass(CBitPassScratch& scratch) const
+{
+    const int k = m_nPassGenerations;
+    if (scratch.m_nStride == m_nStride && scratch.m_nGenerations >= k)
+        return;
+    // A zero row, then each generation's ring of rows. Every row's frame
+    // words stay zero: the kernels write its cell words only.
+    const std::size_t rows = 1 + static_cast<std::size_t>(k - 1) * PassRingRows(k);
+    scratch.m_words.assign(rows * m_nStride, 0);
+    scratch.m_nStride = m_nStride;
+    scratch.m_nGenerations = k;
+}
+
+void CBitLife::StepPassRows(std::int32_t first, std::int32_t last, std::uint32_t* populations,
+                            CBitPassScratch& scratch, CPassRowSink sink, void* context)
+{
+    const int k = m_nPassGenerations;
+    std::fill_n(populations, k, 0u);
+    if (first >= last)
+        return;
+    ReservePass(scratch);
+    const std::int32_t ring = PassRingRows(scratch.m_nGenerations);
+    std::uint64_t* const base = scratch.m_words.data();
+    const std::uint64_t* const zero = base + 1;
+    // Slot s of the j-th generation's ring (1 ... k - 1) holds its rows v
+    // with v % ring == s.
+    auto slotRow = [&](int j, std::int32_t slot)
+    {
+        return base + m_nStride * (1 + static_cast<std::size_t>(j - 1) * ring +
+                                   static_cast<std::size_t>(slot)) +
+               1;
+    };
+    struct CGeneration
+    {
+        std::int32_t lowest = 0; // the rows computed, lowest ... beyond - 1
+        std::int32_t beyond = 0;
+        BitRowKernel kernel = nullptr;
+    };
+    std::array<CGeneration, kMaxPassGenerations + 1> generations{};
+    for (int j = 1; j <= k; ++j)
+    {
+        // The j-th generation is needed k - j rows beyond the band.
+        CGeneration& g = generations[static_cast<std::size_t>(j)];
+        g.lowest = std::max(0, first - (k - j));
+        g.beyond = std::min(m_nHeight, last + (k - j));
+        g.kernel = ActiveBitRowKernel(m_passRules[static_cast<std::size_t>(j - 1)].bConway);
+    }
+    std::array<const std::uint64_t*, kMaxPassGenerations> rows{};
+    // At time t the j-th generation's row v = t - j: the three rows of the
+    // generation before that it needs were computed by then, the last of
+    // them at this same time, one generation earlier in the loop. Row v's
+    // slot is (t - j) % ring, kept as t's slot less j.
+    const std::int32_t start = generations[1].lowest + 1;
+    std::int32_t timeSlot = start % ring;
+    for (std::int32_t t = start; t < last + k; ++t, timeSlot = timeSlot + 1 == ring ? 0 : timeSlot + 1)
+    {
+        for (int j = 1; j <= k; ++j)
+        {
+            const CGeneration& g = generations[static_cast<std::size_t>(j)];
+            const std::int32_t v = t - j;
+            if (v < g.lowest || v >= g.beyond)
+                continue;
+            std::int32_t slot = timeSlot - j;
+            slot += slot < 0 ? ring : 0;
+            const std::int32_t before = slot == 0 ? ring - 1 : slot - 1;
+            const std::int32_t after = slot + 1 == ring ? 0 : slot + 1;
+            const std::uint64_t* up = zero;
+            const std::uint64_t* mid;
+            const std::uint64_t* down = zero;
+            if (j == 1)
+            {
+                mid = m_current.data() + RowOffset(v);
+                up = mid - m_nStride; // the zero row above the first row
+                down = mid + m_nStride;
+            }
+            else
+            {
+                mid = slotRow(j - 1, slot);
+                if (v > 0)
+                    up = slotRow(j - 1, before);
+                if (v + 1 < m_nHeight)
+                    down = slotRow(j - 1, after);
+            }
+            std::uint64_t* out = j == k ? m_next.data() + RowOffset(v) : slotRow(j, slot);
+            const std::uint32_t count =
+                g.kernel(up, mid, down, out, m_nRowWords, m_nLastWordMask,
+                         m_passRules[static_cast<std::size_t>(j - 1)]);
+            if (v >= first && v < last)
+                populations[j - 1] += count;
+        }
+        const std::int32_t y = t - k;
+        if (sink == nullptr || y < first)
+            continue;
+        std::int32_t slot = timeSlot - k;
+        slot += slot < 0 ? ring : 0;
+        for (int j = 1; j < k; ++j)
+            rows[static_cast<std::size_t>(j - 1)] = slotRow(j, slot);
+        rows[static_cast<std::size_t>(k - 1)] = m_next.data() + RowOffset(y);
+        sink(context, y, rows.data(), k);
+    }
+}
+
+void CBitLife::CompletePass(std::uint32_t population)
+{
+    m_current.swap(m_next);
+    m_nPopulation = population;
+    m_nGeneration += m_nPassGenerations;
+}
+
 int BitStepBandCount(const CBitLife& life, int threadCount)
 {
     if (threadCount <= 1 || life.GetHeight() <= 0)

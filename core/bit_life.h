@@ -62,6 +62,27 @@ struct CBitStepRule
 // The words of a rule without birth on 0.
 [[nodiscard]] CBitStepRule MakeBitStepRule(const CRule& rule);
 
+// The most generations one pass of CBitLife computes (StepPassRows).
+constexpr int kMaxPassGenerations = 16;
+
+// Hears, from a pass, each row y of the band it computes once the pass knows
+// all the row's generations: rows[j] is row y of the (j + 1)-th generation
+// after the current one, GetRowWords() words with the bits past the width
+// clear, valid until the call returns.
+using CPassRowSink = void (*)(void* context, std::int32_t y, const std::uint64_t* const* rows,
+                              int generations);
+
+// The rows a pass keeps of the generations between the current one and the
+// one it writes, a few of each: one band's, kept from pass to pass.
+class CBitPassScratch
+{
+private:
+    friend class CBitLife;
+    std::vector<std::uint64_t> m_words;
+    std::size_t m_nStride = 0;
+    int m_nGenerations = 0;
+};
+
 class CBitLife
 {
 public:
@@ -130,6 +151,32 @@ public:
     // adds 1 to the generation number.
     void SwapGenerations(std::uint32_t population);
 
+    // Several generations in one sweep over the rows of a bounded field,
+    // each row's generations computed one after another while the rows
+    // around it are in the nearest cache:
+    //
+    //     life.PreparePass(k);                       // the k steps' rules
+    //     life.StepPassRows(0, height, populations, scratch, sink, context);
+    //     life.CompletePass(populations[k - 1]);     // k generations on
+    //
+    // PreparePass fixes the rules of the next `generations` steps (1 ...
+    // kMaxPassGenerations); the field must be bounded. StepPassRows writes
+    // rows first ... last - 1 of the last of them into the next generation,
+    // reading the current one only, up to `generations` rows beyond the
+    // band's edges: calls for disjoint bands, each with its own scratch, may
+    // run at the same time (a band recomputes the rows beyond its edges that
+    // its own rows need). populations[j] gets the band's live cells of the
+    // (j + 1)-th generation; `sink` (unless null) hears each of the band's
+    // rows, in order. Throws std::bad_alloc, before it computes anything,
+    // when the scratch can't grow; ReservePass grows it beforehand.
+    void PreparePass(int generations);
+    void ReservePass(CBitPassScratch& scratch) const;
+    void StepPassRows(std::int32_t first, std::int32_t last, std::uint32_t* populations,
+                      CBitPassScratch& scratch, CPassRowSink sink, void* context);
+    // Makes the pass's last generation current with `population` live cells.
+    void CompletePass(std::uint32_t population);
+    [[nodiscard]] int GetPassGenerations() const { return m_nPassGenerations; }
+
 private:
     [[nodiscard]] std::size_t RowOffset(std::int32_t y) const
     {
@@ -151,6 +198,9 @@ private:
     std::int64_t m_nGeneration = 0;
     // What PrepareStep fixed for the step under way.
     CBitStepRule m_stepRule;
+    // What PreparePass fixed for the pass under way.
+    int m_nPassGenerations = 1;
+    std::array<CBitStepRule, kMaxPassGenerations> m_passRules{};
     std::vector<std::uint64_t> m_current;
     std::vector<std::uint64_t> m_next;
 };

@@ -461,10 +461,11 @@ BRIMORA_FLATTEN void StepRows(CPlayfield& field, int first, int last, std::uint3
     fading = fading || borderFading || interiorFading != 0;
 }
 
-void ReserveHistory(CPlayfield& field)
+void ReserveHistory(CPlayfield& field, std::size_t entries)
 {
-    if (field.m_history.size() == field.m_history.capacity())
-        field.m_history.reserve(field.m_history.empty() ? 64 : 2 * field.m_history.size());
+    const std::size_t size = field.m_history.size();
+    if (field.m_history.capacity() - size < entries)
+        field.m_history.reserve(std::max({std::size_t{64}, 2 * size, size + entries}));
 }
 
 void RecordStep(CPlayfield& field, std::uint32_t population)

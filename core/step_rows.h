@@ -4,6 +4,7 @@
 
 #include "core/playfield.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // Computes rows first ... last - 1 (0 <= first <= last <= m_nHeight) of
@@ -12,10 +13,10 @@
 // calls for disjoint bands of rows may run at the same time.
 void StepRows(CPlayfield& field, int first, int last, std::uint32_t& population, bool& fading);
 
-// Makes room in the history for one more entry (std::bad_alloc when there is
-// none to be had). A step calls it first, while nothing has changed, so that
-// running out of memory leaves the playfield as it was.
-void ReserveHistory(CPlayfield& field);
+// Makes room in the history for `entries` more entries (std::bad_alloc when
+// there is none to be had). A step calls it first, while nothing has
+// changed, so that running out of memory leaves the playfield as it was.
+void ReserveHistory(CPlayfield& field, std::size_t entries = 1);
 
 // Records a computed generation as Step does: the population, the generation
 // counter, the maximum and the history (which has room after ReserveHistory).
