@@ -292,9 +292,10 @@ void BM_BitGamePass2500(benchmark::State& state)
 }
 BENCHMARK(BM_BitGamePass2500)
     ->Args({1, 8})
+    ->Args({1, CBitGame::kPassGenerations})
     ->Args({1, 16})
-    ->Args({2, 16})
-    ->Args({0, 16})
+    ->Args({2, CBitGame::kPassGenerations})
+    ->Args({0, CBitGame::kPassGenerations})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 

@@ -197,8 +197,39 @@ BRIMORA_ALWAYS_INLINE std::uint64_t AgeBit(unsigned age, int plane)
     return kAgeBits.words[age & 31u][static_cast<std::size_t>(plane)];
 }
 
-BRIMORA_ALWAYS_INLINE void AgeWordsAtOnce(const CAliveRows& alive, int generations, CPlaneRow row,
-                                          int first, int count)
+// The cells that may fade in a pass at once, and those that can't.
+//
+// In a pass of at most kQuickFlagGenerations generations a cell alive in it
+// is never 12 generations dead before it ends, so only a cell dead since
+// before it fades: at generation j (0 ...) when it is dead in generations
+// 0 ... j and its age before the pass, a, is 12 - j ... 24 - j. D_j, dead
+// in 0 ... j, only shrinks with j, so such a cell is in D_m with a >= 9 - m
+// for m the multiple of 4 at or below j: words where no cell not empty is
+// in D_0 with a >= 9, D_4 with a >= 5, D_8 with a >= 1 or in D_12 have no
+// fading cell in the pass, and the others (rare in a field that has
+// settled) are aged by the counter, which gives their flags.
+BRIMORA_ALWAYS_INLINE std::uint64_t MayFadeFrom(int m, std::uint64_t a0, std::uint64_t a1,
+                                                std::uint64_t a2, std::uint64_t a3,
+                                                std::uint64_t a4)
+{
+    switch (m)
+    {
+    case 0: // a >= 9 = 01001
+        return a4 | (a3 & (a2 | a1 | a0));
+    case 4: // a >= 5 = 00101
+        return a4 | a3 | (a2 & (a1 | a0));
+    case 8: // a >= 1
+        return a4 | a3 | a2 | a1 | a0;
+    default:
+        return ~std::uint64_t{0};
+    }
+}
+
+// Ages words first ... first + count - 1 at once and returns true; or,
+// where `flags` asks for the fading flags and one of the words may fade,
+// leaves them as they are and returns false.
+BRIMORA_ALWAYS_INLINE bool AgeWordsAtOnce(const CAliveRows& alive, int generations, CPlaneRow row,
+                                          int first, int count, bool flags)
 {
     constexpr int kMost = 8;
     std::uint64_t a0[kMost];
@@ -206,6 +237,9 @@ BRIMORA_ALWAYS_INLINE void AgeWordsAtOnce(const CAliveRows& alive, int generatio
     std::uint64_t a2[kMost];
     std::uint64_t a3[kMost];
     std::uint64_t a4[kMost];
+    std::uint64_t before[kPlanes][kMost];
+    std::uint64_t dead[kMost];
+    std::uint64_t mayFade[kMost];
     for (int w = 0; w < count; ++w)
     {
         a0[w] = row.p0[first + w];
@@ -213,6 +247,13 @@ BRIMORA_ALWAYS_INLINE void AgeWordsAtOnce(const CAliveRows& alive, int generatio
         a2[w] = row.p2[first + w];
         a3[w] = row.p3[first + w];
         a4[w] = row.p4[first + w];
+        before[0][w] = a0[w];
+        before[1][w] = a1[w];
+        before[2][w] = a2[w];
+        before[3][w] = a3[w];
+        before[4][w] = a4[w];
+        dead[w] = ~std::uint64_t{0};
+        mayFade[w] = 0;
         AddSaturating(a0[w], a1[w], a2[w], a3[w], a4[w], static_cast<unsigned>(generations));
     }
     for (int j = 0; j < generations; ++j)
@@ -232,6 +273,22 @@ BRIMORA_ALWAYS_INLINE void AgeWordsAtOnce(const CAliveRows& alive, int generatio
             a3[w] = (a3[w] & ~n[w]) | (b3 & n[w]);
             a4[w] = (a4[w] & ~n[w]) | (b4 & n[w]);
         }
+        if (!flags)
+            continue;
+        for (int w = 0; w < count; ++w)
+            dead[w] &= ~n[w];
+        if (j % 4 == 0)
+            for (int w = 0; w < count; ++w)
+                mayFade[w] |= dead[w] & MayFadeFrom(j, before[0][w], before[1][w], before[2][w],
+                                                    before[3][w], before[4][w]);
+    }
+    if (flags)
+    {
+        std::uint64_t any = 0;
+        for (int w = 0; w < count; ++w)
+            any |= mayFade[w] & ~(before[4][w] & before[3][w] & before[0][w]);
+        if (any != 0)
+            return false;
     }
     for (int w = 0; w < count; ++w)
     {
@@ -241,24 +298,34 @@ BRIMORA_ALWAYS_INLINE void AgeWordsAtOnce(const CAliveRows& alive, int generatio
         row.p3[first + w] = a3[w];
         row.p4[first + w] = a4[w];
     }
+    return true;
 }
 
-BRIMORA_ALWAYS_INLINE void AgeRowWordsAtOnce(const CAliveRows& alive, int generations,
-                                             CPlaneRow row, int words)
+// The ages of a row at once; with `flags` and at most kQuickFlagGenerations
+// generations also their fading flags (bit j the j-th's), from the counter
+// on the words that may fade.
+BRIMORA_ALWAYS_INLINE std::uint32_t AgeRowWordsAtOnce(const CAliveRows& alive, int generations,
+                                                      CPlaneRow row, int words, bool flags)
 {
     constexpr int kBlock = 8;
+    std::array<std::uint64_t, CBitAges::kMaxGenerations> fades{};
     int i = 0;
     for (; i + kBlock <= words; i += kBlock)
-        AgeWordsAtOnce(alive, generations, row, i, kBlock);
+        if (!AgeWordsAtOnce(alive, generations, row, i, kBlock, flags))
+            AgeWords(alive, generations, row, i, kBlock, fades);
     for (; i < words; ++i)
-        AgeWordsAtOnce(alive, generations, row, i, 1);
+        if (!AgeWordsAtOnce(alive, generations, row, i, 1, flags))
+            AgeWords(alive, generations, row, i, 1, fades);
+    return FadingMask(fades, generations);
 }
 
-using AtOnceKernel = void (*)(const CAliveRows& alive, int generations, CPlaneRow row, int words);
+using AtOnceKernel = std::uint32_t (*)(const CAliveRows& alive, int generations, CPlaneRow row,
+                                       int words, bool flags);
 
-void PortableAtOnce(const CAliveRows& alive, int generations, CPlaneRow row, int words)
+std::uint32_t PortableAtOnce(const CAliveRows& alive, int generations, CPlaneRow row, int words,
+                             bool flags)
 {
-    AgeRowWordsAtOnce(alive, generations, row, words);
+    return AgeRowWordsAtOnce(alive, generations, row, words, flags);
 }
 
 // The bytes of 64 cells from their five plane words, portably: each byte of
@@ -316,10 +383,10 @@ BRIMORA_AVX2_TARGET std::uint32_t Avx2Advance(const CAliveRows& alive, int gener
     return AgeRowWords(alive, generations, row, words);
 }
 
-BRIMORA_AVX2_TARGET void Avx2AtOnce(const CAliveRows& alive, int generations, CPlaneRow row,
-                                    int words)
+BRIMORA_AVX2_TARGET std::uint32_t Avx2AtOnce(const CAliveRows& alive, int generations,
+                                             CPlaneRow row, int words, bool flags)
 {
-    AgeRowWordsAtOnce(alive, generations, row, words);
+    return AgeRowWordsAtOnce(alive, generations, row, words, flags);
 }
 
 BRIMORA_AVX2_TARGET inline void Avx2WriteWord(const std::array<std::uint64_t, kPlanes>& planes,
@@ -468,7 +535,9 @@ BRIMORA_AVX512_TARGET BRIMORA_ALWAYS_INLINE void Avx512AgeBlock(const CAliveRows
 constexpr int kXor3 = 0x96;
 constexpr int kMajority = 0xE8;
 constexpr int kUnlessBThenC = 0xB8; // b ? c : a, a the plane it replaces
-constexpr int kOrOfAnd = 0xF8;  // a | (b & c)
+constexpr int kOr3 = 0xFE;      // a | b | c
+constexpr int kAndOfOr = 0xE0;  // a & (b | c)
+constexpr int kNand3 = 0x7F;    // ~(a & b & c)
 
 // All ones where bit `plane` of `value` is set.
 BRIMORA_AVX512_TARGET BRIMORA_ALWAYS_INLINE __m512i PlaneBits(unsigned value, int plane)
@@ -476,12 +545,36 @@ BRIMORA_AVX512_TARGET BRIMORA_ALWAYS_INLINE __m512i PlaneBits(unsigned value, in
     return _mm512_set1_epi64(static_cast<long long>(AgeBit(value, plane)));
 }
 
-BRIMORA_AVX512_TARGET BRIMORA_ALWAYS_INLINE void Avx512AgeBlockAtOnce(const CAliveRows& alive,
+// MayFadeFrom for 8 words.
+BRIMORA_AVX512_TARGET BRIMORA_ALWAYS_INLINE __m512i Avx512MayFadeFrom(int m,
+                                                                      const CAvx512Planes& a)
+{
+    switch (m)
+    {
+    case 0:
+        return _mm512_ternarylogic_epi64(a.a4, a.a3, _mm512_ternarylogic_epi64(a.a2, a.a1, a.a0, kOr3),
+                                         kOrAnd);
+    case 4:
+        return _mm512_ternarylogic_epi64(a.a4, a.a3, _mm512_ternarylogic_epi64(a.a2, a.a1, a.a0, kAndOfOr),
+                                         kOr3);
+    case 8:
+        return _mm512_ternarylogic_epi64(a.a4, a.a3, _mm512_ternarylogic_epi64(a.a2, a.a1, a.a0, kOr3),
+                                         kOr3);
+    default:
+        return _mm512_set1_epi64(-1);
+    }
+}
+
+// AgeWordsAtOnce for 8 words (lanes outside `lanes` untouched): the sum's
+// bits and carries one three-input operation each, then a selection per
+// plane and generation.
+BRIMORA_AVX512_TARGET BRIMORA_ALWAYS_INLINE bool Avx512AgeBlockAtOnce(const CAliveRows& alive,
                                                                       int generations,
                                                                       CPlaneRow row, int i,
-                                                                      __mmask8 lanes)
+                                                                      __mmask8 lanes, bool flags)
 {
-    CAvx512Planes a = LoadPlanes(row, i, lanes);
+    const CAvx512Planes before = LoadPlanes(row, i, lanes);
+    CAvx512Planes a = before;
     const auto add = static_cast<unsigned>(generations);
     __m512i carry = _mm512_setzero_si512();
     auto addBit = [&carry](__m512i& plane, __m512i k) BRIMORA_AVX512_TARGET
@@ -497,12 +590,14 @@ BRIMORA_AVX512_TARGET BRIMORA_ALWAYS_INLINE void Avx512AgeBlockAtOnce(const CAli
     addBit(a.a4, PlaneBits(add, 4));
     const __m512i low = _mm512_or_si512(a.a0, _mm512_or_si512(a.a1, a.a2));
     const __m512i full =
-        _mm512_ternarylogic_epi64(carry, _mm512_and_si512(a.a4, a.a3), low, kOrOfAnd);
+        _mm512_ternarylogic_epi64(carry, _mm512_and_si512(a.a4, a.a3), low, kOrAnd);
     a.a0 = _mm512_or_si512(a.a0, full);
     a.a1 = _mm512_ternarylogic_epi64(a.a1, full, a.a1, kAndNotB);
     a.a2 = _mm512_ternarylogic_epi64(a.a2, full, a.a2, kAndNotB);
     a.a3 = _mm512_or_si512(a.a3, full);
     a.a4 = _mm512_or_si512(a.a4, full);
+    __m512i dead = _mm512_set1_epi64(-1);
+    __m512i mayFade = _mm512_setzero_si512();
     for (int j = 0; j < generations; ++j)
     {
         const __m512i n = _mm512_maskz_loadu_epi64(lanes, alive[static_cast<std::size_t>(j)] + i);
@@ -512,19 +607,43 @@ BRIMORA_AVX512_TARGET BRIMORA_ALWAYS_INLINE void Avx512AgeBlockAtOnce(const CAli
         a.a2 = _mm512_ternarylogic_epi64(a.a2, n, PlaneBits(age, 2), kUnlessBThenC);
         a.a3 = _mm512_ternarylogic_epi64(a.a3, n, PlaneBits(age, 3), kUnlessBThenC);
         a.a4 = _mm512_ternarylogic_epi64(a.a4, n, PlaneBits(age, 4), kUnlessBThenC);
+        if (!flags)
+            continue;
+        dead = _mm512_ternarylogic_epi64(dead, n, dead, kAndNotB);
+        if (j % 4 == 0)
+            mayFade =
+                _mm512_ternarylogic_epi64(mayFade, dead, Avx512MayFadeFrom(j, before), kOrAnd);
     }
+    // Empty cells never fade (lanes outside `lanes` are empty).
+    if (flags && _mm512_test_epi64_mask(
+                     mayFade, _mm512_ternarylogic_epi64(before.a4, before.a3, before.a0, kNand3)) != 0)
+        return false;
     StorePlanes(row, i, lanes, a);
+    return true;
 }
 
-BRIMORA_AVX512_TARGET void Avx512AtOnce(const CAliveRows& alive, int generations, CPlaneRow row,
-                                        int words)
+BRIMORA_AVX512_TARGET std::uint32_t Avx512AtOnce(const CAliveRows& alive, int generations,
+                                                 CPlaneRow row, int words, bool flags)
 {
+    __m512i fades[CBitAges::kMaxGenerations];
+    for (int j = 0; j < generations; ++j)
+        fades[j] = _mm512_setzero_si512();
+    bool counted = false;
     for (int i = 0; i < words; i += 8)
     {
         const int left = words - i;
-        Avx512AgeBlockAtOnce(alive, generations, row, i,
-                             static_cast<__mmask8>(left >= 8 ? 0xFF : (1u << left) - 1));
+        const auto lanes = static_cast<__mmask8>(left >= 8 ? 0xFF : (1u << left) - 1);
+        if (!Avx512AgeBlockAtOnce(alive, generations, row, i, lanes, flags))
+        {
+            Avx512AgeBlock(alive, generations, row, i, lanes, fades);
+            counted = true;
+        }
     }
+    std::uint32_t mask = 0;
+    for (int j = 0; counted && j < generations; ++j)
+        if (_mm512_test_epi64_mask(fades[j], fades[j]) != 0)
+            mask |= 1u << j;
+    return mask;
 }
 
 // A row two blocks at a time, then a block, then the words left in a
@@ -685,10 +804,7 @@ std::uint32_t CBitAges::AdvanceRowBy(std::int32_t y, const std::uint64_t* const*
                         base + 3 * m_nPlaneWords, base + 4 * m_nPlaneWords};
     CAliveRows rows{};
     std::copy_n(alive, generations, rows.begin());
-    if (!flags)
-    {
-        ActiveAtOnceKernel()(rows, generations, row, m_nRowWords);
-        return 0;
-    }
+    if (!flags || generations <= kQuickFlagGenerations)
+        return ActiveAtOnceKernel()(rows, generations, row, m_nRowWords, flags);
     return ActiveAdvanceKernel()(rows, generations, row, m_nRowWords);
 }

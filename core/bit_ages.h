@@ -53,6 +53,9 @@ public:
 
     // The most generations one pass ages by.
     static constexpr int kMaxGenerations = 16;
+    // The most generations whose fading flags a pass finds at once for the
+    // most part (core/bit_ages.cpp), by the counter for the rest.
+    static constexpr int kQuickFlagGenerations = 13;
 
     // Ages rows first ... last - 1 by one generation whose live cells are
     // given, row y by alive(y) (GetRowWords() words, the bits past the width

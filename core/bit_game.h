@@ -90,6 +90,10 @@ public:
     std::uint32_t StepPassRows(std::int32_t first, std::int32_t last, std::uint32_t* populations,
                                int band);
 
+    // The generations of a pass that finds its fading flags the quick way
+    // for the most part: the batch of the fastest speed.
+    static constexpr int kPassGenerations = CBitAges::kQuickFlagGenerations;
+
     // The most generations whose ages may wait for FlushAges.
     static constexpr int kMaxDeferred = 8;
     // The generations stepped by StepLive whose ages wait.

@@ -43,5 +43,5 @@ unsigned CFlatOutStepper::Run(CPlayfield& field,
         [&](const CBitGeneration& generation) {
             return another({generation.nGeneration, generation.nPopulation, generation.bFading});
         },
-        batched ? kMaxPassGenerations : 1);
+        batched ? CBitGame::kPassGenerations : 1);
 }
