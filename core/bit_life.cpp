@@ -50,6 +50,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace
@@ -335,82 +336,106 @@ constexpr int kAnd3 = 0x80;
 #undef BRIMORA_TERNARY_4
 #undef BRIMORA_TERNARY_1
 
-// The count of one row's three cells around 8 words from p + i: low and high
-// bit (a full adder), or for the cell's own row west and east only.
+// A count of 0 ... 3 for 8 words of cells: its low and its high bit.
 struct CAvx512Pair
 {
     __m512i low;
     __m512i high;
 };
 
-BRIMORA_AVX512_VBMI2_TARGET inline CAvx512Pair
-Avx512RowCount(const std::uint64_t* p, int i, __mmask8 lanes, bool withCentre, __m512i& centre)
+// A row's cells around 8 words from p + i with their west and east
+// neighbours; the counts of the three (the full adder) and of the two
+// neighbours alone (the half adder).
+struct CAvx512Cells
 {
-    centre = _mm512_maskz_loadu_epi64(lanes, p + i);
+    __m512i west;
+    __m512i centre;
+    __m512i east;
+};
+
+BRIMORA_AVX512_VBMI2_TARGET inline CAvx512Cells Avx512LoadCells(const std::uint64_t* p, int i,
+                                                                __mmask8 lanes)
+{
+    const __m512i centre = _mm512_maskz_loadu_epi64(lanes, p + i);
     const __m512i left = _mm512_maskz_loadu_epi64(lanes, p + i - 1);
     const __m512i right = _mm512_maskz_loadu_epi64(lanes, p + i + 1);
-    const __m512i west = _mm512_shldi_epi64(centre, left, 1);
-    const __m512i east = _mm512_shrdi_epi64(centre, right, 1);
-    if (!withCentre)
-        return {_mm512_xor_si512(west, east), _mm512_and_si512(west, east)};
-    return {_mm512_ternarylogic_epi64(west, centre, east, kXor3),
-            _mm512_ternarylogic_epi64(west, centre, east, kMajority)};
+    return {_mm512_shldi_epi64(centre, left, 1), centre, _mm512_shrdi_epi64(centre, right, 1)};
 }
 
-template <bool kConway>
-BRIMORA_AVX512_VBMI2_TARGET std::uint32_t
-Avx512BitRow(const std::uint64_t* up, const std::uint64_t* mid, const std::uint64_t* down,
-             std::uint64_t* out, int words, std::uint64_t lastWordMask, const CBitStepRule& rule)
+BRIMORA_AVX512_VBMI2_TARGET inline CAvx512Pair Avx512Full(const CAvx512Cells& c)
 {
-    // The sets of counts 0 ... 7 as truth tables, and the words for count 8.
-    const int births = static_cast<int>(rule.nBirth & 0xFF);
-    const int survivals = static_cast<int>(rule.nSurvival & 0xFF);
-    const __m512i deadEight = _mm512_set1_epi64((rule.nBirth >> 8) != 0 ? -1 : 0);
-    const __m512i aliveEight = _mm512_set1_epi64((rule.nSurvival >> 8) != 0 ? -1 : 0);
-    __m512i population = _mm512_setzero_si512();
-    for (int i = 0; i < words; i += 8)
+    return {_mm512_ternarylogic_epi64(c.west, c.centre, c.east, kXor3),
+            _mm512_ternarylogic_epi64(c.west, c.centre, c.east, kMajority)};
+}
+
+BRIMORA_AVX512_VBMI2_TARGET inline CAvx512Pair Avx512Half(const CAvx512Cells& c)
+{
+    return {_mm512_xor_si512(c.west, c.east), _mm512_and_si512(c.west, c.east)};
+}
+
+// The rule's constants for the 512-bit kernels.
+struct CAvx512Rule
+{
+    int births;    // counts 0 ... 7 as a truth table
+    int survivals;
+    __m512i deadEight; // the words for count 8
+    __m512i aliveEight;
+};
+
+BRIMORA_AVX512_VBMI2_TARGET inline CAvx512Rule Avx512RuleOf(const CBitStepRule& rule)
+{
+    return {static_cast<int>(rule.nBirth & 0xFF), static_cast<int>(rule.nSurvival & 0xFF),
+            _mm512_set1_epi64((rule.nBirth >> 8) != 0 ? -1 : 0),
+            _mm512_set1_epi64((rule.nSurvival >> 8) != 0 ? -1 : 0)};
+}
+
+// The next state of 8 words of cells `self` from the counts of the rows
+// above (u) and below (d), full, and of their own row (m), half.
+template <bool kConway>
+BRIMORA_AVX512_VBMI2_TARGET inline __m512i Avx512Next(const CAvx512Pair& u, const CAvx512Pair& d,
+                                                     const CAvx512Pair& m, __m512i self,
+                                                     const CAvx512Rule& rule)
+{
+    const __m512i bit0 = _mm512_ternarylogic_epi64(u.low, d.low, m.low, kXor3);
+    const __m512i carry1 = _mm512_ternarylogic_epi64(u.low, d.low, m.low, kMajority);
+    const __m512i highSum = _mm512_ternarylogic_epi64(u.high, d.high, m.high, kXor3);
+    const __m512i carry4a = _mm512_ternarylogic_epi64(u.high, d.high, m.high, kMajority);
+    if constexpr (kConway)
     {
-        const int left = words - i;
-        const auto lanes = static_cast<__mmask8>(left >= 8 ? 0xFF : (1u << left) - 1);
-        __m512i ignored;
-        __m512i self;
-        const CAvx512Pair u = Avx512RowCount(up, i, lanes, true, ignored);
-        const CAvx512Pair d = Avx512RowCount(down, i, lanes, true, ignored);
-        const CAvx512Pair m = Avx512RowCount(mid, i, lanes, false, self);
-        const __m512i bit0 = _mm512_ternarylogic_epi64(u.low, d.low, m.low, kXor3);
-        const __m512i carry1 = _mm512_ternarylogic_epi64(u.low, d.low, m.low, kMajority);
-        const __m512i highSum = _mm512_ternarylogic_epi64(u.high, d.high, m.high, kXor3);
-        const __m512i carry4a = _mm512_ternarylogic_epi64(u.high, d.high, m.high, kMajority);
-        __m512i next;
-        if constexpr (kConway)
-        {
-            // Bit 1 set and neither weight-4 carry (the second is set only
-            // where bit 1 is clear), with bit 0 or the cell alive.
-            const __m512i three = _mm512_ternarylogic_epi64(highSum, carry1, carry4a, kXorAndNot);
-            next = _mm512_ternarylogic_epi64(bit0, self, three, kOrAnd);
-        }
-        else
-        {
-            const __m512i bit1 = _mm512_xor_si512(highSum, carry1);
-            const __m512i bit2 = _mm512_ternarylogic_epi64(carry4a, highSum, carry1, kXorWithAnd);
-            const __m512i bit3 = _mm512_ternarylogic_epi64(carry4a, highSum, carry1, kAnd3);
-            // The set of counts 0 ... 7 for the cell's state; count 8 has only
-            // bit 3 set and takes its own word.
-            const __m512i upToSeven =
-                _mm512_ternarylogic_epi64(self, Ternary(survivals, bit2, bit1, bit0),
-                                          Ternary(births, bit2, bit1, bit0), kSelect);
-            const __m512i eight = _mm512_ternarylogic_epi64(self, aliveEight, deadEight, kSelect);
-            next = _mm512_ternarylogic_epi64(bit3, eight, upToSeven, kSelect);
-        }
-        if (left <= 8)
-        {
-            // The bits past the width of the row's last word.
-            next = _mm512_mask_and_epi64(next, static_cast<__mmask8>(1u << (left - 1)), next,
-                                         _mm512_set1_epi64(static_cast<long long>(lastWordMask)));
-        }
-        _mm512_mask_storeu_epi64(out + i, lanes, next);
-        population = _mm512_add_epi64(population, _mm512_popcnt_epi64(next));
+        // Bit 1 set and neither weight-4 carry (the second is set only
+        // where bit 1 is clear), with bit 0 or the cell alive.
+        const __m512i three = _mm512_ternarylogic_epi64(highSum, carry1, carry4a, kXorAndNot);
+        return _mm512_ternarylogic_epi64(bit0, self, three, kOrAnd);
     }
+    else
+    {
+        const __m512i bit1 = _mm512_xor_si512(highSum, carry1);
+        const __m512i bit2 = _mm512_ternarylogic_epi64(carry4a, highSum, carry1, kXorWithAnd);
+        const __m512i bit3 = _mm512_ternarylogic_epi64(carry4a, highSum, carry1, kAnd3);
+        // The set of counts 0 ... 7 for the cell's state; count 8 has only
+        // bit 3 set and takes its own word.
+        const __m512i upToSeven =
+            _mm512_ternarylogic_epi64(self, Ternary(rule.survivals, bit2, bit1, bit0),
+                                      Ternary(rule.births, bit2, bit1, bit0), kSelect);
+        const __m512i eight =
+            _mm512_ternarylogic_epi64(self, rule.aliveEight, rule.deadEight, kSelect);
+        return _mm512_ternarylogic_epi64(bit3, eight, upToSeven, kSelect);
+    }
+}
+
+// The bits past the width of a row's last word cleared, where the block
+// from word i holds it.
+BRIMORA_AVX512_VBMI2_TARGET inline __m512i Avx512ClearPast(__m512i next, int left,
+                                                          std::uint64_t lastWordMask)
+{
+    if (left > 8)
+        return next;
+    return _mm512_mask_and_epi64(next, static_cast<__mmask8>(1u << (left - 1)), next,
+                                 _mm512_set1_epi64(static_cast<long long>(lastWordMask)));
+}
+
+BRIMORA_AVX512_VBMI2_TARGET inline std::uint32_t Avx512Sum(__m512i population)
+{
     alignas(64) std::array<std::uint64_t, 8> lanes;
     _mm512_store_si512(lanes.data(), population);
     std::uint64_t total = 0;
@@ -419,7 +444,94 @@ Avx512BitRow(const std::uint64_t* up, const std::uint64_t* mid, const std::uint6
     return static_cast<std::uint32_t>(total);
 }
 
+template <bool kConway>
+BRIMORA_AVX512_VBMI2_TARGET std::uint32_t
+Avx512BitRow(const std::uint64_t* up, const std::uint64_t* mid, const std::uint64_t* down,
+             std::uint64_t* out, int words, std::uint64_t lastWordMask, const CBitStepRule& rule)
+{
+    const CAvx512Rule constants = Avx512RuleOf(rule);
+    __m512i population = _mm512_setzero_si512();
+    for (int i = 0; i < words; i += 8)
+    {
+        const int left = words - i;
+        const auto lanes = static_cast<__mmask8>(left >= 8 ? 0xFF : (1u << left) - 1);
+        const CAvx512Cells m = Avx512LoadCells(mid, i, lanes);
+        const __m512i next = Avx512ClearPast(
+            Avx512Next<kConway>(Avx512Full(Avx512LoadCells(up, i, lanes)),
+                                Avx512Full(Avx512LoadCells(down, i, lanes)), Avx512Half(m),
+                                m.centre, constants),
+            left, lastWordMask);
+        _mm512_mask_storeu_epi64(out + i, lanes, next);
+        population = _mm512_add_epi64(population, _mm512_popcnt_epi64(next));
+    }
+    return Avx512Sum(population);
+}
+
+// Two rows at once, each input row's cells read and shifted once: out0 the
+// next generation of row r1 (between r0 and r2), out1 of row r2 (between r1
+// and r3); their live cells into counts[0] and counts[1].
+template <bool kConway>
+BRIMORA_AVX512_VBMI2_TARGET void
+Avx512BitRows2(const std::uint64_t* r0, const std::uint64_t* r1, const std::uint64_t* r2,
+               const std::uint64_t* r3, std::uint64_t* out0, std::uint64_t* out1, int words,
+               std::uint64_t lastWordMask, const CBitStepRule& rule, std::uint32_t* counts)
+{
+    const CAvx512Rule constants = Avx512RuleOf(rule);
+    __m512i population0 = _mm512_setzero_si512();
+    __m512i population1 = _mm512_setzero_si512();
+    for (int i = 0; i < words; i += 8)
+    {
+        const int left = words - i;
+        const auto lanes = static_cast<__mmask8>(left >= 8 ? 0xFF : (1u << left) - 1);
+        const CAvx512Cells c1 = Avx512LoadCells(r1, i, lanes);
+        const CAvx512Cells c2 = Avx512LoadCells(r2, i, lanes);
+        const __m512i next0 = Avx512ClearPast(
+            Avx512Next<kConway>(Avx512Full(Avx512LoadCells(r0, i, lanes)), Avx512Full(c2),
+                                Avx512Half(c1), c1.centre, constants),
+            left, lastWordMask);
+        const __m512i next1 = Avx512ClearPast(
+            Avx512Next<kConway>(Avx512Full(c1), Avx512Full(Avx512LoadCells(r3, i, lanes)),
+                                Avx512Half(c2), c2.centre, constants),
+            left, lastWordMask);
+        _mm512_mask_storeu_epi64(out0 + i, lanes, next0);
+        _mm512_mask_storeu_epi64(out1 + i, lanes, next1);
+        population0 = _mm512_add_epi64(population0, _mm512_popcnt_epi64(next0));
+        population1 = _mm512_add_epi64(population1, _mm512_popcnt_epi64(next1));
+    }
+    counts[0] = Avx512Sum(population0);
+    counts[1] = Avx512Sum(population1);
+}
+
 #endif
+
+// Two rows of the next generation (Avx512BitRows2) by a row kernel.
+using BitRowsKernel = void (*)(const std::uint64_t* r0, const std::uint64_t* r1,
+                               const std::uint64_t* r2, const std::uint64_t* r3,
+                               std::uint64_t* out0, std::uint64_t* out1, int words,
+                               std::uint64_t lastWordMask, const CBitStepRule& rule,
+                               std::uint32_t* counts);
+
+template <BitRowKernel kRow>
+void RowsByRow(const std::uint64_t* r0, const std::uint64_t* r1, const std::uint64_t* r2,
+               const std::uint64_t* r3, std::uint64_t* out0, std::uint64_t* out1, int words,
+               std::uint64_t lastWordMask, const CBitStepRule& rule, std::uint32_t* counts)
+{
+    counts[0] = kRow(r0, r1, r2, out0, words, lastWordMask, rule);
+    counts[1] = kRow(r1, r2, r3, out1, words, lastWordMask, rule);
+}
+
+BitRowsKernel ActiveBitRowsKernel(bool conway)
+{
+#if BRIMORA_HAVE_AVX2_TARGET
+#if BRIMORA_HAVE_AVX512_TARGET
+    if (CpuRuns(CCpuLevel::Avx512Vbmi2))
+        return conway ? Avx512BitRows2<true> : Avx512BitRows2<false>;
+#endif
+    if (CpuRuns(CCpuLevel::Avx2))
+        return conway ? RowsByRow<Avx2BitRow<true>> : RowsByRow<Avx2BitRow<false>>;
+#endif
+    return conway ? RowsByRow<PortableBitRow<true>> : RowsByRow<PortableBitRow<false>>;
+}
 
 // The row kernel of the highest level the processor runs.
 BitRowKernel ActiveBitRowKernel(bool conway)
@@ -647,11 +759,12 @@ void CBitLife::PreparePass(int generations)
 namespace
 {
 
-// The rows a pass keeps of each generation between: the three its next
-// row is computed from, and those the sink has not heard of yet.
+// The rows a pass keeps of each generation between: the four its next two
+// rows are computed from, and those the sink has not heard of yet; a power
+// of two, so that a row's slot is some of its bits.
 int PassRingRows(int generations)
 {
-    return generations + 2;
+    return static_cast<int>(std::bit_ceil(static_cast<unsigned>(generations) + 3));
 }
 
 } // namespace
@@ -677,84 +790,90 @@ void CBitLife::StepPassRows(std::int32_t first, std::int32_t last, std::uint32_t
     if (first >= last)
         return;
     ReservePass(scratch);
-    const std::int32_t ring = PassRingRows(scratch.m_nGenerations);
+    const std::int32_t slotMask = PassRingRows(scratch.m_nGenerations) - 1;
     std::uint64_t* const base = scratch.m_words.data();
     const std::uint64_t* const zero = base + 1;
-    // Slot s of the j-th generation's ring (1 ... k - 1) holds its rows v
-    // with v % ring == s.
-    auto slotRow = [&](int j, std::int32_t slot)
+    // Row v of the j-th generation (1 ... k - 1) in its ring.
+    auto between = [&](int j, std::int32_t v)
     {
-        return base + m_nStride * (1 + static_cast<std::size_t>(j - 1) * ring +
-                                   static_cast<std::size_t>(slot)) +
+        return base +
+               m_nStride * (1 + static_cast<std::size_t>(j - 1) * (slotMask + 1) +
+                            static_cast<std::size_t>(v & slotMask)) +
                1;
     };
     struct CGeneration
     {
         std::int32_t lowest = 0; // the rows computed, lowest ... beyond - 1
         std::int32_t beyond = 0;
-        BitRowKernel kernel = nullptr;
+        BitRowKernel row = nullptr;
+        BitRowsKernel rows = nullptr;
     };
     std::array<CGeneration, kMaxPassGenerations + 1> generations{};
     for (int j = 1; j <= k; ++j)
     {
         // The j-th generation is needed k - j rows beyond the band.
         CGeneration& g = generations[static_cast<std::size_t>(j)];
+        const bool conway = m_passRules[static_cast<std::size_t>(j - 1)].bConway;
         g.lowest = std::max(0, first - (k - j));
         g.beyond = std::min(m_nHeight, last + (k - j));
-        g.kernel = ActiveBitRowKernel(m_passRules[static_cast<std::size_t>(j - 1)].bConway);
+        g.row = ActiveBitRowKernel(conway);
+        g.rows = ActiveBitRowsKernel(conway);
     }
+    // Row u of the j-th generation (0 the current one), zero outside.
+    auto source = [&](int j, std::int32_t u) -> const std::uint64_t*
+    {
+        if (u < 0 || u >= m_nHeight)
+            return zero;
+        return j == 0 ? m_current.data() + RowOffset(u) : between(j, u);
+    };
+    auto target = [&](int j, std::int32_t v)
+    { return j == k ? m_next.data() + RowOffset(v) : between(j, v); };
+    auto counted = [&](int j, std::int32_t v, std::uint32_t count)
+    {
+        if (v >= first && v < last)
+            populations[j - 1] += count;
+    };
     std::array<const std::uint64_t*, kMaxPassGenerations> rows{};
-    // At time t the j-th generation's row v = t - j: the three rows of the
-    // generation before that it needs were computed by then, the last of
-    // them at this same time, one generation earlier in the loop. Row v's
-    // slot is (t - j) % ring, kept as t's slot less j.
-    const std::int32_t start = generations[1].lowest + 1;
-    std::int32_t timeSlot = start % ring;
-    for (std::int32_t t = start; t < last + k; ++t, timeSlot = timeSlot + 1 == ring ? 0 : timeSlot + 1)
+    std::array<std::uint32_t, 2> counts{};
+    // At step t the j-th generation's rows 2 t - j - 1 and 2 t - j, two at
+    // once where both are wanted: the rows of the generation before that
+    // they need were computed by then, the last of them at this same step,
+    // one generation earlier in the loop.
+    for (std::int32_t t = generations[1].lowest / 2 + 1; 2 * t - k - 1 < last; ++t)
     {
         for (int j = 1; j <= k; ++j)
         {
             const CGeneration& g = generations[static_cast<std::size_t>(j)];
-            const std::int32_t v = t - j;
-            if (v < g.lowest || v >= g.beyond)
+            const CBitStepRule& rule = m_passRules[static_cast<std::size_t>(j - 1)];
+            const std::int32_t v = 2 * t - j - 1;
+            const bool firstWanted = v >= g.lowest && v < g.beyond;
+            const bool secondWanted = v + 1 >= g.lowest && v + 1 < g.beyond;
+            if (firstWanted && secondWanted)
+            {
+                g.rows(source(j - 1, v - 1), source(j - 1, v), source(j - 1, v + 1),
+                       source(j - 1, v + 2), target(j, v), target(j, v + 1), m_nRowWords,
+                       m_nLastWordMask, rule, counts.data());
+                counted(j, v, counts[0]);
+                counted(j, v + 1, counts[1]);
                 continue;
-            std::int32_t slot = timeSlot - j;
-            slot += slot < 0 ? ring : 0;
-            const std::int32_t before = slot == 0 ? ring - 1 : slot - 1;
-            const std::int32_t after = slot + 1 == ring ? 0 : slot + 1;
-            const std::uint64_t* up = zero;
-            const std::uint64_t* mid;
-            const std::uint64_t* down = zero;
-            if (j == 1)
-            {
-                mid = m_current.data() + RowOffset(v);
-                up = mid - m_nStride; // the zero row above the first row
-                down = mid + m_nStride;
             }
-            else
-            {
-                mid = slotRow(j - 1, slot);
-                if (v > 0)
-                    up = slotRow(j - 1, before);
-                if (v + 1 < m_nHeight)
-                    down = slotRow(j - 1, after);
-            }
-            std::uint64_t* out = j == k ? m_next.data() + RowOffset(v) : slotRow(j, slot);
-            const std::uint32_t count =
-                g.kernel(up, mid, down, out, m_nRowWords, m_nLastWordMask,
-                         m_passRules[static_cast<std::size_t>(j - 1)]);
-            if (v >= first && v < last)
-                populations[j - 1] += count;
+            for (const std::int32_t u : {v, v + 1})
+                if (u >= g.lowest && u < g.beyond)
+                    counted(j, u,
+                            g.row(source(j - 1, u - 1), source(j - 1, u), source(j - 1, u + 1),
+                                  target(j, u), m_nRowWords, m_nLastWordMask, rule));
         }
-        const std::int32_t y = t - k;
-        if (sink == nullptr || y < first)
+        if (sink == nullptr)
             continue;
-        std::int32_t slot = timeSlot - k;
-        slot += slot < 0 ? ring : 0;
-        for (int j = 1; j < k; ++j)
-            rows[static_cast<std::size_t>(j - 1)] = slotRow(j, slot);
-        rows[static_cast<std::size_t>(k - 1)] = m_next.data() + RowOffset(y);
-        sink(context, y, rows.data(), k);
+        for (const std::int32_t y : {2 * t - k - 1, 2 * t - k})
+        {
+            if (y < first || y >= last)
+                continue;
+            for (int j = 1; j < k; ++j)
+                rows[static_cast<std::size_t>(j - 1)] = between(j, y);
+            rows[static_cast<std::size_t>(k - 1)] = m_next.data() + RowOffset(y);
+            sink(context, y, rows.data(), k);
+        }
     }
 }
 
