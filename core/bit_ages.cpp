@@ -481,7 +481,8 @@ BRIMORA_AVX512_TARGET BRIMORA_ALWAYS_INLINE CAvx512Planes LoadPlanes(CPlaneRow r
 {
     const __m512i ones = _mm512_set1_epi64(-1);
     return {_mm512_mask_loadu_epi64(ones, lanes, row.p0 + i),
-            _mm512_maskz_loadu_epi64(lanes, row.p1 + i), _mm512_maskz_loadu_epi64(lanes, row.p2 + i),
+            _mm512_maskz_loadu_epi64(lanes, row.p1 + i),
+            _mm512_maskz_loadu_epi64(lanes, row.p2 + i),
             _mm512_mask_loadu_epi64(ones, lanes, row.p3 + i),
             _mm512_mask_loadu_epi64(ones, lanes, row.p4 + i)};
 }
@@ -535,9 +536,9 @@ BRIMORA_AVX512_TARGET BRIMORA_ALWAYS_INLINE void Avx512AgeBlock(const CAliveRows
 constexpr int kXor3 = 0x96;
 constexpr int kMajority = 0xE8;
 constexpr int kUnlessBThenC = 0xB8; // b ? c : a, a the plane it replaces
-constexpr int kOr3 = 0xFE;      // a | b | c
-constexpr int kAndOfOr = 0xE0;  // a & (b | c)
-constexpr int kNand3 = 0x7F;    // ~(a & b & c)
+constexpr int kOr3 = 0xFE;          // a | b | c
+constexpr int kAndOfOr = 0xE0;      // a & (b | c)
+constexpr int kNand3 = 0x7F;        // ~(a & b & c)
 
 // All ones where bit `plane` of `value` is set.
 BRIMORA_AVX512_TARGET BRIMORA_ALWAYS_INLINE __m512i PlaneBits(unsigned value, int plane)
@@ -546,20 +547,19 @@ BRIMORA_AVX512_TARGET BRIMORA_ALWAYS_INLINE __m512i PlaneBits(unsigned value, in
 }
 
 // MayFadeFrom for 8 words.
-BRIMORA_AVX512_TARGET BRIMORA_ALWAYS_INLINE __m512i Avx512MayFadeFrom(int m,
-                                                                      const CAvx512Planes& a)
+BRIMORA_AVX512_TARGET BRIMORA_ALWAYS_INLINE __m512i Avx512MayFadeFrom(int m, const CAvx512Planes& a)
 {
     switch (m)
     {
     case 0:
-        return _mm512_ternarylogic_epi64(a.a4, a.a3, _mm512_ternarylogic_epi64(a.a2, a.a1, a.a0, kOr3),
-                                         kOrAnd);
+        return _mm512_ternarylogic_epi64(a.a4, a.a3,
+                                         _mm512_ternarylogic_epi64(a.a2, a.a1, a.a0, kOr3), kOrAnd);
     case 4:
-        return _mm512_ternarylogic_epi64(a.a4, a.a3, _mm512_ternarylogic_epi64(a.a2, a.a1, a.a0, kAndOfOr),
-                                         kOr3);
+        return _mm512_ternarylogic_epi64(
+            a.a4, a.a3, _mm512_ternarylogic_epi64(a.a2, a.a1, a.a0, kAndOfOr), kOr3);
     case 8:
-        return _mm512_ternarylogic_epi64(a.a4, a.a3, _mm512_ternarylogic_epi64(a.a2, a.a1, a.a0, kOr3),
-                                         kOr3);
+        return _mm512_ternarylogic_epi64(a.a4, a.a3,
+                                         _mm512_ternarylogic_epi64(a.a2, a.a1, a.a0, kOr3), kOr3);
     default:
         return _mm512_set1_epi64(-1);
     }
@@ -615,8 +615,8 @@ BRIMORA_AVX512_TARGET BRIMORA_ALWAYS_INLINE bool Avx512AgeBlockAtOnce(const CAli
                 _mm512_ternarylogic_epi64(mayFade, dead, Avx512MayFadeFrom(j, before), kOrAnd);
     }
     // Empty cells never fade (lanes outside `lanes` are empty).
-    if (flags && _mm512_test_epi64_mask(
-                     mayFade, _mm512_ternarylogic_epi64(before.a4, before.a3, before.a0, kNand3)) != 0)
+    if (flags && _mm512_test_epi64_mask(mayFade, _mm512_ternarylogic_epi64(before.a4, before.a3,
+                                                                           before.a0, kNand3)) != 0)
         return false;
     StorePlanes(row, i, lanes, a);
     return true;

@@ -505,17 +505,32 @@ std::uint32_t CBitGame::StepPassRows(std::int32_t first, std::int32_t last,
                                      std::uint32_t* populations, int band)
 {
     CAgeSink sink{&m_ages, 0};
-    m_life.StepPassRows(first, last, populations,
-                        m_passScratch[static_cast<std::size_t>(band)], AgeRow, &sink);
+    m_life.StepPassRows(first, last, populations, m_passScratch[static_cast<std::size_t>(band)],
+                        AgeRow, &sink);
     return sink.nFading;
 }
 
 std::uint32_t CBitGame::StepPass(CParallelExecutor* pool, int generations,
                                  std::uint32_t* populations)
 {
+    const int k = std::clamp(generations, 1, kMaxPassGenerations);
+    return StepPassBands(pool, k, populations, PassBandCount(m_life, pool, k));
+}
+
+std::uint32_t CBitGame::StepPassInBands(CParallelExecutor& pool, int generations,
+                                        std::uint32_t* populations, int bands)
+{
+    return StepPassBands(&pool, generations, populations,
+                         std::clamp(bands, 1, std::max(1, std::min(kMaxPassBands, GetHeight()))));
+}
+
+std::uint32_t CBitGame::StepPassBands(CParallelExecutor* pool, int generations,
+                                      std::uint32_t* populations, int bands)
+{
     m_life.PreparePass(generations);
     const int k = m_life.GetPassGenerations();
-    const int bands = PassBandCount(m_life, pool, k);
+    if (pool == nullptr)
+        bands = 1;
     if (m_passScratch.size() < static_cast<std::size_t>(bands))
         m_passScratch.resize(static_cast<std::size_t>(bands));
     for (int band = 0; band < bands; ++band)

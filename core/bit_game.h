@@ -84,6 +84,10 @@ public:
     // Expects none waiting for FlushAges. Throws std::bad_alloc, with the
     // game as it was, when the rows of the pass can't be had.
     std::uint32_t StepPass(CParallelExecutor* pool, int generations, std::uint32_t* populations);
+    // StepPass with `bands` bands whatever the field's size (capped to 1 ...
+    // the height and the most a pass takes), for the tests of small fields.
+    std::uint32_t StepPassInBands(CParallelExecutor& pool, int generations,
+                                  std::uint32_t* populations, int bands);
     [[nodiscard]] bool CanPass() const { return m_life.GetTopology() == CTopology::Bounded; }
     // For the band jobs: StepPass's rows first ... last - 1 with the
     // scratch rows of band `band`; returns their fading flags.
@@ -122,6 +126,8 @@ public:
     std::uint32_t FlushAgeRows(std::int32_t first, std::int32_t last);
 
 private:
+    std::uint32_t StepPassBands(CParallelExecutor* pool, int generations,
+                                std::uint32_t* populations, int bands);
     // The next generation's live words on the pool's bands; with `fading`
     // as StepAndFlush, else kept for FlushAges.
     std::uint32_t StepLiveBands(CParallelExecutor* pool, std::uint32_t* fading);

@@ -376,7 +376,7 @@ BRIMORA_AVX512_VBMI2_TARGET inline CAvx512Pair Avx512Half(const CAvx512Cells& c)
 // The rule's constants for the 512-bit kernels.
 struct CAvx512Rule
 {
-    int births;    // counts 0 ... 7 as a truth table
+    int births; // counts 0 ... 7 as a truth table
     int survivals;
     __m512i deadEight; // the words for count 8
     __m512i aliveEight;
@@ -393,8 +393,8 @@ BRIMORA_AVX512_VBMI2_TARGET inline CAvx512Rule Avx512RuleOf(const CBitStepRule& 
 // above (u) and below (d), full, and of their own row (m), half.
 template <bool kConway>
 BRIMORA_AVX512_VBMI2_TARGET inline __m512i Avx512Next(const CAvx512Pair& u, const CAvx512Pair& d,
-                                                     const CAvx512Pair& m, __m512i self,
-                                                     const CAvx512Rule& rule)
+                                                      const CAvx512Pair& m, __m512i self,
+                                                      const CAvx512Rule& rule)
 {
     const __m512i bit0 = _mm512_ternarylogic_epi64(u.low, d.low, m.low, kXor3);
     const __m512i carry1 = _mm512_ternarylogic_epi64(u.low, d.low, m.low, kMajority);
@@ -426,7 +426,7 @@ BRIMORA_AVX512_VBMI2_TARGET inline __m512i Avx512Next(const CAvx512Pair& u, cons
 // The bits past the width of a row's last word cleared, where the block
 // from word i holds it.
 BRIMORA_AVX512_VBMI2_TARGET inline __m512i Avx512ClearPast(__m512i next, int left,
-                                                          std::uint64_t lastWordMask)
+                                                           std::uint64_t lastWordMask)
 {
     if (left > 8)
         return next;
@@ -456,11 +456,11 @@ Avx512BitRow(const std::uint64_t* up, const std::uint64_t* mid, const std::uint6
         const int left = words - i;
         const auto lanes = static_cast<__mmask8>(left >= 8 ? 0xFF : (1u << left) - 1);
         const CAvx512Cells m = Avx512LoadCells(mid, i, lanes);
-        const __m512i next = Avx512ClearPast(
-            Avx512Next<kConway>(Avx512Full(Avx512LoadCells(up, i, lanes)),
-                                Avx512Full(Avx512LoadCells(down, i, lanes)), Avx512Half(m),
-                                m.centre, constants),
-            left, lastWordMask);
+        const __m512i next =
+            Avx512ClearPast(Avx512Next<kConway>(Avx512Full(Avx512LoadCells(up, i, lanes)),
+                                                Avx512Full(Avx512LoadCells(down, i, lanes)),
+                                                Avx512Half(m), m.centre, constants),
+                            left, lastWordMask);
         _mm512_mask_storeu_epi64(out + i, lanes, next);
         population = _mm512_add_epi64(population, _mm512_popcnt_epi64(next));
     }

@@ -13,8 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -230,7 +233,7 @@ TEST_P(BitGameTest, FieldsRunInBatches_ReportEveryGenerationAsThePlayfieldStep)
     CParallelExecutor pool(3);
     for (const FieldCase& c : FieldCases())
     {
-        for (const int batch : {3, CBitGame::kMaxDeferred})
+        for (const int batch : {3, CBitGame::kMaxDeferred, CBitGame::kPassGenerations})
         {
             for (CParallelExecutor* executor : {static_cast<CParallelExecutor*>(nullptr), &pool})
             {
@@ -256,13 +259,130 @@ TEST_P(BitGameTest, FieldsRunInBatches_ReportEveryGenerationAsThePlayfieldStep)
                             return --left > 0;
                         },
                         batch);
-                    ASSERT_EQ(done % unsigned(batch), 0u) << what;
+                    // A wrapped field's batches wait for their ages, at most
+                    // kMaxDeferred of them.
+                    const int whole = field->m_topology == CTopology::Wrapped
+                                          ? std::min(batch, CBitGame::kMaxDeferred)
+                                          : batch;
+                    ASSERT_EQ(done % unsigned(whole), 0u) << what;
                     ASSERT_EQ(field->m_nGeneration, reference->m_nGeneration) << what;
                     ASSERT_EQ(FirstDifference(*reference, *field), "") << what;
                     if (HasFailure())
                         return;
                 }
                 EXPECT_EQ(field->m_history, reference->m_history) << what;
+            }
+        }
+    }
+}
+
+// Passes of several generations over the rows, on one thread and in bands
+// forced onto the small fields (each band recomputing the rows beyond its
+// edges): every generation's population and flag as the byte step's, the
+// states drawn after a pass now and then. Only a bounded field is passed.
+TEST_P(BitGameTest, BoundedFieldsInPasses_MatchThePlayfieldStep)
+{
+    CParallelExecutor pool(3);
+    for (const FieldCase& c : FieldCases())
+    {
+        for (const int k : {1, 2, 5, CBitGame::kPassGenerations, kMaxPassGenerations})
+        {
+            for (const int bands : {1, 2, 7})
+            {
+                const auto field = c.make();
+                CBitGame game(*field);
+                if (!game.CanPass())
+                    break;
+                const std::string what = c.name + " " + std::to_string(c.shape.width) + "x" +
+                                         std::to_string(c.shape.height) + " passes of " +
+                                         std::to_string(k) + " in " + std::to_string(bands) +
+                                         " bands";
+                CPlayfield drawn(field->m_nWidth, field->m_nHeight, false);
+                std::array<std::uint32_t, kMaxPassGenerations> populations{};
+                for (int pass = 1; pass * k <= c.generations; ++pass)
+                {
+                    const std::uint32_t flags =
+                        bands == 1 ? game.StepPass(nullptr, k, populations.data())
+                                   : game.StepPassInBands(pool, k, populations.data(), bands);
+                    for (int j = 0; j < k; ++j)
+                    {
+                        const bool fading = field->Step();
+                        field->SwapGenerations();
+                        ASSERT_EQ(populations[static_cast<std::size_t>(j)], field->m_nPopulation)
+                            << what << " gen " << field->m_nGeneration;
+                        ASSERT_EQ(((flags >> j) & 1u) != 0, fading)
+                            << what << " gen " << field->m_nGeneration;
+                    }
+                    if (pass % 5 == 0 || (pass + 1) * k > c.generations)
+                    {
+                        game.WriteCells(drawn);
+                        ASSERT_EQ(FirstDifference(*field, drawn), "")
+                            << what << " gen " << field->m_nGeneration;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A pass's ages (at once, with the flags of the cells that may fade by the
+// counter) against the counter a generation at a time, from ages of every
+// state and from ages such as a settled field has (alive, just dead or
+// empty), for 1 ... 16 generations: every age and every flag the same.
+TEST_P(BitGameTest, AgesOfManyGenerationsAtOnce_AreThoseOfOneAtATime)
+{
+    std::mt19937 random(77);
+    for (const int width : {1, 63, 64, 65, 130, 513, 1100})
+    {
+        const int words = (width + 63) / 64;
+        for (const bool settled : {false, true})
+        {
+            for (int generations = 1; generations <= CBitAges::kMaxGenerations; ++generations)
+            {
+                std::vector<CellState> cells(static_cast<std::size_t>(width));
+                for (CellState& cell : cells)
+                {
+                    const auto roll = static_cast<int>(random() % 26);
+                    cell = static_cast<CellState>(!settled    ? roll
+                                                  : roll < 20 ? kCellEmpty
+                                                              : roll % 2);
+                }
+                // Live words: sparse, and in a settled field the cells that
+                // were alive mostly stay so.
+                std::vector<std::vector<std::uint64_t>> alive(
+                    static_cast<std::size_t>(generations),
+                    std::vector<std::uint64_t>(static_cast<std::size_t>(words)));
+                for (int j = 0; j < generations; ++j)
+                    for (int x = 0; x < width; ++x)
+                    {
+                        const bool was = cells[static_cast<std::size_t>(x)] <= 1;
+                        const bool lives = settled ? was && random() % 16 != 0 : random() % 5 == 0;
+                        if (lives)
+                            alive[static_cast<std::size_t>(j)][static_cast<std::size_t>(x / 64)] |=
+                                std::uint64_t{1} << (x % 64);
+                    }
+                std::vector<const std::uint64_t*> rows;
+                for (const auto& row : alive)
+                    rows.push_back(row.data());
+                CBitAges stepwise(width, 1);
+                CBitAges quick(width, 1);
+                CBitAges quiet(width, 1);
+                for (CBitAges* ages : {&stepwise, &quick, &quiet})
+                    ages->LoadRow(0, cells.data());
+                std::uint32_t expected = 0;
+                for (int j = 0; j < generations; ++j)
+                    if (stepwise.AdvanceRow(0, rows[static_cast<std::size_t>(j)]))
+                        expected |= 1u << j;
+                const std::string what = std::to_string(width) + " cells, " +
+                                         std::to_string(generations) + " generations" +
+                                         (settled ? ", settled" : "");
+                EXPECT_EQ(quick.AdvanceRowBy(0, rows.data(), generations), expected) << what;
+                EXPECT_EQ(quiet.AdvanceRowBy(0, rows.data(), generations, false), 0u) << what;
+                for (int x = 0; x < width; ++x)
+                {
+                    ASSERT_EQ(quick.GetAge(x, 0), stepwise.GetAge(x, 0)) << what << " cell " << x;
+                    ASSERT_EQ(quiet.GetAge(x, 0), stepwise.GetAge(x, 0)) << what << " cell " << x;
+                }
             }
         }
     }
