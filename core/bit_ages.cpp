@@ -568,14 +568,9 @@ BRIMORA_AVX512_TARGET BRIMORA_ALWAYS_INLINE __m512i Avx512MayFadeFrom(int m, con
 // AgeWordsAtOnce for 8 words (lanes outside `lanes` untouched): the sum's
 // bits and carries one three-input operation each, then a selection per
 // plane and generation.
-BRIMORA_AVX512_TARGET BRIMORA_ALWAYS_INLINE bool Avx512AgeBlockAtOnce(const CAliveRows& alive,
-                                                                      int generations,
-                                                                      CPlaneRow row, int i,
-                                                                      __mmask8 lanes, bool flags)
+// Ages of 0 ... 25 plus `add` (1 ... 16), at most 25: AddSaturating.
+BRIMORA_AVX512_TARGET BRIMORA_ALWAYS_INLINE void Avx512AddSaturating(CAvx512Planes& a, unsigned add)
 {
-    const CAvx512Planes before = LoadPlanes(row, i, lanes);
-    CAvx512Planes a = before;
-    const auto add = static_cast<unsigned>(generations);
     __m512i carry = _mm512_setzero_si512();
     auto addBit = [&carry](__m512i& plane, __m512i k) BRIMORA_AVX512_TARGET
     {
@@ -596,17 +591,59 @@ BRIMORA_AVX512_TARGET BRIMORA_ALWAYS_INLINE bool Avx512AgeBlockAtOnce(const CAli
     a.a2 = _mm512_ternarylogic_epi64(a.a2, full, a.a2, kAndNotB);
     a.a3 = _mm512_or_si512(a.a3, full);
     a.a4 = _mm512_or_si512(a.a4, full);
+}
+
+// The age whose plane words are `bits` (kAgeBits) where n is set.
+BRIMORA_AVX512_TARGET BRIMORA_ALWAYS_INLINE void Avx512SetAge(CAvx512Planes& a, __m512i n,
+                                                              const std::uint64_t* bits)
+{
+    a.a0 = _mm512_ternarylogic_epi64(a.a0, n, _mm512_set1_epi64(static_cast<long long>(bits[0])),
+                                     kUnlessBThenC);
+    a.a1 = _mm512_ternarylogic_epi64(a.a1, n, _mm512_set1_epi64(static_cast<long long>(bits[1])),
+                                     kUnlessBThenC);
+    a.a2 = _mm512_ternarylogic_epi64(a.a2, n, _mm512_set1_epi64(static_cast<long long>(bits[2])),
+                                     kUnlessBThenC);
+    a.a3 = _mm512_ternarylogic_epi64(a.a3, n, _mm512_set1_epi64(static_cast<long long>(bits[3])),
+                                     kUnlessBThenC);
+    a.a4 = _mm512_ternarylogic_epi64(a.a4, n, _mm512_set1_epi64(static_cast<long long>(bits[4])),
+                                     kUnlessBThenC);
+}
+
+// Two blocks at once where no flag is wanted.
+BRIMORA_AVX512_TARGET BRIMORA_ALWAYS_INLINE void
+Avx512AgeTwoBlocksAtOnce(const CAliveRows& alive, int generations, CPlaneRow row, int i)
+{
+    constexpr auto kAll = static_cast<__mmask8>(0xFF);
+    CAvx512Planes first = LoadPlanes(row, i, kAll);
+    CAvx512Planes second = LoadPlanes(row, i + 8, kAll);
+    Avx512AddSaturating(first, static_cast<unsigned>(generations));
+    Avx512AddSaturating(second, static_cast<unsigned>(generations));
+    for (int j = 0; j < generations; ++j)
+    {
+        const std::uint64_t* n = alive[static_cast<std::size_t>(j)] + i;
+        const std::uint64_t* bits =
+            kAgeBits.words[static_cast<std::size_t>(generations - 1 - j)].data();
+        Avx512SetAge(first, _mm512_loadu_si512(n), bits);
+        Avx512SetAge(second, _mm512_loadu_si512(n + 8), bits);
+    }
+    StorePlanes(row, i, kAll, first);
+    StorePlanes(row, i + 8, kAll, second);
+}
+
+BRIMORA_AVX512_TARGET BRIMORA_ALWAYS_INLINE bool Avx512AgeBlockAtOnce(const CAliveRows& alive,
+                                                                      int generations,
+                                                                      CPlaneRow row, int i,
+                                                                      __mmask8 lanes, bool flags)
+{
+    const CAvx512Planes before = LoadPlanes(row, i, lanes);
+    CAvx512Planes a = before;
+    Avx512AddSaturating(a, static_cast<unsigned>(generations));
     __m512i dead = _mm512_set1_epi64(-1);
     __m512i mayFade = _mm512_setzero_si512();
     for (int j = 0; j < generations; ++j)
     {
         const __m512i n = _mm512_maskz_loadu_epi64(lanes, alive[static_cast<std::size_t>(j)] + i);
-        const auto age = static_cast<unsigned>(generations - 1 - j);
-        a.a0 = _mm512_ternarylogic_epi64(a.a0, n, PlaneBits(age, 0), kUnlessBThenC);
-        a.a1 = _mm512_ternarylogic_epi64(a.a1, n, PlaneBits(age, 1), kUnlessBThenC);
-        a.a2 = _mm512_ternarylogic_epi64(a.a2, n, PlaneBits(age, 2), kUnlessBThenC);
-        a.a3 = _mm512_ternarylogic_epi64(a.a3, n, PlaneBits(age, 3), kUnlessBThenC);
-        a.a4 = _mm512_ternarylogic_epi64(a.a4, n, PlaneBits(age, 4), kUnlessBThenC);
+        Avx512SetAge(a, n, kAgeBits.words[static_cast<std::size_t>(generations - 1 - j)].data());
         if (!flags)
             continue;
         dead = _mm512_ternarylogic_epi64(dead, n, dead, kAndNotB);
@@ -629,7 +666,11 @@ BRIMORA_AVX512_TARGET std::uint32_t Avx512AtOnce(const CAliveRows& alive, int ge
     for (int j = 0; j < generations; ++j)
         fades[j] = _mm512_setzero_si512();
     bool counted = false;
-    for (int i = 0; i < words; i += 8)
+    int i = 0;
+    if (!flags)
+        for (; i + 16 <= words; i += 16)
+            Avx512AgeTwoBlocksAtOnce(alive, generations, row, i);
+    for (; i < words; i += 8)
     {
         const int left = words - i;
         const auto lanes = static_cast<__mmask8>(left >= 8 ? 0xFF : (1u << left) - 1);

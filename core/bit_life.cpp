@@ -467,14 +467,23 @@ Avx512BitRow(const std::uint64_t* up, const std::uint64_t* mid, const std::uint6
     return Avx512Sum(population);
 }
 
+// Adds the lanes of `counts` to the 8 words of a tally (unless null).
+BRIMORA_AVX512_VBMI2_TARGET inline void Avx512Tally(std::uint64_t* tally, __m512i counts)
+{
+    if (tally != nullptr)
+        _mm512_storeu_si512(tally, _mm512_add_epi64(_mm512_loadu_si512(tally), counts));
+}
+
 // Two rows at once, each input row's cells read and shifted once: out0 the
 // next generation of row r1 (between r0 and r2), out1 of row r2 (between r1
-// and r3); their live cells into counts[0] and counts[1].
+// and r3); their live cells added to the tallies (8 words each, the total
+// their sum; a null tally counts nothing).
 template <bool kConway>
 BRIMORA_AVX512_VBMI2_TARGET void
 Avx512BitRows2(const std::uint64_t* r0, const std::uint64_t* r1, const std::uint64_t* r2,
                const std::uint64_t* r3, std::uint64_t* out0, std::uint64_t* out1, int words,
-               std::uint64_t lastWordMask, const CBitStepRule& rule, std::uint32_t* counts)
+               std::uint64_t lastWordMask, const CBitStepRule& rule, std::uint64_t* tally0,
+               std::uint64_t* tally1)
 {
     const CAvx512Rule constants = Avx512RuleOf(rule);
     __m512i population0 = _mm512_setzero_si512();
@@ -498,8 +507,8 @@ Avx512BitRows2(const std::uint64_t* r0, const std::uint64_t* r1, const std::uint
         population0 = _mm512_add_epi64(population0, _mm512_popcnt_epi64(next0));
         population1 = _mm512_add_epi64(population1, _mm512_popcnt_epi64(next1));
     }
-    counts[0] = Avx512Sum(population0);
-    counts[1] = Avx512Sum(population1);
+    Avx512Tally(tally0, population0);
+    Avx512Tally(tally1, population1);
 }
 
 #endif
@@ -509,15 +518,20 @@ using BitRowsKernel = void (*)(const std::uint64_t* r0, const std::uint64_t* r1,
                                const std::uint64_t* r2, const std::uint64_t* r3,
                                std::uint64_t* out0, std::uint64_t* out1, int words,
                                std::uint64_t lastWordMask, const CBitStepRule& rule,
-                               std::uint32_t* counts);
+                               std::uint64_t* tally0, std::uint64_t* tally1);
 
 template <BitRowKernel kRow>
 void RowsByRow(const std::uint64_t* r0, const std::uint64_t* r1, const std::uint64_t* r2,
                const std::uint64_t* r3, std::uint64_t* out0, std::uint64_t* out1, int words,
-               std::uint64_t lastWordMask, const CBitStepRule& rule, std::uint32_t* counts)
+               std::uint64_t lastWordMask, const CBitStepRule& rule, std::uint64_t* tally0,
+               std::uint64_t* tally1)
 {
-    counts[0] = kRow(r0, r1, r2, out0, words, lastWordMask, rule);
-    counts[1] = kRow(r1, r2, r3, out1, words, lastWordMask, rule);
+    const std::uint32_t count0 = kRow(r0, r1, r2, out0, words, lastWordMask, rule);
+    const std::uint32_t count1 = kRow(r1, r2, r3, out1, words, lastWordMask, rule);
+    if (tally0 != nullptr)
+        tally0[0] += count0;
+    if (tally1 != nullptr)
+        tally1[0] += count1;
 }
 
 BitRowsKernel ActiveBitRowsKernel(bool conway)
@@ -834,7 +848,10 @@ void CBitLife::StepPassRows(std::int32_t first, std::int32_t last, std::uint32_t
             populations[j - 1] += count;
     };
     std::array<const std::uint64_t*, kMaxPassGenerations> rows{};
-    std::array<std::uint32_t, 2> counts{};
+    // Each generation's live cells of the band's rows, added up at the end.
+    std::array<std::array<std::uint64_t, 8>, kMaxPassGenerations> tallies{};
+    auto tally = [&](int j, std::int32_t v)
+    { return v >= first && v < last ? tallies[static_cast<std::size_t>(j - 1)].data() : nullptr; };
     // At step t the j-th generation's rows 2 t - j - 1 and 2 t - j, two at
     // once where both are wanted: the rows of the generation before that
     // they need were computed by then, the last of them at this same step,
@@ -852,9 +869,7 @@ void CBitLife::StepPassRows(std::int32_t first, std::int32_t last, std::uint32_t
             {
                 g.rows(source(j - 1, v - 1), source(j - 1, v), source(j - 1, v + 1),
                        source(j - 1, v + 2), target(j, v), target(j, v + 1), m_nRowWords,
-                       m_nLastWordMask, rule, counts.data());
-                counted(j, v, counts[0]);
-                counted(j, v + 1, counts[1]);
+                       m_nLastWordMask, rule, tally(j, v), tally(j, v + 1));
                 continue;
             }
             for (const std::int32_t u : {v, v + 1})
@@ -875,6 +890,9 @@ void CBitLife::StepPassRows(std::int32_t first, std::int32_t last, std::uint32_t
             sink(context, y, rows.data(), k);
         }
     }
+    for (int j = 0; j < k; ++j)
+        for (const std::uint64_t lanes : tallies[static_cast<std::size_t>(j)])
+            populations[j] += static_cast<std::uint32_t>(lanes);
 }
 
 void CBitLife::CompletePass(std::uint32_t population)
