@@ -809,6 +809,13 @@ void CBitAges::LoadRow(std::int32_t y, const CellState* cells)
     }
 }
 
+void CBitAges::CopyRowTo(CBitAges& into, std::int32_t y) const
+{
+    const auto words = static_cast<std::size_t>(m_nRowWords);
+    for (int p = 0; p < kPlanes; ++p)
+        std::copy_n(m_words.data() + WordIndex(y, p), words, into.m_words.data() + WordIndex(y, p));
+}
+
 void CBitAges::WriteRow(std::int32_t y, CellState* cells) const
 {
     const WriteWordsKernel kernel = ActiveWriteWordsKernel();

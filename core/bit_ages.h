@@ -46,6 +46,8 @@ public:
     // Sets the ages of row y (0 <= y < height) to the byte states of `cells`
     // (width states, each 0 ... 25).
     void LoadRow(std::int32_t y, const CellState* cells);
+    // Copies the ages of row y into row y of `into`, of this one's size.
+    void CopyRowTo(CBitAges& into, std::int32_t y) const;
     // Writes the ages of row y as byte states into `cells` (width bytes).
     void WriteRow(std::int32_t y, CellState* cells) const;
     // The age of cell (x, y), which must lie inside.

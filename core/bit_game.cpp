@@ -138,10 +138,12 @@ void StepPassBand(void* context, int band)
                                              result.populations.data(), band);
 }
 
-// The sink of a pass's rows: each row's ages by all the pass's generations.
+// The sink of a pass's rows: each row's ages by all the pass's generations,
+// into pHeld (a held pass) or in place.
 struct CAgeSink
 {
     CBitAges* pAges = nullptr;
+    CBitAges* pHeld = nullptr;
     std::uint32_t nFading = 0;
 };
 
@@ -151,7 +153,13 @@ void AgeRow(void* context, std::int32_t y, const std::uint64_t* const* rows, int
     // Once every generation's flag is raised the rest of the band needs no
     // flags, and its ages take the shorter way.
     const std::uint32_t all = (std::uint32_t{1} << generations) - 1;
-    sink.nFading |= sink.pAges->AdvanceRowBy(y, rows, generations, sink.nFading != all);
+    CBitAges* ages = sink.pAges;
+    if (sink.pHeld != nullptr)
+    {
+        ages->CopyRowTo(*sink.pHeld, y);
+        ages = sink.pHeld;
+    }
+    sink.nFading |= ages->AdvanceRowBy(y, rows, generations, sink.nFading != all);
 }
 
 void WriteRows(const CBitAges& ages, CPlayfield& playfield, std::int32_t first, std::int32_t last)
@@ -504,29 +512,47 @@ std::uint32_t CBitGame::FlushAges(CParallelExecutor* pool)
 std::uint32_t CBitGame::StepPassRows(std::int32_t first, std::int32_t last,
                                      std::uint32_t* populations, int band)
 {
-    CAgeSink sink{&m_ages, 0};
+    CAgeSink sink{&m_ages, m_nHeldGenerations != 0 ? &m_heldAges : nullptr, 0};
     m_life.StepPassRows(first, last, populations, m_passScratch[static_cast<std::size_t>(band)],
                         AgeRow, &sink);
     return sink.nFading;
 }
 
 std::uint32_t CBitGame::StepPass(CParallelExecutor* pool, int generations,
-                                 std::uint32_t* populations)
+                                 std::uint32_t* populations, bool held)
 {
     const int k = std::clamp(generations, 1, kMaxPassGenerations);
-    return StepPassBands(pool, k, populations, PassBandCount(m_life, pool, k));
+    return StepPassBands(pool, k, populations, PassBandCount(m_life, pool, k), held);
 }
 
 std::uint32_t CBitGame::StepPassInBands(CParallelExecutor& pool, int generations,
-                                        std::uint32_t* populations, int bands)
+                                        std::uint32_t* populations, int bands, bool held)
 {
     return StepPassBands(&pool, generations, populations,
-                         std::clamp(bands, 1, std::max(1, std::min(kMaxPassBands, GetHeight()))));
+                         std::clamp(bands, 1, std::max(1, std::min(kMaxPassBands, GetHeight()))),
+                         held);
+}
+
+void CBitGame::KeepPass(CParallelExecutor* pool, int generations, std::uint32_t* populations)
+{
+    const int held = m_nHeldGenerations;
+    m_nHeldGenerations = 0;
+    if (generations >= held)
+    {
+        std::swap(m_ages, m_heldAges);
+        m_life.CompletePass(m_nHeldPopulation);
+        return;
+    }
+    // The same bands: their rows are there already.
+    StepPassBands(m_nHeldBands > 1 ? pool : nullptr, generations, populations, m_nHeldBands, false);
 }
 
 std::uint32_t CBitGame::StepPassBands(CParallelExecutor* pool, int generations,
-                                      std::uint32_t* populations, int bands)
+                                      std::uint32_t* populations, int bands, bool held)
 {
+    m_nHeldGenerations = 0;
+    if (held && (m_heldAges.GetWidth() != GetWidth() || m_heldAges.GetHeight() != GetHeight()))
+        m_heldAges = CBitAges(GetWidth(), GetHeight());
     m_life.PreparePass(generations);
     const int k = m_life.GetPassGenerations();
     if (pool == nullptr)
@@ -535,6 +561,8 @@ std::uint32_t CBitGame::StepPassBands(CParallelExecutor* pool, int generations,
         m_passScratch.resize(static_cast<std::size_t>(bands));
     for (int band = 0; band < bands; ++band)
         m_life.ReservePass(m_passScratch[static_cast<std::size_t>(band)]);
+    if (held)
+        m_nHeldGenerations = k;
     std::uint32_t fading = 0;
     if (bands <= 1)
     {
@@ -555,6 +583,14 @@ std::uint32_t CBitGame::StepPassBands(CParallelExecutor* pool, int generations,
                 populations[j] += result.populations[static_cast<std::size_t>(j)];
         }
     }
-    m_life.CompletePass(populations[k - 1]);
+    if (held)
+    {
+        m_nHeldBands = bands;
+        m_nHeldPopulation = populations[k - 1];
+    }
+    else
+    {
+        m_life.CompletePass(populations[k - 1]);
+    }
     return fading;
 }

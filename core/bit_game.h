@@ -83,11 +83,19 @@ public:
     // the (j + 1)-th one's population, bit j of the result its fading flag.
     // Expects none waiting for FlushAges. Throws std::bad_alloc, with the
     // game as it was, when the rows of the pass can't be had.
-    std::uint32_t StepPass(CParallelExecutor* pool, int generations, std::uint32_t* populations);
+    // With `held` the pass's generations wait and the game stays as it was
+    // until KeepPass, for a caller that may want fewer of them.
+    std::uint32_t StepPass(CParallelExecutor* pool, int generations, std::uint32_t* populations,
+                           bool held = false);
+    // Makes the first `generations` of the held pass current: all of them
+    // as they were computed, or fewer computed again from the generation
+    // the pass began at, on the same bands, their populations into
+    // `populations`. Allocates nothing.
+    void KeepPass(CParallelExecutor* pool, int generations, std::uint32_t* populations);
     // StepPass with `bands` bands whatever the field's size (capped to 1 ...
     // the height and the most a pass takes), for the tests of small fields.
     std::uint32_t StepPassInBands(CParallelExecutor& pool, int generations,
-                                  std::uint32_t* populations, int bands);
+                                  std::uint32_t* populations, int bands, bool held = false);
     [[nodiscard]] bool CanPass() const { return m_life.GetTopology() == CTopology::Bounded; }
     // For the band jobs: StepPass's rows first ... last - 1 with the
     // scratch rows of band `band`; returns their fading flags.
@@ -127,7 +135,7 @@ public:
 
 private:
     std::uint32_t StepPassBands(CParallelExecutor* pool, int generations,
-                                std::uint32_t* populations, int bands);
+                                std::uint32_t* populations, int bands, bool held);
     // The next generation's live words on the pool's bands; with `fading`
     // as StepAndFlush, else kept for FlushAges.
     std::uint32_t StepLiveBands(CParallelExecutor* pool, std::uint32_t* fading);
@@ -142,6 +150,11 @@ private:
     CBitAges m_ages;
     // The rows each band of a pass keeps between its generations.
     std::vector<CBitPassScratch> m_passScratch;
+    // A held pass: its ages, generations, bands and last population.
+    CBitAges m_heldAges{0, 0};
+    int m_nHeldGenerations = 0;
+    int m_nHeldBands = 1;
+    std::uint32_t m_nHeldPopulation = 0;
     // The live words of the waiting generations, each GetRowWords() x height.
     std::vector<std::uint64_t> m_deferred;
     std::size_t m_nDeferredStride = 0;
@@ -183,6 +196,33 @@ public:
             CParallelExecutor* pool;
             ~CWriteBack() { run.WriteBack(field, pool); }
         } writeBack{*this, field, pool};
+        std::array<std::uint32_t, kMaxPassGenerations> populations{};
+        if (batch <= 1 && m_pGame->CanPass())
+        {
+            // A held pass of which `another` hears one generation at a
+            // time; the run keeps as many as it heard of.
+            constexpr int k = CBitGame::kPassGenerations;
+            for (;;)
+            {
+                ReserveHistory(field, static_cast<std::size_t>(k));
+                const std::uint32_t fading = m_pGame->StepPass(pool, k, populations.data(), true);
+                int heard = 0;
+                bool more = true;
+                while (more && heard < k)
+                {
+                    RecordStep(field, populations[static_cast<std::size_t>(heard)]);
+                    field.ThinHistory();
+                    ++done;
+                    more = another(CBitGeneration{field.m_nGeneration,
+                                                  populations[static_cast<std::size_t>(heard)],
+                                                  ((fading >> heard) & 1u) != 0});
+                    ++heard;
+                }
+                m_pGame->KeepPass(pool, heard, populations.data());
+                if (!more)
+                    return done;
+            }
+        }
         if (batch <= 1)
         {
             for (;;)
@@ -198,7 +238,6 @@ public:
                     return done;
             }
         }
-        std::array<std::uint32_t, kMaxPassGenerations> populations{};
         if (m_pGame->CanPass())
         {
             batch = batch < kMaxPassGenerations ? batch : kMaxPassGenerations;

@@ -225,15 +225,17 @@ TEST_P(BitGameTest, LargestField_MatchesThePlayfieldStep)
     }
 }
 
-// The run in batches (ages aged several generations per pass), on one thread
-// and on three, in calls cut short at odd places: every generation reported
-// with the byte step's population and flag, and the cells of the last one.
+// The run one generation at a time (a held pass kept in part where the run
+// stops inside it) and in batches (ages aged several generations per pass),
+// on one thread and on three, in calls cut short at odd places: every
+// generation reported with the byte step's population and flag, and the
+// cells of the last one.
 TEST_P(BitGameTest, FieldsRunInBatches_ReportEveryGenerationAsThePlayfieldStep)
 {
     CParallelExecutor pool(3);
     for (const FieldCase& c : FieldCases())
     {
-        for (const int batch : {3, CBitGame::kMaxDeferred, CBitGame::kPassGenerations})
+        for (const int batch : {1, 3, CBitGame::kMaxDeferred, CBitGame::kPassGenerations})
         {
             for (CParallelExecutor* executor : {static_cast<CParallelExecutor*>(nullptr), &pool})
             {
