@@ -251,51 +251,35 @@ void BM_BitGameStep2500(benchmark::State& state)
 }
 BENCHMARK(BM_BitGameStep2500)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// The same with the ages of 8 generations aged in one pass (the run of the
-// fastest speed when no generation's flag is needed before the next).
-void BM_BitGameBatch2500(benchmark::State& state)
-{
-    CParallelExecutor pool(state.range(0) < 0 ? IdleCoreCount() : static_cast<int>(state.range(0)));
-    CBitGame game(*MakeWarmField());
-    for (auto _ : state)
-    {
-        benchmark::DoNotOptimize(game.StepLive(&pool));
-        if (game.GetDeferred() == CBitGame::kMaxDeferred)
-            benchmark::DoNotOptimize(game.FlushAges(&pool));
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * std::int64_t{kSide} * kSide);
-    state.counters["threads"] = pool.GetThreadCount();
-}
-BENCHMARK(BM_BitGameBatch2500)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(0)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
-
 // The same in passes of the second argument's generations over the rows
-// (the run of the fastest speed on a bounded field): per generation.
+// (the run of the fastest speed on a bounded field): per generation. With a
+// third argument of 1 each pass is held, then kept whole (the run that hears
+// of each generation before it keeps the next).
 void BM_BitGamePass2500(benchmark::State& state)
 {
     CParallelExecutor pool(state.range(0) < 0 ? IdleCoreCount() : static_cast<int>(state.range(0)));
     CBitGame game(*MakeWarmField());
     const auto generations = static_cast<int>(state.range(1));
+    const bool held = state.range(2) != 0;
     std::array<std::uint32_t, kMaxPassGenerations> populations{};
     for (auto _ : state)
     {
-        benchmark::DoNotOptimize(game.StepPass(&pool, generations, populations.data()));
+        benchmark::DoNotOptimize(game.StepPass(&pool, generations, populations.data(), held));
+        if (held)
+            game.KeepPass(&pool, generations, populations.data());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * generations);
     state.counters["threads"] = pool.GetThreadCount();
 }
 BENCHMARK(BM_BitGamePass2500)
-    ->Args({1, 8})
-    ->Args({1, CBitGame::kPassGenerations})
-    ->Args({1, 16})
-    ->Args({2, CBitGame::kPassGenerations})
-    ->Args({0, CBitGame::kPassGenerations})
+    ->Args({1, 8, 0})
+    ->Args({1, CBitGame::kPassGenerations, 0})
+    ->Args({1, 16, 0})
+    ->Args({2, CBitGame::kPassGenerations, 0})
+    ->Args({0, CBitGame::kPassGenerations, 0})
+    ->Args({1, CBitGame::kPassGenerations, 1})
+    ->Args({0, CBitGame::kPassGenerations, 1})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 

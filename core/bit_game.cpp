@@ -63,39 +63,6 @@ void StepGameBand(void* context, int band)
         BandEdge(height, band, job.nBands), BandEdge(height, band + 1, job.nBands));
 }
 
-// A band's population (StepLive) or fading flags (FlushAges).
-struct alignas(64) CLiveBandResult
-{
-    std::uint32_t nValue = 0;
-    std::uint32_t nFading = 0; // StepAndFlush's flags
-};
-
-struct CLiveBandJob
-{
-    CBitGame* pGame = nullptr;
-    int nBands = 0;
-    bool bFlush = false; // StepAndFlush
-    std::array<CLiveBandResult, kMaxStepBands> results{};
-};
-
-void StepLiveBand(void* context, int band)
-{
-    auto& job = *static_cast<CLiveBandJob*>(context);
-    const std::int32_t height = job.pGame->GetHeight();
-    CLiveBandResult& result = job.results[static_cast<std::size_t>(band)];
-    result.nValue = job.pGame->StepLiveRows(BandEdge(height, band, job.nBands),
-                                            BandEdge(height, band + 1, job.nBands),
-                                            job.bFlush ? &result.nFading : nullptr);
-}
-
-void FlushAgesBand(void* context, int band)
-{
-    auto& job = *static_cast<CLiveBandJob*>(context);
-    const std::int32_t height = job.pGame->GetHeight();
-    job.results[static_cast<std::size_t>(band)].nValue = job.pGame->FlushAgeRows(
-        BandEdge(height, band, job.nBands), BandEdge(height, band + 1, job.nBands));
-}
-
 // A pass's band: each generation's population and the fading flags.
 struct alignas(64) CPassBandResult
 {
@@ -390,123 +357,11 @@ void CBitGameRun::Adopt(CPlayfield& field, CParallelExecutor* pool)
 
 void CBitGameRun::WriteBack(CPlayfield& field, CParallelExecutor* pool)
 {
-    // Ages a batch cut short (the history could not grow) still waits for.
-    m_pGame->FlushAges(pool);
     // The cells, their mirror and their fingerprint in one pass.
     m_nFingerprint = PassOverCells(&m_pGame->GetAges(), field, pool);
     field.m_nPopulation = m_pGame->GetPopulation();
     m_nGeneration = field.m_nGeneration;
     m_nPopulation = field.m_nPopulation;
-}
-
-std::uint32_t CBitGame::StepLiveRows(std::int32_t first, std::int32_t last, std::uint32_t* fading)
-{
-    std::uint32_t population = 0;
-    const auto rowBytes = static_cast<std::size_t>(m_life.GetRowWords()) * sizeof(std::uint64_t);
-    std::array<const std::uint64_t*, kMaxDeferred> rows{};
-    for (std::int32_t y = first; y < last; y += kRowsPerPass)
-    {
-        const std::int32_t end = std::min(last, y + kRowsPerPass);
-        population += m_life.StepRows(y, end);
-        for (std::int32_t row = y; row < end; ++row)
-        {
-            if (fading == nullptr)
-            {
-                std::memcpy(DeferredRow(m_nDeferred, row), m_life.GetNextRow(row), rowBytes);
-                continue;
-            }
-            // The new live words are aged from where the step left them.
-            for (int j = 0; j < m_nDeferred; ++j)
-                rows[static_cast<std::size_t>(j)] = DeferredRow(j, row);
-            rows[static_cast<std::size_t>(m_nDeferred)] = m_life.GetNextRow(row);
-            *fading |= m_ages.AdvanceRowBy(row, rows.data(), m_nDeferred + 1);
-        }
-    }
-    return population;
-}
-
-std::uint32_t CBitGame::FlushAgeRows(std::int32_t first, std::int32_t last)
-{
-    std::uint32_t fading = 0;
-    std::array<const std::uint64_t*, kMaxDeferred> rows{};
-    for (std::int32_t y = first; y < last; ++y)
-    {
-        for (int j = 0; j < m_nDeferred; ++j)
-            rows[static_cast<std::size_t>(j)] = DeferredRow(j, y);
-        fading |= m_ages.AdvanceRowBy(y, rows.data(), m_nDeferred);
-    }
-    return fading;
-}
-
-std::uint32_t CBitGame::StepLive(CParallelExecutor* pool)
-{
-    if (m_deferred.empty())
-    {
-        m_nDeferredStride =
-            static_cast<std::size_t>(m_life.GetRowWords()) * static_cast<std::size_t>(GetHeight());
-        m_deferred.resize(m_nDeferredStride * kMaxDeferred);
-    }
-    const std::uint32_t population = StepLiveBands(pool, nullptr);
-    ++m_nDeferred;
-    return population;
-}
-
-std::uint32_t CBitGame::StepAndFlush(CParallelExecutor* pool, std::uint32_t& fading)
-{
-    fading = 0;
-    const std::uint32_t population = StepLiveBands(pool, &fading);
-    m_nDeferred = 0;
-    return population;
-}
-
-std::uint32_t CBitGame::StepLiveBands(CParallelExecutor* pool, std::uint32_t* fading)
-{
-    PrepareStep();
-    const int bands = GameBandCount(m_life, pool);
-    std::uint32_t population = 0;
-    if (bands <= 1)
-    {
-        population = StepLiveRows(0, GetHeight(), fading);
-    }
-    else
-    {
-        CLiveBandJob job;
-        job.pGame = this;
-        job.nBands = bands;
-        job.bFlush = fading != nullptr;
-        pool->Run(bands, StepLiveBand, &job);
-        for (int band = 0; band < bands; ++band)
-        {
-            population += job.results[static_cast<std::size_t>(band)].nValue;
-            if (fading != nullptr)
-                *fading |= job.results[static_cast<std::size_t>(band)].nFading;
-        }
-    }
-    CompleteStep(population);
-    return population;
-}
-
-std::uint32_t CBitGame::FlushAges(CParallelExecutor* pool)
-{
-    if (m_nDeferred == 0)
-        return 0;
-    const int bands = GameBandCount(m_life, pool);
-    std::uint32_t fading = 0;
-    if (bands <= 1)
-    {
-        fading = FlushAgeRows(0, GetHeight());
-    }
-    else
-    {
-        CLiveBandJob job;
-        job.pGame = this;
-        job.nBands = bands;
-        pool->Run(bands, FlushAgesBand, &job);
-        for (int band = 0; band < bands; ++band)
-            fading |= job.results[static_cast<std::size_t>(band)].nValue;
-    }
-    m_nDeferred = 0;
-    return fading;
 }
 
 std::uint32_t CBitGame::StepPassRows(std::int32_t first, std::int32_t last,

@@ -11,6 +11,10 @@
 //     }
 //     game.WriteCells(*playfield, &pool);        // the byte states, to draw
 //
+// or several generations in one sweep over the rows, their ages with them:
+//
+//     const std::uint32_t flags = game.StepPass(&pool, 13, populations);
+//
 // Every generation is, cell by cell and state by state, the one
 // CPlayfield::Step gives from the same states; its population and fading
 // flag are those Step returns and counts. The caller keeps the playfield's
@@ -76,15 +80,14 @@ public:
     // Makes the next generation current with `population` live cells.
     void CompleteStep(std::uint32_t population) { m_life.SwapGenerations(population); }
 
-    // The next `generations` generations (1 ... kMaxPassGenerations) of a
-    // bounded field (CanPass) in one sweep over its rows, on the pool's
-    // threads when one is given (CBitLife::StepPassRows), each row's ages
-    // advanced by all of them right after its last one: populations[j] gets
-    // the (j + 1)-th one's population, bit j of the result its fading flag.
-    // Expects none waiting for FlushAges. Throws std::bad_alloc, with the
-    // game as it was, when the rows of the pass can't be had.
-    // With `held` the pass's generations wait and the game stays as it was
-    // until KeepPass, for a caller that may want fewer of them.
+    // The next `generations` generations (1 ... kMaxPassGenerations) in
+    // one sweep over the rows, on the pool's threads when one is given
+    // (CBitLife::StepPassRows), each row's ages advanced by all of them right
+    // after its last one: populations[j] gets the (j + 1)-th one's
+    // population, bit j of the result its fading flag. With `held` the
+    // pass's generations wait and the game stays as it was until KeepPass,
+    // for a caller that may want fewer of them. Throws std::bad_alloc, with
+    // the game as it was, when the memory for the pass can't be had.
     std::uint32_t StepPass(CParallelExecutor* pool, int generations, std::uint32_t* populations,
                            bool held = false);
     // Makes the first `generations` of the held pass current: all of them
@@ -96,7 +99,6 @@ public:
     // the height and the most a pass takes), for the tests of small fields.
     std::uint32_t StepPassInBands(CParallelExecutor& pool, int generations,
                                   std::uint32_t* populations, int bands, bool held = false);
-    [[nodiscard]] bool CanPass() const { return m_life.GetTopology() == CTopology::Bounded; }
     // For the band jobs: StepPass's rows first ... last - 1 with the
     // scratch rows of band `band`; returns their fading flags.
     std::uint32_t StepPassRows(std::int32_t first, std::int32_t last, std::uint32_t* populations,
@@ -106,45 +108,9 @@ public:
     // for the most part: the batch of the fastest speed.
     static constexpr int kPassGenerations = CBitAges::kQuickFlagGenerations;
 
-    // The most generations whose ages may wait for FlushAges.
-    static constexpr int kMaxDeferred = 8;
-    // The generations stepped by StepLive whose ages wait.
-    [[nodiscard]] int GetDeferred() const { return m_nDeferred; }
-    // Makes the next generation current, its live cells only: its ages wait
-    // for FlushAges, which ages by all the waiting generations in one pass
-    // over the planes. Expects fewer than kMaxDeferred waiting; Step and
-    // WriteCells expect none. Returns the population.
-    std::uint32_t StepLive(CParallelExecutor* pool);
-    // Ages by the waiting generations; bit j of the result is the fading
-    // flag of the j-th of them.
-    std::uint32_t FlushAges(CParallelExecutor* pool);
-    // StepLive then FlushAges in one pass over the field: each row's ages
-    // advanced by the waiting generations and the new one right after the
-    // new one's live words, which are never copied. Expects fewer than
-    // kMaxDeferred waiting; returns the population, `fading` gets the flags
-    // as FlushAges gives them (the new generation's last).
-    std::uint32_t StepAndFlush(CParallelExecutor* pool, std::uint32_t& fading);
-
-    // For the band jobs: rows first ... last - 1 of StepLive's next
-    // generation, its live words kept for FlushAges (with `fading`, aged
-    // at once as StepAndFlush ages them, their flags or-ed into it); the
-    // ages of rows first ... last - 1 by the waiting generations.
-    std::uint32_t StepLiveRows(std::int32_t first, std::int32_t last,
-                               std::uint32_t* fading = nullptr);
-    std::uint32_t FlushAgeRows(std::int32_t first, std::int32_t last);
-
 private:
     std::uint32_t StepPassBands(CParallelExecutor* pool, int generations,
                                 std::uint32_t* populations, int bands, bool held);
-    // The next generation's live words on the pool's bands; with `fading`
-    // as StepAndFlush, else kept for FlushAges.
-    std::uint32_t StepLiveBands(CParallelExecutor* pool, std::uint32_t* fading);
-
-    [[nodiscard]] std::uint64_t* DeferredRow(int generation, std::int32_t y)
-    {
-        return m_deferred.data() + static_cast<std::size_t>(generation) * m_nDeferredStride +
-               static_cast<std::size_t>(y) * static_cast<std::size_t>(m_life.GetRowWords());
-    }
 
     CBitLife m_life;
     CBitAges m_ages;
@@ -155,10 +121,6 @@ private:
     int m_nHeldGenerations = 0;
     int m_nHeldBands = 1;
     std::uint32_t m_nHeldPopulation = 0;
-    // The live words of the waiting generations, each GetRowWords() x height.
-    std::vector<std::uint64_t> m_deferred;
-    std::size_t m_nDeferredStride = 0;
-    int m_nDeferred = 0;
 };
 
 // The game of one playfield run on a CBitGame over many calls, as the fastest
@@ -170,19 +132,20 @@ public:
     // Computes generations of `field`, each recorded in its counters and
     // history as CPlayfield::Step records it (the history thinned by
     // ThinHistory), and calls `another(generation)` for each, in order; stops
-    // when it returns false, after one generation at the least. With `batch`
-    // above 1 the generations are computed up to `batch` (at most
-    // CBitGame::kMaxDeferred) at a time, their ages in one pass, and
-    // `another` hears of them after each batch, all of them, the run
-    // stopping after the batch in which it returned false: for a caller that
+    // when it returns false, after one generation at the least. The
+    // generations are computed kPassGenerations at a time, in held passes
+    // of which the run keeps those `another` heard of. With `batch` above 1
+    // they are computed `batch` (at most kMaxPassGenerations) at a time and
+    // `another` hears of them after each pass, all of them, the run
+    // stopping after the pass in which it returned false: for a caller that
     // needs no generation's flag before the next one is computed. Then the
-    // field's current cells are the last generation and its mirror is in line.
-    // The packed game is built afresh from the field's current cells when
-    // the field is not the last call's, has other counters, cells, rule or
-    // topology than the last call left (an edit in between), or after Forget. Returns the
-    // generations computed. Throws std::bad_alloc when the memory can't be
-    // had, with the field's cells and counters those of the last generation
-    // recorded.
+    // field's current cells are the last generation and its mirror is in
+    // line. The packed game is built afresh from the field's current cells
+    // when the field is not the last call's, has other counters, cells, rule
+    // or topology than the last call left (an edit in between), or after
+    // Forget. Returns the generations computed. Throws std::bad_alloc when
+    // the memory can't be had, with the field's cells and counters those of
+    // the last generation recorded.
     template <typename Another>
     unsigned Run(CPlayfield& field, CParallelExecutor* pool, Another another, int batch = 1)
     {
@@ -197,7 +160,7 @@ public:
             ~CWriteBack() { run.WriteBack(field, pool); }
         } writeBack{*this, field, pool};
         std::array<std::uint32_t, kMaxPassGenerations> populations{};
-        if (batch <= 1 && m_pGame->CanPass())
+        if (batch <= 1)
         {
             // A held pass of which `another` hears one generation at a
             // time; the run keeps as many as it heard of.
@@ -223,56 +186,17 @@ public:
                     return done;
             }
         }
-        if (batch <= 1)
-        {
-            for (;;)
-            {
-                ReserveHistory(field);
-                CBitGeneration generation =
-                    pool != nullptr ? m_pGame->Step(*pool) : m_pGame->Step();
-                RecordStep(field, generation.nPopulation);
-                field.ThinHistory();
-                generation.nGeneration = field.m_nGeneration;
-                ++done;
-                if (!another(generation))
-                    return done;
-            }
-        }
-        if (m_pGame->CanPass())
-        {
-            batch = batch < kMaxPassGenerations ? batch : kMaxPassGenerations;
-            for (bool more = true; more;)
-            {
-                ReserveHistory(field, static_cast<std::size_t>(batch));
-                const std::uint32_t fading = m_pGame->StepPass(pool, batch, populations.data());
-                for (int j = 0; j < batch; ++j)
-                {
-                    RecordStep(field, populations[static_cast<std::size_t>(j)]);
-                    field.ThinHistory();
-                }
-                done += static_cast<unsigned>(batch);
-                for (int j = 0; j < batch; ++j)
-                    more = another(CBitGeneration{field.m_nGeneration - batch + 1 + j,
-                                                  populations[static_cast<std::size_t>(j)],
-                                                  ((fading >> j) & 1u) != 0}) &&
-                           more;
-            }
-            return done;
-        }
-        batch = batch < CBitGame::kMaxDeferred ? batch : CBitGame::kMaxDeferred;
+        batch = batch < kMaxPassGenerations ? batch : kMaxPassGenerations;
         for (bool more = true; more;)
         {
-            std::uint32_t fading = 0;
+            ReserveHistory(field, static_cast<std::size_t>(batch));
+            const std::uint32_t fading = m_pGame->StepPass(pool, batch, populations.data());
             for (int j = 0; j < batch; ++j)
             {
-                ReserveHistory(field);
-                // The batch's last generation ages them all in its own pass.
-                populations[static_cast<std::size_t>(j)] =
-                    j + 1 < batch ? m_pGame->StepLive(pool) : m_pGame->StepAndFlush(pool, fading);
                 RecordStep(field, populations[static_cast<std::size_t>(j)]);
                 field.ThinHistory();
-                ++done;
             }
+            done += static_cast<unsigned>(batch);
             for (int j = 0; j < batch; ++j)
                 more = another(CBitGeneration{field.m_nGeneration - batch + 1 + j,
                                               populations[static_cast<std::size_t>(j)],

@@ -693,9 +693,13 @@ void CBitLife::PrepareStep()
 
 void CBitLife::FillWrappedFrame(std::int32_t y)
 {
+    FillWrappedFrameOf(GetRow(y));
+}
+
+void CBitLife::FillWrappedFrameOf(std::uint64_t* row) const
+{
     const std::int32_t last = m_nWidth - 1;
     const int past = m_nWidth % 64;
-    std::uint64_t* row = GetRow(y);
     const std::uint64_t firstCell = row[0] & 1;
     row[-1] = ((row[last / 64] >> (last % 64)) & 1) << 63;
     row[m_nRowWords] = firstCell;
@@ -768,6 +772,9 @@ void CBitLife::PreparePass(int generations)
     for (int j = 0; j < m_nPassGenerations; ++j)
         m_passRules[static_cast<std::size_t>(j)] =
             MakeBitStepRule(EffectiveRule(m_rule, m_nGeneration + j));
+    if (m_topology == CTopology::Wrapped)
+        for (std::int32_t y = 0; y < m_nHeight; ++y)
+            FillWrappedFrame(y);
 }
 
 namespace
@@ -790,7 +797,11 @@ void CBitLife::ReservePass(CBitPassScratch& scratch) const
         return;
     // A zero row, then each generation's ring of rows. Every row's frame
     // words stay zero: the kernels write its cell words only.
-    const std::size_t rows = 1 + static_cast<std::size_t>(k - 1) * PassRingRows(k);
+    // On a wrapped field whose width is no multiple of 64 the rows between
+    // hold the first cell past the last, and the sink hears of copies
+    // without it, one for each generation.
+    const std::size_t rows =
+        1 + static_cast<std::size_t>(k - 1) * PassRingRows(k) + static_cast<std::size_t>(k);
     scratch.m_words.assign(rows * m_nStride, 0);
     scratch.m_nStride = m_nStride;
     scratch.m_nGenerations = k;
@@ -807,6 +818,9 @@ void CBitLife::StepPassRows(std::int32_t first, std::int32_t last, std::uint32_t
     const std::int32_t slotMask = PassRingRows(scratch.m_nGenerations) - 1;
     std::uint64_t* const base = scratch.m_words.data();
     const std::uint64_t* const zero = base + 1;
+    // A wrapped field's rows are numbered on past its edges: row v is row
+    // v mod height, computed once for each band.
+    const bool wrapped = m_topology == CTopology::Wrapped;
     // Row v of the j-th generation (1 ... k - 1) in its ring.
     auto between = [&](int j, std::int32_t v)
     {
@@ -828,18 +842,39 @@ void CBitLife::StepPassRows(std::int32_t first, std::int32_t last, std::uint32_t
         // The j-th generation is needed k - j rows beyond the band.
         CGeneration& g = generations[static_cast<std::size_t>(j)];
         const bool conway = m_passRules[static_cast<std::size_t>(j - 1)].bConway;
-        g.lowest = std::max(0, first - (k - j));
-        g.beyond = std::min(m_nHeight, last + (k - j));
+        g.lowest = first - (k - j);
+        g.beyond = last + (k - j);
+        if (!wrapped)
+        {
+            g.lowest = std::max(0, g.lowest);
+            g.beyond = std::min(m_nHeight, g.beyond);
+        }
         g.row = ActiveBitRowKernel(conway);
         g.rows = ActiveBitRowsKernel(conway);
     }
-    // Row u of the j-th generation (0 the current one), zero outside.
+    // Row u of the j-th generation (0 the current one), zero outside a
+    // bounded field.
     auto source = [&](int j, std::int32_t u) -> const std::uint64_t*
     {
+        if (wrapped)
+            return j == 0 ? m_current.data() + RowOffset(((u % m_nHeight) + m_nHeight) % m_nHeight)
+                          : between(j, u);
         if (u < 0 || u >= m_nHeight)
             return zero;
         return j == 0 ? m_current.data() + RowOffset(u) : between(j, u);
     };
+    // A row between, once computed: on a wrapped field its frame.
+    auto framed = [&](int j, std::int32_t v)
+    {
+        if (wrapped && j < k)
+            FillWrappedFrameOf(between(j, v));
+    };
+    const bool pastBits = wrapped && m_nWidth % 64 != 0;
+    std::uint64_t* const copies =
+        base +
+        m_nStride * (1 + static_cast<std::size_t>(scratch.m_nGenerations - 1) *
+                             static_cast<std::size_t>(slotMask + 1)) +
+        1;
     auto target = [&](int j, std::int32_t v)
     { return j == k ? m_next.data() + RowOffset(v) : between(j, v); };
     auto counted = [&](int j, std::int32_t v, std::uint32_t count)
@@ -856,7 +891,9 @@ void CBitLife::StepPassRows(std::int32_t first, std::int32_t last, std::uint32_t
     // once where both are wanted: the rows of the generation before that
     // they need were computed by then, the last of them at this same step,
     // one generation earlier in the loop.
-    for (std::int32_t t = generations[1].lowest / 2 + 1; 2 * t - k - 1 < last; ++t)
+    const std::int32_t lowest = generations[1].lowest;
+    for (std::int32_t t = (lowest >= 0 ? lowest / 2 : -((1 - lowest) / 2)) + 1;
+         2 * t - k - 1 < last; ++t)
     {
         for (int j = 1; j <= k; ++j)
         {
@@ -870,13 +907,18 @@ void CBitLife::StepPassRows(std::int32_t first, std::int32_t last, std::uint32_t
                 g.rows(source(j - 1, v - 1), source(j - 1, v), source(j - 1, v + 1),
                        source(j - 1, v + 2), target(j, v), target(j, v + 1), m_nRowWords,
                        m_nLastWordMask, rule, tally(j, v), tally(j, v + 1));
+                framed(j, v);
+                framed(j, v + 1);
                 continue;
             }
             for (const std::int32_t u : {v, v + 1})
                 if (u >= g.lowest && u < g.beyond)
+                {
                     counted(j, u,
                             g.row(source(j - 1, u - 1), source(j - 1, u), source(j - 1, u + 1),
                                   target(j, u), m_nRowWords, m_nLastWordMask, rule));
+                    framed(j, u);
+                }
         }
         if (sink == nullptr)
             continue;
@@ -887,6 +929,14 @@ void CBitLife::StepPassRows(std::int32_t first, std::int32_t last, std::uint32_t
             for (int j = 1; j < k; ++j)
                 rows[static_cast<std::size_t>(j - 1)] = between(j, y);
             rows[static_cast<std::size_t>(k - 1)] = m_next.data() + RowOffset(y);
+            if (pastBits)
+                for (int j = 0; j < k; ++j)
+                {
+                    std::uint64_t* copy = copies + m_nStride * static_cast<std::size_t>(j);
+                    std::copy_n(rows[static_cast<std::size_t>(j)], m_nRowWords, copy);
+                    copy[m_nRowWords - 1] &= m_nLastWordMask;
+                    rows[static_cast<std::size_t>(j)] = copy;
+                }
             sink(context, y, rows.data(), k);
         }
     }

@@ -160,7 +160,8 @@ public:
     //     life.CompletePass(populations[k - 1]);     // k generations on
     //
     // PreparePass fixes the rules of the next `generations` steps (1 ...
-    // kMaxPassGenerations); the field must be bounded. StepPassRows writes
+    // kMaxPassGenerations), and on a wrapped field fills the frame as
+    // PrepareStep does. StepPassRows writes
     // rows first ... last - 1 of the last of them into the next generation,
     // reading the current one only, up to `generations` rows beyond the
     // band's edges: calls for disjoint bands, each with its own scratch, may
@@ -191,6 +192,8 @@ private:
     // The frame words of row y of the current generation from the cells
     // across the edges of a wrapped field, and its first cell past its last.
     void FillWrappedFrame(std::int32_t y);
+    // The same for a row of this field's layout anywhere.
+    void FillWrappedFrameOf(std::uint64_t* row) const;
 
     std::uint32_t m_nPopulation = 0;
     CRule m_rule;

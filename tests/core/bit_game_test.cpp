@@ -112,8 +112,9 @@ std::vector<FieldCase> FieldCases()
     // Other rules, on bounded and wrapped fields: the ages follow whatever
     // cells the rule makes live (Seeds' cells live one generation, B0 rules
     // invert the shown state's step).
-    for (const char* text : {"B36/S23", "B2/S", "B3678/S34678", "B1357/S1357", "B0/S8",
-                             "B3/S23:T65,33", "B2/S:T130,7", "B36/S125:T64,64"})
+    for (const char* text :
+         {"B36/S23", "B2/S", "B3678/S34678", "B1357/S1357", "B0/S8", "B3/S23:T65,33", "B2/S:T130,7",
+          "B36/S125:T64,64", "B3/S23:T70,2", "B3/S23:T3,5", "B3/S23:T1,9"})
     {
         const CRuleText parsed = ParseRule(text);
         const Shape shape = parsed.nFieldWidth != 0
@@ -235,7 +236,7 @@ TEST_P(BitGameTest, FieldsRunInBatches_ReportEveryGenerationAsThePlayfieldStep)
     CParallelExecutor pool(3);
     for (const FieldCase& c : FieldCases())
     {
-        for (const int batch : {1, 3, CBitGame::kMaxDeferred, CBitGame::kPassGenerations})
+        for (const int batch : {1, 3, 8, CBitGame::kPassGenerations, kMaxPassGenerations})
         {
             for (CParallelExecutor* executor : {static_cast<CParallelExecutor*>(nullptr), &pool})
             {
@@ -261,12 +262,7 @@ TEST_P(BitGameTest, FieldsRunInBatches_ReportEveryGenerationAsThePlayfieldStep)
                             return --left > 0;
                         },
                         batch);
-                    // A wrapped field's batches wait for their ages, at most
-                    // kMaxDeferred of them.
-                    const int whole = field->m_topology == CTopology::Wrapped
-                                          ? std::min(batch, CBitGame::kMaxDeferred)
-                                          : batch;
-                    ASSERT_EQ(done % unsigned(whole), 0u) << what;
+                    ASSERT_EQ(done % unsigned(batch), 0u) << what;
                     ASSERT_EQ(field->m_nGeneration, reference->m_nGeneration) << what;
                     ASSERT_EQ(FirstDifference(*reference, *field), "") << what;
                     if (HasFailure())
@@ -280,9 +276,9 @@ TEST_P(BitGameTest, FieldsRunInBatches_ReportEveryGenerationAsThePlayfieldStep)
 
 // Passes of several generations over the rows, on one thread and in bands
 // forced onto the small fields (each band recomputing the rows beyond its
-// edges): every generation's population and flag as the byte step's, the
-// states drawn after a pass now and then. Only a bounded field is passed.
-TEST_P(BitGameTest, BoundedFieldsInPasses_MatchThePlayfieldStep)
+// edges, across them on a wrapped field): every generation's population and
+// flag as the byte step's, the states drawn after a pass now and then.
+TEST_P(BitGameTest, FieldsInPasses_MatchThePlayfieldStep)
 {
     CParallelExecutor pool(3);
     for (const FieldCase& c : FieldCases())
@@ -293,8 +289,6 @@ TEST_P(BitGameTest, BoundedFieldsInPasses_MatchThePlayfieldStep)
             {
                 const auto field = c.make();
                 CBitGame game(*field);
-                if (!game.CanPass())
-                    break;
                 const std::string what = c.name + " " + std::to_string(c.shape.width) + "x" +
                                          std::to_string(c.shape.height) + " passes of " +
                                          std::to_string(k) + " in " + std::to_string(bands) +
