@@ -457,7 +457,7 @@ struct CAvx512Planes
     __m512i a4;
 };
 
-BRIMORA_AVX512_TARGET BRIMORA_ALWAYS_INLINE void Avx512AgeStep(__m512i n, CAvx512Planes& a,
+BRIMORA_ALWAYS_INLINE BRIMORA_AVX512_TARGET void Avx512AgeStep(__m512i n, CAvx512Planes& a,
                                                                __m512i& f)
 {
     const __m512i saturated = _mm512_ternarylogic_epi64(a.a4, a.a3, a.a0, kAnd3);
@@ -476,7 +476,7 @@ BRIMORA_AVX512_TARGET BRIMORA_ALWAYS_INLINE void Avx512AgeStep(__m512i n, CAvx51
 
 // The planes of 8 words; a lane outside `lanes` holds an empty cell, which
 // stays empty and never fades.
-BRIMORA_AVX512_TARGET BRIMORA_ALWAYS_INLINE CAvx512Planes LoadPlanes(CPlaneRow row, int i,
+BRIMORA_ALWAYS_INLINE BRIMORA_AVX512_TARGET CAvx512Planes LoadPlanes(CPlaneRow row, int i,
                                                                      __mmask8 lanes)
 {
     const __m512i ones = _mm512_set1_epi64(-1);
@@ -487,7 +487,7 @@ BRIMORA_AVX512_TARGET BRIMORA_ALWAYS_INLINE CAvx512Planes LoadPlanes(CPlaneRow r
             _mm512_mask_loadu_epi64(ones, lanes, row.p4 + i)};
 }
 
-BRIMORA_AVX512_TARGET BRIMORA_ALWAYS_INLINE void StorePlanes(CPlaneRow row, int i, __mmask8 lanes,
+BRIMORA_ALWAYS_INLINE BRIMORA_AVX512_TARGET void StorePlanes(CPlaneRow row, int i, __mmask8 lanes,
                                                              const CAvx512Planes& a)
 {
     _mm512_mask_storeu_epi64(row.p0 + i, lanes, a.a0);
@@ -499,7 +499,7 @@ BRIMORA_AVX512_TARGET BRIMORA_ALWAYS_INLINE void StorePlanes(CPlaneRow row, int 
 
 // Two blocks of 8 words side by side, so that their carry chains overlap;
 // the planes read and written once for all the generations.
-BRIMORA_AVX512_TARGET BRIMORA_ALWAYS_INLINE void
+BRIMORA_ALWAYS_INLINE BRIMORA_AVX512_TARGET void
 Avx512AgeTwoBlocks(const CAliveRows& alive, int generations, CPlaneRow row, int i, __m512i* fades)
 {
     constexpr auto kAll = static_cast<__mmask8>(0xFF);
@@ -519,7 +519,7 @@ Avx512AgeTwoBlocks(const CAliveRows& alive, int generations, CPlaneRow row, int 
 
 // One block; lanes outside `lanes` are neither read nor written (a lane
 // masked out has no live cell, and its fade is zero).
-BRIMORA_AVX512_TARGET BRIMORA_ALWAYS_INLINE void Avx512AgeBlock(const CAliveRows& alive,
+BRIMORA_ALWAYS_INLINE BRIMORA_AVX512_TARGET void Avx512AgeBlock(const CAliveRows& alive,
                                                                 int generations, CPlaneRow row,
                                                                 int i, __mmask8 lanes,
                                                                 __m512i* fades)
@@ -541,13 +541,13 @@ constexpr int kAndOfOr = 0xE0;      // a & (b | c)
 constexpr int kNand3 = 0x7F;        // ~(a & b & c)
 
 // All ones where bit `plane` of `value` is set.
-BRIMORA_AVX512_TARGET BRIMORA_ALWAYS_INLINE __m512i PlaneBits(unsigned value, int plane)
+BRIMORA_ALWAYS_INLINE BRIMORA_AVX512_TARGET __m512i PlaneBits(unsigned value, int plane)
 {
     return _mm512_set1_epi64(static_cast<long long>(AgeBit(value, plane)));
 }
 
 // MayFadeFrom for 8 words.
-BRIMORA_AVX512_TARGET BRIMORA_ALWAYS_INLINE __m512i Avx512MayFadeFrom(int m, const CAvx512Planes& a)
+BRIMORA_ALWAYS_INLINE BRIMORA_AVX512_TARGET __m512i Avx512MayFadeFrom(int m, const CAvx512Planes& a)
 {
     switch (m)
     {
@@ -569,7 +569,7 @@ BRIMORA_AVX512_TARGET BRIMORA_ALWAYS_INLINE __m512i Avx512MayFadeFrom(int m, con
 // bits and carries one three-input operation each, then a selection per
 // plane and generation.
 // Ages of 0 ... 25 plus `add` (1 ... 16), at most 25: AddSaturating.
-BRIMORA_AVX512_TARGET BRIMORA_ALWAYS_INLINE void Avx512AddSaturating(CAvx512Planes& a, unsigned add)
+BRIMORA_ALWAYS_INLINE BRIMORA_AVX512_TARGET void Avx512AddSaturating(CAvx512Planes& a, unsigned add)
 {
     __m512i carry = _mm512_setzero_si512();
     auto addBit = [&carry](__m512i& plane, __m512i k) BRIMORA_AVX512_TARGET
@@ -594,7 +594,7 @@ BRIMORA_AVX512_TARGET BRIMORA_ALWAYS_INLINE void Avx512AddSaturating(CAvx512Plan
 }
 
 // The age whose plane words are `bits` (kAgeBits) where n is set.
-BRIMORA_AVX512_TARGET BRIMORA_ALWAYS_INLINE void Avx512SetAge(CAvx512Planes& a, __m512i n,
+BRIMORA_ALWAYS_INLINE BRIMORA_AVX512_TARGET void Avx512SetAge(CAvx512Planes& a, __m512i n,
                                                               const std::uint64_t* bits)
 {
     a.a0 = _mm512_ternarylogic_epi64(a.a0, n, _mm512_set1_epi64(static_cast<long long>(bits[0])),
@@ -610,7 +610,7 @@ BRIMORA_AVX512_TARGET BRIMORA_ALWAYS_INLINE void Avx512SetAge(CAvx512Planes& a, 
 }
 
 // Two blocks at once where no flag is wanted.
-BRIMORA_AVX512_TARGET BRIMORA_ALWAYS_INLINE void
+BRIMORA_ALWAYS_INLINE BRIMORA_AVX512_TARGET void
 Avx512AgeTwoBlocksAtOnce(const CAliveRows& alive, int generations, CPlaneRow row, int i)
 {
     constexpr auto kAll = static_cast<__mmask8>(0xFF);
@@ -630,7 +630,7 @@ Avx512AgeTwoBlocksAtOnce(const CAliveRows& alive, int generations, CPlaneRow row
     StorePlanes(row, i + 8, kAll, second);
 }
 
-BRIMORA_AVX512_TARGET BRIMORA_ALWAYS_INLINE bool Avx512AgeBlockAtOnce(const CAliveRows& alive,
+BRIMORA_ALWAYS_INLINE BRIMORA_AVX512_TARGET bool Avx512AgeBlockAtOnce(const CAliveRows& alive,
                                                                       int generations,
                                                                       CPlaneRow row, int i,
                                                                       __mmask8 lanes, bool flags)
