@@ -70,7 +70,7 @@ struct alignas(64) CPassBandResult
     std::uint32_t nFading = 0;
 };
 
-// The most bands of a pass: a few per thread of a large executor.
+// The most bands of a pass.
 constexpr int kMaxPassBands = 64;
 // The fewest rows of a band of a pass for each of its generations: the
 // rows it recomputes beyond its edges, about one fewer than the
@@ -84,13 +84,15 @@ struct CPassBandJob
     std::array<CPassBandResult, kMaxPassBands> results{};
 };
 
+// Bands of a pass: one a thread (two a thread ran 10 to 20 % slower for the
+// rows each band recomputes), fewer on a small field.
 int PassBandCount(const CBitLife& life, const CParallelExecutor* pool, int generations)
 {
     if (pool == nullptr || pool->GetThreadCount() <= 1)
         return 1;
     const std::int32_t rows = life.GetHeight() / (kPassBandRowsPerGeneration * generations);
     const std::int64_t words = std::int64_t{life.GetRowWords()} * life.GetHeight();
-    return std::clamp(std::min({pool->GetThreadCount() * 2, rows,
+    return std::clamp(std::min({pool->GetThreadCount(), rows,
                                 static_cast<std::int32_t>(words / kMinBitBandWords)}),
                       1, kMaxPassBands);
 }
