@@ -353,8 +353,9 @@ void CGameModel::UndoOrRedo(bool undo)
             m_host.RedrawCells(outcome.cells);
         }
         // A whole field comes back with its own changed state (an Open
-        // undone brings back the game as it was); any other step is an edit.
-        if (outcome.kind == CUndoOutcome::Kind::Field && !outcome.view.bChanged)
+        // undone brings back the game as it was), an edit taken back with
+        // the state from before it.
+        if (outcome.kind != CUndoOutcome::Kind::None && !outcome.bChanged)
             m_editor.MarkUnchanged();
         else if (outcome.kind != CUndoOutcome::Kind::None)
             m_editor.MarkChanged();
@@ -417,12 +418,18 @@ void CGameModel::Reset()
     m_host.IdleUpdate();
 }
 
+void CGameModel::MarkSaved()
+{
+    m_editor.MarkUnchanged();
+    m_undo.MarkSaved();
+}
+
 void CGameModel::EndStroke()
 {
     std::vector<CCellChange> cells = m_stroke.End();
     if (cells.empty())
         return;
-    m_undo.PushStroke(std::move(cells));
+    m_undo.PushStroke(std::move(cells), m_editor.IsChanged());
     m_editor.MarkChanged();
     m_host.FilePathChanged();
 }
@@ -433,7 +440,7 @@ void CGameModel::AfterRegionEdit(CRegionEdit edit)
         return;
     const bool large = edit.IsLarge();
     std::vector<CPoint> cells = large ? std::vector<CPoint>{} : edit.ChangedCells();
-    m_undo.PushRegion(std::move(edit));
+    m_undo.PushRegion(std::move(edit), m_editor.IsChanged());
     m_editor.MarkChanged();
     m_host.FilePathChanged();
     if (large)

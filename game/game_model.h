@@ -86,6 +86,9 @@ public:
     void Undo();
     void Redo();
     [[nodiscard]] const CUndoStack& UndoStack() const { return m_undo; }
+    // The game was saved: unchanged now, and changed again by any step of
+    // Undo or Redo away from it.
+    void MarkSaved();
     // Clear: every cell empty, the generation stays; undoable.
     void Clear();
     // Back to the Reset point (generation 0 of the game, with what was drawn

@@ -261,7 +261,7 @@ void CFieldCommands::OnFileSaveAs()
     if (saved)
     {
         m_strSavedPath = *chosen;
-        m_game.Editor().MarkUnchanged();
+        m_game.MarkSaved();
         UpdateWindowTitle();
         m_host.ShowStatusMessage("Saved " + QFileInfo(*chosen).fileName().toStdString());
     }

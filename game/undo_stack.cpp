@@ -131,26 +131,43 @@ std::size_t CUndoStack::CStep::Bytes() const
            (snapshot ? snapshot->Bytes() : 0) + (region ? region->Bytes() : 0);
 }
 
-void CUndoStack::PushStroke(std::vector<CCellChange> cells)
+void CUndoStack::PushStroke(std::vector<CCellChange> cells, bool changedBefore)
 {
     if (cells.empty())
         return;
     cells.shrink_to_fit();
-    Push(CStep{std::move(cells), nullptr, std::nullopt});
+    Push(CStep{std::move(cells), nullptr, std::nullopt, changedBefore});
 }
 
-void CUndoStack::PushRegion(CRegionEdit edit)
+void CUndoStack::PushRegion(CRegionEdit edit, bool changedBefore)
 {
     if (edit.IsEmpty())
         return;
-    Push(CStep{{}, nullptr, std::move(edit)});
+    Push(CStep{{}, nullptr, std::move(edit), changedBefore});
 }
 
 void CUndoStack::PushField(std::unique_ptr<CFieldSnapshot> before)
 {
     if (!before)
         return;
-    Push(CStep{{}, std::move(before), std::nullopt});
+    const bool changed = before->ViewState().bChanged;
+    Push(CStep{{}, std::move(before), std::nullopt, changed});
+}
+
+void CUndoStack::MarkSaved()
+{
+    for (std::deque<CStep>* side : {&m_undo, &m_redo})
+        for (CStep& step : *side)
+        {
+            step.bChangedBefore = true;
+            step.bChangedAfter = true;
+        }
+    // The saved game is the one after the newest edit and before the next
+    // one to redo (a snapshot holds another game).
+    if (!m_undo.empty() && !m_undo.back().snapshot)
+        m_undo.back().bChangedAfter = false;
+    if (!m_redo.empty() && !m_redo.back().snapshot)
+        m_redo.back().bChangedBefore = false;
 }
 
 void CUndoStack::Clear()
@@ -212,10 +229,13 @@ CUndoOutcome CUndoStack::Move(std::deque<CStep>& from, std::deque<CStep>& to, CP
         outcome.field = step.snapshot->Restore(withBitmap);
         outcome.view = step.snapshot->ViewState();
         outcome.kind = CUndoOutcome::Kind::Field;
+        outcome.bChanged = step.bChangedBefore;
         step.snapshot = std::make_unique<CFieldSnapshot>(field, view);
+        step.bChangedBefore = view.bChanged;
     }
     else if (step.region)
     {
+        outcome.bChanged = undo ? step.bChangedBefore : step.bChangedAfter;
         // Like a stroke, it always meets the field it was made on.
         if (undo)
             step.region->Undo(field);
@@ -229,6 +249,7 @@ CUndoOutcome CUndoStack::Move(std::deque<CStep>& from, std::deque<CStep>& to, CP
     else
     {
         outcome.kind = CUndoOutcome::Kind::Stroke;
+        outcome.bChanged = undo ? step.bChangedBefore : step.bChangedAfter;
         outcome.cells.reserve(step.cells.size());
         // Undone in reverse order. Every whole-field change is a step of its
         // own, so a stroke always meets the field it was drawn on; the bounds

@@ -108,6 +108,11 @@ struct CUndoOutcome
         Field,
     };
     Kind kind = Kind::None;
+    // Whether the game the step leaves has changes of the user's since it
+    // was opened or saved: a field brought back has its own changed state,
+    // an edit taken back or made again the state it had then (or changes,
+    // once a save came between).
+    bool bChanged = true;
     std::vector<CPoint> cells;
     // A Kind::Stroke step too large to list its cells (a large edit of a
     // rectangle): the whole picture is to be redrawn.
@@ -119,14 +124,18 @@ struct CUndoOutcome
 class CUndoStack
 {
 public:
-    // Records a stroke (empty ones are ignored); the redo side is cleared.
-    void PushStroke(std::vector<CCellChange> cells);
+    // Records a stroke (empty ones are ignored), made on a game that had
+    // changes before it or not; the redo side is cleared.
+    void PushStroke(std::vector<CCellChange> cells, bool changedBefore = true);
     // Records the field as it was before a whole-field change; the redo side
     // is cleared.
     void PushField(std::unique_ptr<CFieldSnapshot> before);
-    // Records an edit of a rectangle, made in place (empty ones are ignored);
-    // the redo side is cleared.
-    void PushRegion(CRegionEdit edit);
+    // Records an edit of a rectangle, made in place (empty ones are ignored)
+    // on a game that had changes before it or not; the redo side is cleared.
+    void PushRegion(CRegionEdit edit, bool changedBefore = true);
+    // The game was saved: only a step back to the present brings back an
+    // unchanged game.
+    void MarkSaved();
     void Clear();
 
     [[nodiscard]] bool CanUndo() const { return !m_undo.empty(); }
@@ -151,6 +160,10 @@ private:
         std::vector<CCellChange> cells;
         std::unique_ptr<CFieldSnapshot> snapshot;
         std::optional<CRegionEdit> region;
+        // The changed state of the game before the edit (a snapshot's: of
+        // the field it holds), and for a stroke or a rectangle after it.
+        bool bChangedBefore = true;
+        bool bChangedAfter = true;
         [[nodiscard]] std::size_t Bytes() const;
     };
 

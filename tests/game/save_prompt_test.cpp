@@ -155,6 +155,43 @@ TEST_F(SavePromptTest, StampAndUndo_AreChanges)
     EXPECT_TRUE(m_view->Game().Editor().IsChanged()) << "the Undo";
 }
 
+// Undo back to the game as it was opened or saved takes the '*' away, and
+// only then: an edit before the save, a Clear before it, a Redo away from it
+// leave the game changed.
+TEST_F(SavePromptTest, UndoBackToTheOpenedOrSavedGame_IsUnchanged)
+{
+    m_view->Fields().OpenPattern(Write(QStringLiteral("glider.rle"), kGlider));
+    Edit();
+    m_view->OnCmdMsg(ID_EDIT_FLIP_LEFT_RIGHT);
+    ASSERT_TRUE(m_view->Game().Editor().IsChanged());
+    m_view->OnCmdMsg(ID_EDIT_UNDO);
+    EXPECT_TRUE(m_view->Game().Editor().IsChanged()) << "the stroke is still there";
+    m_view->OnCmdMsg(ID_EDIT_UNDO);
+    EXPECT_FALSE(m_view->Game().Editor().IsChanged()) << "back to the file";
+    EXPECT_EQ(Title(), QStringLiteral("glider.rle - Brimora"));
+    m_view->OnCmdMsg(ID_EDIT_REDO);
+    EXPECT_TRUE(m_view->Game().Editor().IsChanged()) << "the stroke again";
+
+    // After a save the saved game is the one to come back to.
+    m_prompts.QueueFileChoice(m_files.filePath(QStringLiteral("saved.rle")));
+    m_view->OnCmdMsg(ID_FILE_SAVE_AS);
+    ASSERT_FALSE(m_view->Game().Editor().IsChanged());
+    m_view->OnCmdMsg(ID_EDIT_UNDO);
+    EXPECT_TRUE(m_view->Game().Editor().IsChanged()) << "the stroke taken back is no saved game";
+    m_view->OnCmdMsg(ID_EDIT_REDO);
+    Edit();
+    m_view->OnCmdMsg(ID_EDIT_UNDO);
+    EXPECT_FALSE(m_view->Game().Editor().IsChanged()) << "back to the saved game";
+
+    // A Clear saved, then undone: the field before the Clear is no saved game.
+    m_view->OnCmdMsg(ID_EDIT_CLEAR);
+    m_prompts.QueueFileChoice(m_files.filePath(QStringLiteral("cleared.rle")));
+    m_view->OnCmdMsg(ID_FILE_SAVE_AS);
+    ASSERT_FALSE(m_view->Game().Editor().IsChanged());
+    m_view->OnCmdMsg(ID_EDIT_UNDO);
+    EXPECT_TRUE(m_view->Game().Editor().IsChanged());
+}
+
 // Each way out of the view that replaces the field, with each answer.
 struct WayOut
 {
