@@ -46,6 +46,37 @@ struct CPlaneRow
 // the row at alive[j].
 using CAliveRows = std::array<const std::uint64_t*, CBitAges::kMaxGenerations>;
 
+// Words first ... first + count - 1 (count at most 8) of a row's planes, as
+// the portable kernels work on them: word w of plane p at a[p][w].
+struct CWordPlanes
+{
+    static constexpr int kMostWords = 8;
+    std::uint64_t a[kPlanes][kMostWords];
+
+    BRIMORA_ALWAYS_INLINE void Load(CPlaneRow row, int first, int count)
+    {
+        for (int w = 0; w < count; ++w)
+        {
+            a[0][w] = row.p0[first + w];
+            a[1][w] = row.p1[first + w];
+            a[2][w] = row.p2[first + w];
+            a[3][w] = row.p3[first + w];
+            a[4][w] = row.p4[first + w];
+        }
+    }
+    BRIMORA_ALWAYS_INLINE void Store(CPlaneRow row, int first, int count) const
+    {
+        for (int w = 0; w < count; ++w)
+        {
+            row.p0[first + w] = a[0][w];
+            row.p1[first + w] = a[1][w];
+            row.p2[first + w] = a[2][w];
+            row.p3[first + w] = a[3][w];
+            row.p4[first + w] = a[4][w];
+        }
+    }
+};
+
 // One generation of the counter of the opening comment on one word.
 BRIMORA_ALWAYS_INLINE void AgeWord(std::uint64_t n, std::uint64_t& a0, std::uint64_t& a1,
                                    std::uint64_t& a2, std::uint64_t& a3, std::uint64_t& a4,
@@ -77,36 +108,18 @@ BRIMORA_ALWAYS_INLINE void AgeWords(const CAliveRows& alive, int generations, CP
                                     int first, int count,
                                     std::array<std::uint64_t, CBitAges::kMaxGenerations>& fades)
 {
-    constexpr int kMost = 8;
-    std::uint64_t a0[kMost];
-    std::uint64_t a1[kMost];
-    std::uint64_t a2[kMost];
-    std::uint64_t a3[kMost];
-    std::uint64_t a4[kMost];
-    for (int w = 0; w < count; ++w)
-    {
-        a0[w] = row.p0[first + w];
-        a1[w] = row.p1[first + w];
-        a2[w] = row.p2[first + w];
-        a3[w] = row.p3[first + w];
-        a4[w] = row.p4[first + w];
-    }
+    CWordPlanes planes;
+    planes.Load(row, first, count);
+    auto& a = planes.a;
     for (int j = 0; j < generations; ++j)
     {
         const std::uint64_t* n = alive[static_cast<std::size_t>(j)] + first;
         std::uint64_t f = 0;
         for (int w = 0; w < count; ++w)
-            AgeWord(n[w], a0[w], a1[w], a2[w], a3[w], a4[w], f);
+            AgeWord(n[w], a[0][w], a[1][w], a[2][w], a[3][w], a[4][w], f);
         fades[static_cast<std::size_t>(j)] |= f;
     }
-    for (int w = 0; w < count; ++w)
-    {
-        row.p0[first + w] = a0[w];
-        row.p1[first + w] = a1[w];
-        row.p2[first + w] = a2[w];
-        row.p3[first + w] = a3[w];
-        row.p4[first + w] = a4[w];
-    }
+    planes.Store(row, first, count);
 }
 
 // Words per block of AgeWords.
@@ -231,47 +244,29 @@ BRIMORA_ALWAYS_INLINE std::uint64_t MayFadeFrom(int m, std::uint64_t a0, std::ui
 BRIMORA_ALWAYS_INLINE bool AgeWordsAtOnce(const CAliveRows& alive, int generations, CPlaneRow row,
                                           int first, int count, bool flags)
 {
-    constexpr int kMost = 8;
-    std::uint64_t a0[kMost];
-    std::uint64_t a1[kMost];
-    std::uint64_t a2[kMost];
-    std::uint64_t a3[kMost];
-    std::uint64_t a4[kMost];
-    std::uint64_t before[kPlanes][kMost];
-    std::uint64_t dead[kMost];
-    std::uint64_t mayFade[kMost];
+    CWordPlanes before;
+    before.Load(row, first, count);
+    CWordPlanes planes = before;
+    auto& a = planes.a;
+    const auto& b = before.a;
+    std::uint64_t dead[CWordPlanes::kMostWords];
+    std::uint64_t mayFade[CWordPlanes::kMostWords];
     for (int w = 0; w < count; ++w)
     {
-        a0[w] = row.p0[first + w];
-        a1[w] = row.p1[first + w];
-        a2[w] = row.p2[first + w];
-        a3[w] = row.p3[first + w];
-        a4[w] = row.p4[first + w];
-        before[0][w] = a0[w];
-        before[1][w] = a1[w];
-        before[2][w] = a2[w];
-        before[3][w] = a3[w];
-        before[4][w] = a4[w];
         dead[w] = ~std::uint64_t{0};
         mayFade[w] = 0;
-        AddSaturating(a0[w], a1[w], a2[w], a3[w], a4[w], static_cast<unsigned>(generations));
+        AddSaturating(a[0][w], a[1][w], a[2][w], a[3][w], a[4][w],
+                      static_cast<unsigned>(generations));
     }
     for (int j = 0; j < generations; ++j)
     {
         const std::uint64_t* n = alive[static_cast<std::size_t>(j)] + first;
         const auto age = static_cast<unsigned>(generations - 1 - j);
-        const std::uint64_t b0 = AgeBit(age, 0);
-        const std::uint64_t b1 = AgeBit(age, 1);
-        const std::uint64_t b2 = AgeBit(age, 2);
-        const std::uint64_t b3 = AgeBit(age, 3);
-        const std::uint64_t b4 = AgeBit(age, 4);
-        for (int w = 0; w < count; ++w)
+        for (int p = 0; p < kPlanes; ++p)
         {
-            a0[w] = (a0[w] & ~n[w]) | (b0 & n[w]);
-            a1[w] = (a1[w] & ~n[w]) | (b1 & n[w]);
-            a2[w] = (a2[w] & ~n[w]) | (b2 & n[w]);
-            a3[w] = (a3[w] & ~n[w]) | (b3 & n[w]);
-            a4[w] = (a4[w] & ~n[w]) | (b4 & n[w]);
+            const std::uint64_t bits = AgeBit(age, p);
+            for (int w = 0; w < count; ++w)
+                a[p][w] = (a[p][w] & ~n[w]) | (bits & n[w]);
         }
         if (!flags)
             continue;
@@ -279,25 +274,17 @@ BRIMORA_ALWAYS_INLINE bool AgeWordsAtOnce(const CAliveRows& alive, int generatio
             dead[w] &= ~n[w];
         if (j % 4 == 0)
             for (int w = 0; w < count; ++w)
-                mayFade[w] |= dead[w] & MayFadeFrom(j, before[0][w], before[1][w], before[2][w],
-                                                    before[3][w], before[4][w]);
+                mayFade[w] |= dead[w] & MayFadeFrom(j, b[0][w], b[1][w], b[2][w], b[3][w], b[4][w]);
     }
     if (flags)
     {
         std::uint64_t any = 0;
         for (int w = 0; w < count; ++w)
-            any |= mayFade[w] & ~(before[4][w] & before[3][w] & before[0][w]);
+            any |= mayFade[w] & ~(b[4][w] & b[3][w] & b[0][w]);
         if (any != 0)
             return false;
     }
-    for (int w = 0; w < count; ++w)
-    {
-        row.p0[first + w] = a0[w];
-        row.p1[first + w] = a1[w];
-        row.p2[first + w] = a2[w];
-        row.p3[first + w] = a3[w];
-        row.p4[first + w] = a4[w];
-    }
+    planes.Store(row, first, count);
     return true;
 }
 
