@@ -283,6 +283,28 @@ BENCHMARK(BM_BitGamePass2500)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
+// Passes of 13 on one thread with the 256-bit kernels, for a processor
+// without AVX-512.
+void BM_BitGamePass2500Avx2(benchmark::State& state)
+{
+    if (!SetCpuLevelForTesting(CCpuLevel::Avx2))
+    {
+        state.SkipWithError("no AVX2 here");
+        return;
+    }
+    CBitGame game(*MakeWarmField());
+    std::array<std::uint32_t, kMaxPassGenerations> populations{};
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(
+            game.StepPass(nullptr, CBitGame::kPassGenerations, populations.data()));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * CBitGame::kPassGenerations);
+    SetCpuLevelForTesting(std::nullopt);
+}
+BENCHMARK(BM_BitGamePass2500Avx2)->Unit(benchmark::kMicrosecond);
+
 // The byte states of one generation of the packed game rebuilt into a
 // playfield, as for every drawn frame of the fastest speed, on a pool as
 // above; compare with BM_MemcpyFloor, which writes as many bytes.

@@ -370,10 +370,129 @@ BRIMORA_AVX2_TARGET std::uint32_t Avx2Advance(const CAliveRows& alive, int gener
     return AgeRowWords(alive, generations, row, words);
 }
 
+// AgeWordsAtOnce for 4 words in 256 bits, the generations taken from the
+// last: a cell alive in one of them for the first time so counted is as old
+// as the generations after it, and has no other age bits to clear; the
+// cells alive in none take the sum. With `flags`, a first pass in order
+// finds whether a word may fade (MayFadeFrom), and if so leaves the words
+// alone and returns false.
+BRIMORA_AVX2_TARGET inline __m256i Avx2Load(const std::uint64_t* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+BRIMORA_AVX2_TARGET inline void Avx2Store(std::uint64_t* p, __m256i v)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
+template <int kGenerations>
+BRIMORA_AVX2_TARGET inline bool Avx2AgeBlockAtOnce(const CAliveRows& alive, int givenGenerations,
+                                                   CPlaneRow row, int i, bool flags)
+{
+    // A count known here (kGenerations, else 0) unrolls the loops below and
+    // settles each generation's age bits.
+    const int generations = kGenerations != 0 ? kGenerations : givenGenerations;
+    __m256i a0 = Avx2Load(row.p0 + i);
+    __m256i a1 = Avx2Load(row.p1 + i);
+    __m256i a2 = Avx2Load(row.p2 + i);
+    __m256i a3 = Avx2Load(row.p3 + i);
+    __m256i a4 = Avx2Load(row.p4 + i);
+    if (flags)
+    {
+        const __m256i low = _mm256_or_si256(a0, _mm256_or_si256(a1, a2));
+        // The age floors of MayFadeFrom at 0, 4 and 8: 9, 5 and 1; none at 12.
+        const __m256i from0 = _mm256_or_si256(a4, _mm256_and_si256(a3, low));
+        const __m256i from4 =
+            _mm256_or_si256(_mm256_or_si256(a4, a3), _mm256_and_si256(a2, _mm256_or_si256(a1, a0)));
+        const __m256i from8 = _mm256_or_si256(_mm256_or_si256(a4, a3), low);
+        const __m256i all = _mm256_set1_epi64x(-1);
+        __m256i alive0To = _mm256_setzero_si256(); // alive in 0 ... j
+        __m256i mayFade = _mm256_setzero_si256();
+        for (int j = 0; j < generations; ++j)
+        {
+            alive0To = _mm256_or_si256(alive0To, Avx2Load(alive[static_cast<std::size_t>(j)] + i));
+            if (j % 4 != 0)
+                continue;
+            const __m256i floor = j == 0 ? from0 : j == 4 ? from4 : j == 8 ? from8 : all;
+            mayFade = _mm256_or_si256(mayFade, _mm256_andnot_si256(alive0To, floor));
+        }
+        const __m256i empty = _mm256_and_si256(a4, _mm256_and_si256(a3, a0));
+        if (_mm256_testz_si256(mayFade, _mm256_xor_si256(empty, all)) == 0)
+            return false;
+    }
+    // The cells alive in none: their age plus the generations, at most 25.
+    const auto add = static_cast<unsigned>(generations);
+    __m256i carry = _mm256_setzero_si256();
+    auto addBit = [&carry](__m256i& plane, unsigned set) BRIMORA_AVX2_TARGET
+    {
+        const __m256i k = _mm256_set1_epi64x(set != 0 ? -1 : 0);
+        const __m256i x = _mm256_xor_si256(plane, k);
+        const __m256i sum = _mm256_xor_si256(x, carry);
+        carry = _mm256_or_si256(_mm256_and_si256(plane, k), _mm256_and_si256(carry, x));
+        plane = sum;
+    };
+    addBit(a0, add & 1u);
+    addBit(a1, (add >> 1) & 1u);
+    addBit(a2, (add >> 2) & 1u);
+    addBit(a3, (add >> 3) & 1u);
+    addBit(a4, (add >> 4) & 1u);
+    const __m256i full =
+        _mm256_or_si256(carry, _mm256_and_si256(_mm256_and_si256(a4, a3),
+                                                _mm256_or_si256(a2, _mm256_or_si256(a1, a0))));
+    a0 = _mm256_or_si256(a0, full);
+    a1 = _mm256_andnot_si256(full, a1);
+    a2 = _mm256_andnot_si256(full, a2);
+    a3 = _mm256_or_si256(a3, full);
+    a4 = _mm256_or_si256(a4, full);
+    // The cells alive in some, from the last generation back.
+    __m256i seen = _mm256_setzero_si256();
+    __m256i b0 = _mm256_setzero_si256();
+    __m256i b1 = _mm256_setzero_si256();
+    __m256i b2 = _mm256_setzero_si256();
+    __m256i b3 = _mm256_setzero_si256();
+    __m256i b4 = _mm256_setzero_si256();
+#pragma GCC unroll 16
+    for (int j = generations - 1; j >= 0; --j)
+    {
+        const __m256i n = Avx2Load(alive[static_cast<std::size_t>(j)] + i);
+        const __m256i newly = _mm256_andnot_si256(seen, n);
+        seen = _mm256_or_si256(seen, n);
+        const auto age = static_cast<unsigned>(generations - 1 - j);
+        if ((age & 1u) != 0)
+            b0 = _mm256_or_si256(b0, newly);
+        if ((age & 2u) != 0)
+            b1 = _mm256_or_si256(b1, newly);
+        if ((age & 4u) != 0)
+            b2 = _mm256_or_si256(b2, newly);
+        if ((age & 8u) != 0)
+            b3 = _mm256_or_si256(b3, newly);
+        if ((age & 16u) != 0)
+            b4 = _mm256_or_si256(b4, newly);
+    }
+    Avx2Store(row.p0 + i, _mm256_or_si256(b0, _mm256_andnot_si256(seen, a0)));
+    Avx2Store(row.p1 + i, _mm256_or_si256(b1, _mm256_andnot_si256(seen, a1)));
+    Avx2Store(row.p2 + i, _mm256_or_si256(b2, _mm256_andnot_si256(seen, a2)));
+    Avx2Store(row.p3 + i, _mm256_or_si256(b3, _mm256_andnot_si256(seen, a3)));
+    Avx2Store(row.p4 + i, _mm256_or_si256(b4, _mm256_andnot_si256(seen, a4)));
+    return true;
+}
+
 BRIMORA_AVX2_TARGET std::uint32_t Avx2AtOnce(const CAliveRows& alive, int generations,
                                              CPlaneRow row, int words, bool flags)
 {
-    return AgeRowWordsAtOnce(alive, generations, row, words, flags);
+    std::array<std::uint64_t, CBitAges::kMaxGenerations> fades{};
+    int i = 0;
+    for (; i + 4 <= words; i += 4)
+        if (!(generations == CBitAges::kQuickFlagGenerations
+                  ? Avx2AgeBlockAtOnce<CBitAges::kQuickFlagGenerations>(alive, generations, row, i,
+                                                                        flags)
+                  : Avx2AgeBlockAtOnce<0>(alive, generations, row, i, flags)))
+            AgeWords(alive, generations, row, i, 4, fades);
+    for (; i < words; ++i)
+        if (!AgeWordsAtOnce(alive, generations, row, i, 1, flags))
+            AgeWords(alive, generations, row, i, 1, fades);
+    return FadingMask(fades, generations);
 }
 
 BRIMORA_AVX2_TARGET inline void Avx2WriteWord(const std::array<std::uint64_t, kPlanes>& planes,
@@ -522,6 +641,7 @@ BRIMORA_ALWAYS_INLINE BRIMORA_AVX512_TARGET void Avx512AgeBlock(const CAliveRows
 // operation each, then a selection per plane and generation.
 constexpr int kXor3 = 0x96;
 constexpr int kMajority = 0xE8;
+constexpr int kSelect = 0xCA;       // a ? b : c
 constexpr int kUnlessBThenC = 0xB8; // b ? c : a, a the plane it replaces
 constexpr int kOr3 = 0xFE;          // a | b | c
 constexpr int kAndOfOr = 0xE0;      // a & (b | c)
@@ -596,23 +716,62 @@ BRIMORA_ALWAYS_INLINE BRIMORA_AVX512_TARGET void Avx512SetAge(CAvx512Planes& a, 
                                      kUnlessBThenC);
 }
 
-// Two blocks at once where no flag is wanted.
+// Two blocks at once where no flag is wanted, the generations taken from
+// the last (as Avx2AgeBlockAtOnce): a cell alive in one for the first time
+// so counted takes that one's age bits, each an or of the cells new to it;
+// with kGenerations (else 0) the loop unrolls and the bits are settled.
+template <int kGenerations>
 BRIMORA_ALWAYS_INLINE BRIMORA_AVX512_TARGET void
-Avx512AgeTwoBlocksAtOnce(const CAliveRows& alive, int generations, CPlaneRow row, int i)
+Avx512AgeTwoBlocksAtOnce(const CAliveRows& alive, int givenGenerations, CPlaneRow row, int i)
 {
+    constexpr int kOrNewly = 0xF4; // a | (b & ~c): plane, live, seen
+    const int generations = kGenerations != 0 ? kGenerations : givenGenerations;
     constexpr auto kAll = static_cast<__mmask8>(0xFF);
     CAvx512Planes first = LoadPlanes(row, i, kAll);
     CAvx512Planes second = LoadPlanes(row, i + 8, kAll);
     Avx512AddSaturating(first, static_cast<unsigned>(generations));
     Avx512AddSaturating(second, static_cast<unsigned>(generations));
-    for (int j = 0; j < generations; ++j)
+    CAvx512Planes firstAlive{};
+    CAvx512Planes secondAlive{};
+    __m512i firstSeen = _mm512_setzero_si512();
+    __m512i secondSeen = _mm512_setzero_si512();
+    auto take = [](CAvx512Planes& a, __m512i n, __m512i seen, unsigned age) BRIMORA_AVX512_TARGET
+    {
+        if ((age & 1u) != 0)
+            a.a0 = _mm512_ternarylogic_epi64(a.a0, n, seen, kOrNewly);
+        if ((age & 2u) != 0)
+            a.a1 = _mm512_ternarylogic_epi64(a.a1, n, seen, kOrNewly);
+        if ((age & 4u) != 0)
+            a.a2 = _mm512_ternarylogic_epi64(a.a2, n, seen, kOrNewly);
+        if ((age & 8u) != 0)
+            a.a3 = _mm512_ternarylogic_epi64(a.a3, n, seen, kOrNewly);
+        if ((age & 16u) != 0)
+            a.a4 = _mm512_ternarylogic_epi64(a.a4, n, seen, kOrNewly);
+    };
+#pragma GCC unroll 16
+    for (int j = generations - 1; j >= 0; --j)
     {
         const std::uint64_t* n = alive[static_cast<std::size_t>(j)] + i;
-        const std::uint64_t* bits =
-            kAgeBits.words[static_cast<std::size_t>(generations - 1 - j)].data();
-        Avx512SetAge(first, _mm512_loadu_si512(n), bits);
-        Avx512SetAge(second, _mm512_loadu_si512(n + 8), bits);
+        const __m512i n0 = _mm512_loadu_si512(n);
+        const __m512i n1 = _mm512_loadu_si512(n + 8);
+        const auto age = static_cast<unsigned>(generations - 1 - j);
+        take(firstAlive, n0, firstSeen, age);
+        take(secondAlive, n1, secondSeen, age);
+        firstSeen = _mm512_or_si512(firstSeen, n0);
+        secondSeen = _mm512_or_si512(secondSeen, n1);
     }
+    // The cells alive in some take their ages from the pass.
+    auto merge = [](CAvx512Planes& a, const CAvx512Planes& alivePlanes, __m512i seen)
+                     BRIMORA_AVX512_TARGET
+    {
+        a.a0 = _mm512_ternarylogic_epi64(seen, alivePlanes.a0, a.a0, kSelect);
+        a.a1 = _mm512_ternarylogic_epi64(seen, alivePlanes.a1, a.a1, kSelect);
+        a.a2 = _mm512_ternarylogic_epi64(seen, alivePlanes.a2, a.a2, kSelect);
+        a.a3 = _mm512_ternarylogic_epi64(seen, alivePlanes.a3, a.a3, kSelect);
+        a.a4 = _mm512_ternarylogic_epi64(seen, alivePlanes.a4, a.a4, kSelect);
+    };
+    merge(first, firstAlive, firstSeen);
+    merge(second, secondAlive, secondSeen);
     StorePlanes(row, i, kAll, first);
     StorePlanes(row, i + 8, kAll, second);
 }
@@ -655,8 +814,16 @@ BRIMORA_AVX512_TARGET std::uint32_t Avx512AtOnce(const CAliveRows& alive, int ge
     bool counted = false;
     int i = 0;
     if (!flags)
+    {
         for (; i + 16 <= words; i += 16)
-            Avx512AgeTwoBlocksAtOnce(alive, generations, row, i);
+        {
+            if (generations == CBitAges::kQuickFlagGenerations)
+                Avx512AgeTwoBlocksAtOnce<CBitAges::kQuickFlagGenerations>(alive, generations, row,
+                                                                          i);
+            else
+                Avx512AgeTwoBlocksAtOnce<0>(alive, generations, row, i);
+        }
+    }
     for (; i < words; i += 8)
     {
         const int left = words - i;

@@ -289,6 +289,144 @@ Avx2BitRow(const std::uint64_t* up, const std::uint64_t* mid, const std::uint64_
     return CountBitsAvx2(out, words);
 }
 
+// Conway's rule two rows at once in 256 bits (Avx512BitRows2 without
+// three-input instructions): 4 words a block, each input row's cells read
+// and shifted once for both rows, the population counted by nibbles (a
+// table of 16, vpshufb) into bytes, summed once a row (vpsadbw). Words past
+// the last whole block are done a word at a time.
+struct CAvx2Cells
+{
+    __m256i west;
+    __m256i centre;
+    __m256i east;
+};
+
+BRIMORA_AVX2_TARGET inline __m256i Avx2LoadWords(const std::uint64_t* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+BRIMORA_AVX2_TARGET inline CAvx2Cells Avx2LoadCells(const std::uint64_t* p)
+{
+    const __m256i centre = Avx2LoadWords(p);
+    const __m256i left = Avx2LoadWords(p - 1);
+    const __m256i right = Avx2LoadWords(p + 1);
+    return {_mm256_or_si256(_mm256_slli_epi64(centre, 1), _mm256_srli_epi64(left, 63)), centre,
+            _mm256_or_si256(_mm256_srli_epi64(centre, 1), _mm256_slli_epi64(right, 63))};
+}
+
+// The full adder of a row's three cells and the half adder of the two
+// neighbours: low and high bits.
+struct CAvx2Pair
+{
+    __m256i low;
+    __m256i high;
+};
+
+BRIMORA_AVX2_TARGET inline CAvx2Pair Avx2Full(const CAvx2Cells& c)
+{
+    const __m256i wc = _mm256_xor_si256(c.west, c.centre);
+    return {_mm256_xor_si256(wc, c.east),
+            _mm256_or_si256(_mm256_and_si256(c.west, c.centre), _mm256_and_si256(wc, c.east))};
+}
+
+BRIMORA_AVX2_TARGET inline CAvx2Pair Avx2Half(const CAvx2Cells& c)
+{
+    return {_mm256_xor_si256(c.west, c.east), _mm256_and_si256(c.west, c.east)};
+}
+
+BRIMORA_AVX2_TARGET inline __m256i Avx2Conway(const CAvx2Pair& u, const CAvx2Pair& d,
+                                              const CAvx2Pair& m, __m256i self)
+{
+    const __m256i ud = _mm256_xor_si256(u.low, d.low);
+    const __m256i bit0 = _mm256_xor_si256(ud, m.low);
+    const __m256i carry1 =
+        _mm256_or_si256(_mm256_and_si256(u.low, d.low), _mm256_and_si256(ud, m.low));
+    const __m256i hd = _mm256_xor_si256(u.high, d.high);
+    const __m256i highSum = _mm256_xor_si256(hd, m.high);
+    const __m256i carry4a =
+        _mm256_or_si256(_mm256_and_si256(u.high, d.high), _mm256_and_si256(hd, m.high));
+    const __m256i three = _mm256_andnot_si256(carry4a, _mm256_xor_si256(highSum, carry1));
+    return _mm256_and_si256(_mm256_or_si256(bit0, self), three);
+}
+
+// The set bits of each byte of v, in that byte.
+BRIMORA_AVX2_TARGET inline __m256i Avx2ByteCounts(__m256i v)
+{
+    const __m256i table = _mm256_setr_epi8(0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 0, 1, 1,
+                                           2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4);
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    return _mm256_add_epi8(
+        _mm256_shuffle_epi8(table, _mm256_and_si256(v, nibble)),
+        _mm256_shuffle_epi8(table, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble)));
+}
+
+BRIMORA_AVX2_TARGET inline std::uint64_t Avx2SumBytes(__m256i bytes)
+{
+    const __m256i sums = _mm256_sad_epu8(bytes, _mm256_setzero_si256());
+    return static_cast<std::uint64_t>(_mm256_extract_epi64(sums, 0)) +
+           static_cast<std::uint64_t>(_mm256_extract_epi64(sums, 1)) +
+           static_cast<std::uint64_t>(_mm256_extract_epi64(sums, 2)) +
+           static_cast<std::uint64_t>(_mm256_extract_epi64(sums, 3));
+}
+
+BRIMORA_AVX2_TARGET void Avx2ConwayRows2(const std::uint64_t* r0, const std::uint64_t* r1,
+                                         const std::uint64_t* r2, const std::uint64_t* r3,
+                                         std::uint64_t* out0, std::uint64_t* out1, int words,
+                                         std::uint64_t lastWordMask, const CBitStepRule& rule,
+                                         std::uint64_t* tally0, std::uint64_t* tally1)
+{
+    // Byte counts of at most 8 a block: 31 blocks before a byte could overflow.
+    constexpr int kBlocksPerSum = 31;
+    std::uint64_t count0 = 0;
+    std::uint64_t count1 = 0;
+    __m256i bytes0 = _mm256_setzero_si256();
+    __m256i bytes1 = _mm256_setzero_si256();
+    const int whole = words / 4 * 4;
+    for (int i = 0, blocks = 0; i < whole; i += 4)
+    {
+        const CAvx2Cells c1 = Avx2LoadCells(r1 + i);
+        const CAvx2Cells c2 = Avx2LoadCells(r2 + i);
+        __m256i next0 =
+            Avx2Conway(Avx2Full(Avx2LoadCells(r0 + i)), Avx2Full(c2), Avx2Half(c1), c1.centre);
+        __m256i next1 =
+            Avx2Conway(Avx2Full(c1), Avx2Full(Avx2LoadCells(r3 + i)), Avx2Half(c2), c2.centre);
+        if (i + 4 == words)
+        {
+            const __m256i keep =
+                _mm256_setr_epi64x(-1, -1, -1, static_cast<long long>(lastWordMask));
+            next0 = _mm256_and_si256(next0, keep);
+            next1 = _mm256_and_si256(next1, keep);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out0 + i), next0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out1 + i), next1);
+        bytes0 = _mm256_add_epi8(bytes0, Avx2ByteCounts(next0));
+        bytes1 = _mm256_add_epi8(bytes1, Avx2ByteCounts(next1));
+        if (++blocks == kBlocksPerSum || i + 4 >= whole)
+        {
+            count0 += Avx2SumBytes(bytes0);
+            count1 += Avx2SumBytes(bytes1);
+            bytes0 = _mm256_setzero_si256();
+            bytes1 = _mm256_setzero_si256();
+            blocks = 0;
+        }
+    }
+    if (whole < words)
+    {
+        NextWords<true>(r0, r1, r2, out0, whole, words - whole, rule);
+        NextWords<true>(r1, r2, r3, out1, whole, words - whole, rule);
+        out0[words - 1] &= lastWordMask;
+        out1[words - 1] &= lastWordMask;
+        const auto rest = static_cast<std::size_t>(words - whole);
+        count0 += CountBits(out0 + whole, rest);
+        count1 += CountBits(out1 + whole, rest);
+    }
+    if (tally0 != nullptr)
+        tally0[0] += count0;
+    if (tally1 != nullptr)
+        tally1[0] += count1;
+}
+
 // ---- The 512-bit kernel: 8 words per instruction, each adder and each
 // selection one three-input instruction (vpternlogq), each neighbour shift
 // one double shift across two words (vpshldq, vpshrdq). The immediates
@@ -542,7 +680,7 @@ BitRowsKernel ActiveBitRowsKernel(bool conway)
         return conway ? Avx512BitRows2<true> : Avx512BitRows2<false>;
 #endif
     if (CpuRuns(CCpuLevel::Avx2))
-        return conway ? RowsByRow<Avx2BitRow<true>> : RowsByRow<Avx2BitRow<false>>;
+        return conway ? Avx2ConwayRows2 : RowsByRow<Avx2BitRow<false>>;
 #endif
     return conway ? RowsByRow<PortableBitRow<true>> : RowsByRow<PortableBitRow<false>>;
 }
