@@ -11,6 +11,7 @@
 #include "game/child_view.h"
 #include "game/resource.h"
 #include "game/undo_stack.h"
+#include "platform/base/cpu_features.h"
 #include "platform/qt/qt_image_render_target.h"
 #include "render/cell_renderer.h"
 #include "render/view_transform.h"
@@ -257,6 +258,27 @@ void BM_FlatOut2500(benchmark::State& state)
     bench.Run(state, [&] { bench.view->OnTimer(0); });
 }
 BENCHMARK(BM_FlatOut2500)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// BM_FlatOut2500 on one thread with the 256-bit kernels, for a processor
+// without AVX-512 (the byte step has none: BM_FlatOut2500Bytes/1 is its
+// figure there too).
+void BM_FlatOut2500Avx2(benchmark::State& state)
+{
+    if (!SetCpuLevelForTesting(CCpuLevel::Avx2))
+    {
+        state.SkipWithError("no AVX2 here");
+        return;
+    }
+    {
+        CFlatOutBench bench(state);
+        bench.view->ToggleRun();
+        while (!bench.view->Game().IsFlatOut())
+            bench.view->OnCmdMsg(ID_GAME_FASTER);
+        bench.Run(state, [&] { bench.view->OnTimer(0); });
+    }
+    SetCpuLevelForTesting(std::nullopt);
+}
+BENCHMARK(BM_FlatOut2500Avx2)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same ticks with the byte step the fastest speed ran on before the
 // packed game: generations by the step (on a pool of the same threads) for
