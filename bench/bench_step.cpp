@@ -305,6 +305,20 @@ void BM_BitGamePass2500Avx2(benchmark::State& state)
 }
 BENCHMARK(BM_BitGamePass2500Avx2)->Unit(benchmark::kMicrosecond);
 
+// The packed game built from a field's byte states: what entering the
+// fastest speed, or an edit while in it, costs before the first pass.
+void BM_BitGameFromField2500(benchmark::State& state)
+{
+    const auto field = MakeWarmField();
+    for (auto _ : state)
+    {
+        CBitGame game(*field);
+        benchmark::DoNotOptimize(game.GetPopulation());
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t{kSide} * kSide);
+}
+BENCHMARK(BM_BitGameFromField2500)->Unit(benchmark::kMillisecond);
+
 // The byte states of one generation of the packed game rebuilt into a
 // playfield, as for every drawn frame of the fastest speed, on a pool as
 // above; compare with BM_MemcpyFloor, which writes as many bytes.

@@ -943,7 +943,33 @@ CBitAges::CBitAges(std::int32_t width, std::int32_t height)
 
 void CBitAges::LoadRow(std::int32_t y, const CellState* cells)
 {
-    for (std::int32_t i = 0; i < m_nRowWords; ++i)
+    std::int32_t i = 0;
+#if BRIMORA_SSE2
+    // 64 whole cells at a time: bit p of every byte, shifted into its bit 7
+    // (a 16-bit shift carries no bit across a byte that bit 7 reads), is
+    // gathered by movemask, 16 cells an instruction.
+    const __m128i empty = _mm_set1_epi8(static_cast<char>(kCellEmpty));
+    for (; 64 * (i + 1) <= m_nWidth; ++i)
+    {
+        __m128i parts[4];
+        for (std::size_t part = 0; part < 4; ++part)
+            parts[part] = _mm_min_epu8(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 64 * i + 16 * part)),
+                empty);
+        for (int p = 0; p < kPlanes; ++p)
+        {
+            std::uint64_t word = 0;
+            for (std::size_t part = 0; part < 4; ++part)
+            {
+                const __m128i shifted = _mm_sll_epi16(parts[part], _mm_cvtsi32_si128(7 - p));
+                word |= std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(shifted))}
+                        << (16 * part);
+            }
+            m_words[WordIndex(y, p) + static_cast<std::size_t>(i)] = word;
+        }
+    }
+#endif
+    for (; i < m_nRowWords; ++i)
     {
         std::array<std::uint64_t, kPlanes> planes = kEmptyPlanes;
         const std::int32_t cellsInWord = std::min<std::int32_t>(64, m_nWidth - 64 * i);
