@@ -951,11 +951,11 @@ void CBitAges::LoadRow(std::int32_t y, const CellState* cells)
     const __m128i empty = _mm_set1_epi8(static_cast<char>(kCellEmpty));
     for (; 64 * (i + 1) <= m_nWidth; ++i)
     {
+        const CellState* word64 = cells + std::ptrdiff_t{64} * i;
         __m128i parts[4];
         for (std::size_t part = 0; part < 4; ++part)
             parts[part] = _mm_min_epu8(
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 64 * i + 16 * part)),
-                empty);
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(word64 + 16 * part)), empty);
         for (int p = 0; p < kPlanes; ++p)
         {
             std::uint64_t word = 0;
