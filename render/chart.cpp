@@ -185,6 +185,12 @@ void DrawPopulationChart(CRenderTarget& target, CRect chart, const CChartData& d
     if (style.bDrawGrid || labels)
     {
         const std::uint32_t step = ChartGridStep(m);
+        // The step table gives at most 10 values up to a maximum of a million
+        // and a value every 100000 past it. There a label that would come
+        // closer than kLabelGap to the one drawn below it is left out (a grid
+        // line every few pixels on a short chart); its grid line stays.
+        const bool thinned = std::uint64_t{m} > std::uint64_t{10} * step;
+        float lastLabelTop = std::numeric_limits<float>::infinity();
         // 64 bits: the last step may pass the largest 32-bit value.
         for (std::uint64_t v = 0; v < m; v += step)
         {
@@ -198,8 +204,12 @@ void DrawPopulationChart(CRenderTarget& target, CRect chart, const CChartData& d
                     target.CreateTextLayout(text, *fonts.pYLabelFormat,
                                             {float(x0 - inner.left - 1), float(y0 - inner.top)});
                 const DWriteTextMetrics metrics = layout->GetMetrics();
-                target.DrawTextLayout({float(inner.left - 2), y - metrics.height / 2.0f}, *layout,
-                                      *style.pTextBrush);
+                const float top = y - metrics.height / 2.0f;
+                if (!thinned || top + metrics.height <= lastLabelTop - kLabelGap)
+                {
+                    target.DrawTextLayout({float(inner.left - 2), top}, *layout, *style.pTextBrush);
+                    lastLabelTop = top;
+                }
             }
         }
     }

@@ -408,6 +408,37 @@ struct RightEdgeCase
     bool label700Drawn;
 };
 
+// A population in the millions puts a grid line every few pixels: every
+// grid line stays, and the labels that would overlap the one below are left
+// out, 0 always drawn. Up to a million (at most 10 values) every label stays.
+TEST_F(ChartTest, PopulationLabels_PastAMillion_NeverOverlap)
+{
+    m_style.bDrawAxisValues = true;
+    m_style.bDrawGrid = true;
+    m_data.nCellCount = 2500 * 2500;
+    for (const std::uint32_t maximum : {2100000u, 1000001u, 1000000u, 99u})
+    {
+        m_target.ClearLog();
+        SetHistory({0, maximum});
+        Draw();
+        const auto labels = Labels(DWriteTextAlignment::Trailing);
+        const std::uint32_t step = ChartGridStep(maximum);
+        const std::size_t values = (maximum + step - 1) / step;
+        EXPECT_EQ(HorizontalGridLines().size(), values - 1) << maximum;
+        ASSERT_FALSE(labels.empty());
+        EXPECT_EQ(labels.front().text, "0");
+        if (maximum <= 1000000)
+        {
+            EXPECT_EQ(labels.size(), values) << maximum;
+            continue;
+        }
+        for (std::size_t i = 1; i < labels.size(); ++i)
+            EXPECT_LE(labels[i].from.y + labels[i].metrics.height, labels[i - 1].from.y - 2.0f)
+                << labels[i - 1].text << " and " << labels[i].text;
+        EXPECT_LT(labels.size(), values) << maximum;
+    }
+}
+
 TEST_F(ChartTest, GenerationLabelReachingTheRightEdge_IsLeftOut)
 {
     // x zoom 1, labels on: x0 = 59, P = 707. The 18-pixel label "700" ends at
