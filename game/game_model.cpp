@@ -12,13 +12,14 @@
 namespace
 {
 constexpr std::uint64_t kStatusRefreshMs = 200;
-// A flat-out tick never computes more generations than this. A small field
-// would otherwise run hundreds of thousands of generations a second, and the
-// population history grows by 4 bytes with each (about 2.5 MB a second for
-// 60 x 40); at this bound it grows at most some 250 KB a second, and the
-// history's thinning keeps it below 8 MiB. A 2500 x 2500 field on many cores
-// stays below it.
+// A flat-out tick never computes more generations than this, so that the
+// picture, the panes and the chart keep up with the game. A small field
+// reaches it in a millisecond and a 2500 x 2500 field on many cores in
+// about 8; the history's thinning keeps the population history below
+// 8 MiB however fast it grows.
 constexpr unsigned kMaxGenerationsPerTick = 1000;
+static_assert(kLastGeneration <= 2147483647 - 2 * std::int64_t{kMaxGenerationsPerTick},
+              "a tick from below kLastGeneration must not pass the largest generation");
 
 // Milliseconds of real work, whatever clock the program's timers follow.
 std::uint64_t WorkClockMs()
@@ -152,9 +153,21 @@ void CGameModel::OnTimer(int timerId)
     ToggleRun();
 }
 
+bool CGameModel::StopsAtTheLastGeneration()
+{
+    if (m_pPlayfield->m_nGeneration < kLastGeneration)
+        return false;
+    if (m_bRunning)
+        ToggleRun();
+    m_host.ShowStatusMessage("Stopped: generation " + std::to_string(m_pPlayfield->m_nGeneration) +
+                             " is as far as the game counts");
+    m_host.IdleUpdate();
+    return true;
+}
+
 void CGameModel::StepCycle()
 {
-    if (!m_host.HasClientArea())
+    if (!m_host.HasClientArea() || StopsAtTheLastGeneration())
         return;
     TakeResetPoint();
     const bool fading = m_pPlayfield->Step();
@@ -204,7 +217,7 @@ void CGameModel::AfterStep(bool fading)
 
 void CGameModel::FlatOutTick()
 {
-    if (!m_host.HasClientArea())
+    if (!m_host.HasClientArea() || StopsAtTheLastGeneration())
         return;
     const std::uint64_t start = WorkClockMs();
     TakeResetPoint();

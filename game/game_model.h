@@ -33,6 +33,11 @@
 #include <memory>
 #include <string>
 
+// The generation counter is a signed 32-bit number: a running game stops
+// once it reaches this, two flat-out ticks short of the largest one, and a
+// step from it is refused.
+inline constexpr std::int32_t kLastGeneration = 2147483647 - 2000;
+
 class CGameModel
 {
 public:
@@ -120,6 +125,9 @@ public:
 private:
     // After the step: status panes, then the stagnation policy.
     void AfterStep(bool fading);
+    // Whether the game is at kLastGeneration: then it stops (with a message)
+    // and no generation follows.
+    bool StopsAtTheLastGeneration();
     // One tick "as fast as possible": generations for about 15 ms of work,
     // then one full redraw.
     void FlatOutTick();

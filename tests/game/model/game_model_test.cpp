@@ -214,6 +214,41 @@ TEST_F(GameModelTest, Stagnation_EachModeInBothLoops)
     }
 }
 
+// The generation counter never passes its largest value: a game running at
+// either speed stops at kLastGeneration with a message, and a single step
+// from there is refused.
+TEST_F(GameModelTest, LastGeneration_StopsTheGameInBothLoops)
+{
+    for (const bool flatOut : {false, true})
+    {
+        CFakeHost host;
+        CFakeScheduler timers;
+        CGameModel game(host, timers, [this] { return m_now; });
+        host.m_pGame = &game;
+        game.FlatOutStepper().SetThreads(1);
+        if (flatOut)
+        {
+            game.Options().m_nInterval = 30;
+            game.ChangeSpeed(true);
+        }
+        auto field = Board({"......", ".xxx..", "......"});
+        field->m_nGeneration = kLastGeneration - 3;
+        game.Replace(std::move(field), false, {});
+        game.ToggleRun();
+        for (int tick = 0; tick < 10 && game.IsRunning(); ++tick)
+            game.OnTimer(kGenerationTimer);
+        const std::int32_t reached = game.Playfield().m_nGeneration;
+        EXPECT_FALSE(game.IsRunning()) << flatOut;
+        EXPECT_GE(reached, kLastGeneration) << flatOut;
+        EXPECT_LE(reached, kLastGeneration + 1000 + kMaxPassGenerations) << flatOut;
+        ASSERT_FALSE(host.m_messages.empty());
+        EXPECT_EQ(host.m_messages.back(), "Stopped: generation " + std::to_string(reached) +
+                                              " is as far as the game counts");
+        game.StepCycle();
+        EXPECT_EQ(game.Playfield().m_nGeneration, reached) << flatOut;
+    }
+}
+
 TEST_F(GameModelTest, SingleStepOfAStoppedStagnantGame_NeverStopsOrRestarts)
 {
     StartOn(kStagnant, CStagnationMode::Restart);
