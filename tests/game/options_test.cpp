@@ -5,6 +5,7 @@
 #include "game/stored_options.h"
 #include "platform/base/archive.h"
 #include "platform/qt/qt_profile.h"
+#include "support/options_record.h"
 #include "support/test_services.h"
 
 #include <gmock/gmock.h>
@@ -23,10 +24,7 @@ using ::testing::ElementsAreArray;
 
 using Bytes = std::vector<BYTE>;
 
-// The defaults as the record holds them, before scrambling.
-const Bytes kDefaultRecord = {0x01, 0x3C, 0x00, 0x00, 0x00, 0x28, 0x00, 0x00, 0x00, 0x01,
-                              0x00, 0x01, 0x06, 0x00, 0x00, 0x00, 0x90, 0x01, 0x00, 0x00,
-                              0x02, 0x01, 0x01, 0xF4, 0x01, 0x00, 0x00, 0x00};
+using test_options::kDefaultRecord;
 
 Bytes Serialized(CChildView& view)
 {

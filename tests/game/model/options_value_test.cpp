@@ -2,6 +2,8 @@
 // stored record over the defaults, the limits, and what a change asks for.
 #include "game/options.h"
 
+#include "support/options_record.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -25,10 +27,7 @@ using ::testing::ElementsAreArray;
 
 using Bytes = std::vector<BYTE>;
 
-// The defaults as the record holds them, before scrambling.
-const Bytes kDefaultRecord = {0x01, 0x3C, 0x00, 0x00, 0x00, 0x28, 0x00, 0x00, 0x00, 0x01,
-                              0x00, 0x01, 0x06, 0x00, 0x00, 0x00, 0x90, 0x01, 0x00, 0x00,
-                              0x02, 0x01, 0x01, 0xF4, 0x01, 0x00, 0x00, 0x00};
+using test_options::kDefaultRecord;
 
 // Record offsets of the fields.
 constexpr int kOffWidth = 1;
