@@ -4,6 +4,7 @@
 #include "core/playfield.h"
 #include "platform/base/parallel_executor.h"
 
+#include <functional>
 #include <system_error>
 
 CFlatOutStepper::CFlatOutStepper() = default;
@@ -38,10 +39,6 @@ unsigned CFlatOutStepper::Run(CPlayfield& field,
                               const std::function<bool(const CGenerationReport&)>& another,
                               bool batched)
 {
-    return m_run.Run(
-        field, Executor(),
-        [&](const CBitGeneration& generation) {
-            return another({generation.nGeneration, generation.nPopulation, generation.bFading});
-        },
-        batched ? CBitGame::kPassGenerations : 1);
+    return m_run.Run(field, Executor(), std::cref(another),
+                     batched ? CBitGame::kPassGenerations : 1);
 }

@@ -16,13 +16,8 @@ class CPlayfield;
 class CParallelExecutor;
 
 // One generation as the fastest mode reports it: its number, its population
-// and the step's fading flag.
-struct CGenerationReport
-{
-    std::int32_t nGeneration = 0;
-    std::uint32_t nPopulation = 0;
-    bool bFading = true;
-};
+// and the step's fading flag (the packed run's own report).
+using CGenerationReport = CBitGeneration;
 
 class CFlatOutStepper
 {
