@@ -6,7 +6,7 @@
 //     CBitAges ages(width, height);
 //     ages.LoadRow(y, playfield.m_current[y]);        // the byte states
 //     ...
-//     fading |= ages.AdvanceRows(first, last, nextAlive);  // per generation
+//     fading |= ages.AdvanceRowBy(y, alive, generations);  // bit j: the j-th's
 //     ...
 //     ages.WriteRow(y, cells);                       // the drawn generation
 //
@@ -59,22 +59,10 @@ public:
     // most part (core/bit_ages.cpp), by the counter for the rest.
     static constexpr int kQuickFlagGenerations = 13;
 
-    // Ages rows first ... last - 1 by one generation whose live cells are
-    // given, row y by alive(y) (GetRowWords() words, the bits past the width
-    // clear); returns whether a cell faded (was 12 ... 24 and is not alive).
-    // Calls for disjoint rows may run at the same time.
-    template <typename AliveRows>
-    bool AdvanceRows(std::int32_t first, std::int32_t last, AliveRows alive)
-    {
-        bool fading = false;
-        for (std::int32_t y = first; y < last; ++y)
-        {
-            const std::uint64_t* row = alive(y);
-            fading = AdvanceRowBy(y, &row, 1) != 0 || fading;
-        }
-        return fading;
-    }
-    // AdvanceRows for one row.
+    // Ages row y by one generation whose live cells are `alive`
+    // (GetRowWords() words, the bits past the width clear); returns whether
+    // a cell faded (was 12 ... 24 and is not alive). Calls for other rows
+    // may run at the same time.
     bool AdvanceRow(std::int32_t y, const std::uint64_t* alive)
     {
         return AdvanceRowBy(y, &alive, 1) != 0;

@@ -11,23 +11,6 @@
 namespace
 {
 
-// Rows stepped before their ages are advanced: the new rows are still in
-// the nearest cache when their ages read them.
-constexpr std::int32_t kRowsPerPass = 8;
-
-// A band's results, each on its own cache line.
-struct alignas(64) CGameBandResult
-{
-    CBitGeneration generation;
-};
-
-struct CGameBandJob
-{
-    CBitGame* pGame = nullptr;
-    int nBands = 0;
-    std::array<CGameBandResult, kMaxStepBands> results{};
-};
-
 struct CWriteBandJob
 {
     const CBitAges* pAges = nullptr;
@@ -53,14 +36,6 @@ int GameBandCount(const CBitLife& life, const CParallelExecutor* pool)
 std::int32_t BandEdge(std::int32_t height, int band, int bands)
 {
     return static_cast<std::int32_t>(std::int64_t{height} * band / bands);
-}
-
-void StepGameBand(void* context, int band)
-{
-    auto& job = *static_cast<CGameBandJob*>(context);
-    const std::int32_t height = job.pGame->GetHeight();
-    job.results[static_cast<std::size_t>(band)].generation = job.pGame->StepRows(
-        BandEdge(height, band, job.nBands), BandEdge(height, band + 1, job.nBands));
 }
 
 // A pass's band: each generation's population and the fading flags.
@@ -282,52 +257,25 @@ CBitGame::CBitGame(const CPlayfield& playfield)
         m_ages.LoadRow(y, playfield.m_current[static_cast<std::size_t>(y)]);
 }
 
-CBitGeneration CBitGame::StepRows(std::int32_t first, std::int32_t last)
-{
-    CBitGeneration generation;
-    for (std::int32_t y = first; y < last; y += kRowsPerPass)
-    {
-        const std::int32_t end = std::min(last, y + kRowsPerPass);
-        generation.nPopulation += m_life.StepRows(y, end);
-        const bool fading =
-            m_ages.AdvanceRows(y, end, [this](std::int32_t row) { return m_life.GetNextRow(row); });
-        generation.bFading = generation.bFading || fading;
-    }
-    return generation;
-}
-
 CBitGeneration CBitGame::Step()
 {
-    PrepareStep();
-    const CBitGeneration generation = StepRows(0, GetHeight());
-    CompleteStep(generation.nPopulation);
-    return generation;
+    std::uint32_t population = 0;
+    const std::uint32_t fading = StepPass(nullptr, 1, &population);
+    return CBitGeneration{0, population, fading != 0};
 }
 
 CBitGeneration CBitGame::Step(CParallelExecutor& pool)
 {
-    return StepInBands(pool, BitStepBandCount(m_life, pool.GetThreadCount()));
+    std::uint32_t population = 0;
+    const std::uint32_t fading = StepPass(&pool, 1, &population);
+    return CBitGeneration{0, population, fading != 0};
 }
 
 CBitGeneration CBitGame::StepInBands(CParallelExecutor& pool, int bands)
 {
-    bands = std::clamp(bands, 1, std::max(1, std::min(kMaxStepBands, GetHeight())));
-    if (bands == 1)
-        return Step();
-    PrepareStep();
-    CGameBandJob job;
-    job.pGame = this;
-    job.nBands = bands;
-    pool.Run(bands, StepGameBand, &job);
-    CBitGeneration generation;
-    for (int band = 0; band < bands; ++band)
-    {
-        const CBitGeneration& part = job.results[static_cast<std::size_t>(band)].generation;
-        generation.nPopulation += part.nPopulation;
-        generation.bFading = generation.bFading || part.bFading;
-    }
-    CompleteStep(generation.nPopulation);
-    return generation;
+    std::uint32_t population = 0;
+    const std::uint32_t fading = StepPassInBands(pool, 1, &population, bands);
+    return CBitGeneration{0, population, fading != 0};
 }
 
 void CBitGame::WriteCells(CPlayfield& playfield, CParallelExecutor* pool) const

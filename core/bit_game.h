@@ -57,12 +57,12 @@ public:
     [[nodiscard]] const CBitLife& GetLife() const { return m_life; }
     [[nodiscard]] const CBitAges& GetAges() const { return m_ages; }
 
-    // Makes the next generation current.
+    // Makes the next generation current: a pass of one generation.
     CBitGeneration Step();
-    // The same on the pool's threads, in bands of rows (BitStepBandCount).
+    // The same on the pool's threads, in bands of rows.
     CBitGeneration Step(CParallelExecutor& pool);
     // Step with `bands` bands whatever the field's size (capped to 1 ...
-    // kMaxStepBands and to the height), for the tests of small fields.
+    // the height and the most a pass takes), for the tests of small fields.
     CBitGeneration StepInBands(CParallelExecutor& pool, int bands);
 
     // Writes the current generation's byte states into the current cells of
@@ -70,15 +70,6 @@ public:
     // on the pool's threads when one is given. The counters, the history,
     // the other generation buffer and a bitmap mirror are left alone.
     void WriteCells(CPlayfield& playfield, CParallelExecutor* pool = nullptr) const;
-
-    // Fixes the step's rule and kernel (CBitLife::PrepareStep); Step calls
-    // it, then StepRows, then CompleteStep.
-    void PrepareStep() { m_life.PrepareStep(); }
-    // Rows first ... last - 1 of the next generation, live cells and ages;
-    // calls for disjoint bands may run at the same time.
-    CBitGeneration StepRows(std::int32_t first, std::int32_t last);
-    // Makes the next generation current with `population` live cells.
-    void CompleteStep(std::uint32_t population) { m_life.SwapGenerations(population); }
 
     // The next `generations` generations (1 ... kMaxPassGenerations) in
     // one sweep over the rows, on the pool's threads when one is given
