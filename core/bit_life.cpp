@@ -1015,11 +1015,6 @@ void CBitLife::StepPassRows(std::int32_t first, std::int32_t last, std::uint32_t
         1;
     auto target = [&](int j, std::int32_t v)
     { return j == k ? m_next.data() + RowOffset(v) : between(j, v); };
-    auto counted = [&](int j, std::int32_t v, std::uint32_t count)
-    {
-        if (v >= first && v < last)
-            populations[j - 1] += count;
-    };
     std::array<const std::uint64_t*, kMaxPassGenerations> rows{};
     // Each generation's live cells of the band's rows, added up at the end.
     std::array<std::array<std::uint64_t, 8>, kMaxPassGenerations> tallies{};
@@ -1038,9 +1033,8 @@ void CBitLife::StepPassRows(std::int32_t first, std::int32_t last, std::uint32_t
             const CGeneration& g = generations[static_cast<std::size_t>(j)];
             const CBitStepRule& rule = m_passRules[static_cast<std::size_t>(j - 1)];
             const std::int32_t v = 2 * t - j - 1;
-            const bool firstWanted = v >= g.lowest && v < g.beyond;
-            const bool secondWanted = v + 1 >= g.lowest && v + 1 < g.beyond;
-            if (firstWanted && secondWanted)
+            auto wanted = [&g](std::int32_t u) { return u >= g.lowest && u < g.beyond; };
+            if (wanted(v) && wanted(v + 1))
             {
                 g.rows(source(j - 1, v - 1), source(j - 1, v), source(j - 1, v + 1),
                        source(j - 1, v + 2), target(j, v), target(j, v + 1), m_nRowWords,
@@ -1050,13 +1044,16 @@ void CBitLife::StepPassRows(std::int32_t first, std::int32_t last, std::uint32_t
                 continue;
             }
             for (const std::int32_t u : {v, v + 1})
-                if (u >= g.lowest && u < g.beyond)
-                {
-                    counted(j, u,
-                            g.row(source(j - 1, u - 1), source(j - 1, u), source(j - 1, u + 1),
-                                  target(j, u), m_nRowWords, m_nLastWordMask, rule));
-                    framed(j, u);
-                }
+            {
+                if (!wanted(u))
+                    continue;
+                const std::uint32_t count =
+                    g.row(source(j - 1, u - 1), source(j - 1, u), source(j - 1, u + 1),
+                          target(j, u), m_nRowWords, m_nLastWordMask, rule);
+                if (std::uint64_t* lanes = tally(j, u))
+                    lanes[0] += count;
+                framed(j, u);
+            }
         }
         if (sink == nullptr)
             continue;
