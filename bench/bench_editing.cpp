@@ -248,14 +248,20 @@ struct CFlatOutBench
     }
 };
 
-// Argument: the step's threads (0: one per core).
-void BM_FlatOut2500(benchmark::State& state)
+// The view's own ticks, running "as fast as possible".
+void RunFlatOut(benchmark::State& state)
 {
     CFlatOutBench bench(state);
     bench.view->ToggleRun();
     while (!bench.view->Game().IsFlatOut())
         bench.view->OnCmdMsg(ID_GAME_FASTER);
     bench.Run(state, [&] { bench.view->OnTimer(0); });
+}
+
+// Argument: the step's threads (0: one per core).
+void BM_FlatOut2500(benchmark::State& state)
+{
+    RunFlatOut(state);
 }
 BENCHMARK(BM_FlatOut2500)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -269,13 +275,7 @@ void BM_FlatOut2500Avx2(benchmark::State& state)
         state.SkipWithError("no AVX2 here");
         return;
     }
-    {
-        CFlatOutBench bench(state);
-        bench.view->ToggleRun();
-        while (!bench.view->Game().IsFlatOut())
-            bench.view->OnCmdMsg(ID_GAME_FASTER);
-        bench.Run(state, [&] { bench.view->OnTimer(0); });
-    }
+    RunFlatOut(state);
     SetCpuLevelForTesting(std::nullopt);
 }
 BENCHMARK(BM_FlatOut2500Avx2)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
