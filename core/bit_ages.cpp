@@ -641,11 +641,10 @@ BRIMORA_ALWAYS_INLINE BRIMORA_AVX512_TARGET void Avx512AgeBlock(const CAliveRows
 // operation each, then a selection per plane and generation.
 constexpr int kXor3 = 0x96;
 constexpr int kMajority = 0xE8;
-constexpr int kSelect = 0xCA;       // a ? b : c
-constexpr int kUnlessBThenC = 0xB8; // b ? c : a, a the plane it replaces
-constexpr int kOr3 = 0xFE;          // a | b | c
-constexpr int kAndOfOr = 0xE0;      // a & (b | c)
-constexpr int kNand3 = 0x7F;        // ~(a & b & c)
+constexpr int kSelect = 0xCA;  // a ? b : c
+constexpr int kOr3 = 0xFE;     // a | b | c
+constexpr int kAndOfOr = 0xE0; // a & (b | c)
+constexpr int kNand3 = 0x7F;   // ~(a & b & c)
 
 // All ones where bit `plane` of `value` is set.
 BRIMORA_ALWAYS_INLINE BRIMORA_AVX512_TARGET __m512i PlaneBits(unsigned value, int plane)
@@ -700,107 +699,106 @@ BRIMORA_ALWAYS_INLINE BRIMORA_AVX512_TARGET void Avx512AddSaturating(CAvx512Plan
     a.a4 = _mm512_or_si512(a.a4, full);
 }
 
-// The age whose plane words are `bits` (kAgeBits) where n is set.
-BRIMORA_ALWAYS_INLINE BRIMORA_AVX512_TARGET void Avx512SetAge(CAvx512Planes& a, __m512i n,
-                                                              const std::uint64_t* bits)
+// The ages of the cells alive in some of a pass's generations, taken from
+// the last (as Avx2AgeBlockAtOnce): a cell alive in one for the first time
+// so counted takes that one's age bits, each an or of the cells new to it.
+struct CAvx512Newest
 {
-    a.a0 = _mm512_ternarylogic_epi64(a.a0, n, _mm512_set1_epi64(static_cast<long long>(bits[0])),
-                                     kUnlessBThenC);
-    a.a1 = _mm512_ternarylogic_epi64(a.a1, n, _mm512_set1_epi64(static_cast<long long>(bits[1])),
-                                     kUnlessBThenC);
-    a.a2 = _mm512_ternarylogic_epi64(a.a2, n, _mm512_set1_epi64(static_cast<long long>(bits[2])),
-                                     kUnlessBThenC);
-    a.a3 = _mm512_ternarylogic_epi64(a.a3, n, _mm512_set1_epi64(static_cast<long long>(bits[3])),
-                                     kUnlessBThenC);
-    a.a4 = _mm512_ternarylogic_epi64(a.a4, n, _mm512_set1_epi64(static_cast<long long>(bits[4])),
-                                     kUnlessBThenC);
+    CAvx512Planes planes;
+    __m512i seen; // alive in one of the generations taken so far
+};
+
+BRIMORA_ALWAYS_INLINE BRIMORA_AVX512_TARGET void Avx512TakeNewest(CAvx512Newest& newest, __m512i n,
+                                                                  unsigned age)
+{
+    constexpr int kOrNewly = 0xF4; // a | (b & ~c): plane, live, seen
+    CAvx512Planes& a = newest.planes;
+    if ((age & 1u) != 0)
+        a.a0 = _mm512_ternarylogic_epi64(a.a0, n, newest.seen, kOrNewly);
+    if ((age & 2u) != 0)
+        a.a1 = _mm512_ternarylogic_epi64(a.a1, n, newest.seen, kOrNewly);
+    if ((age & 4u) != 0)
+        a.a2 = _mm512_ternarylogic_epi64(a.a2, n, newest.seen, kOrNewly);
+    if ((age & 8u) != 0)
+        a.a3 = _mm512_ternarylogic_epi64(a.a3, n, newest.seen, kOrNewly);
+    if ((age & 16u) != 0)
+        a.a4 = _mm512_ternarylogic_epi64(a.a4, n, newest.seen, kOrNewly);
+    newest.seen = _mm512_or_si512(newest.seen, n);
 }
 
-// Two blocks at once where no flag is wanted, the generations taken from
-// the last (as Avx2AgeBlockAtOnce): a cell alive in one for the first time
-// so counted takes that one's age bits, each an or of the cells new to it;
-// with kGenerations (else 0) the loop unrolls and the bits are settled.
+// The cells alive in some take their ages from the pass, the others keep
+// theirs (the sum of AddSaturating).
+BRIMORA_ALWAYS_INLINE BRIMORA_AVX512_TARGET void Avx512MergeNewest(CAvx512Planes& a,
+                                                                   const CAvx512Newest& newest)
+{
+    a.a0 = _mm512_ternarylogic_epi64(newest.seen, newest.planes.a0, a.a0, kSelect);
+    a.a1 = _mm512_ternarylogic_epi64(newest.seen, newest.planes.a1, a.a1, kSelect);
+    a.a2 = _mm512_ternarylogic_epi64(newest.seen, newest.planes.a2, a.a2, kSelect);
+    a.a3 = _mm512_ternarylogic_epi64(newest.seen, newest.planes.a3, a.a3, kSelect);
+    a.a4 = _mm512_ternarylogic_epi64(newest.seen, newest.planes.a4, a.a4, kSelect);
+}
+
+// Two blocks at once where no flag is wanted; with kGenerations (else 0)
+// the loop unrolls and the age bits are settled.
 template <int kGenerations>
 BRIMORA_ALWAYS_INLINE BRIMORA_AVX512_TARGET void
 Avx512AgeTwoBlocksAtOnce(const CAliveRows& alive, int givenGenerations, CPlaneRow row, int i)
 {
-    constexpr int kOrNewly = 0xF4; // a | (b & ~c): plane, live, seen
     const int generations = kGenerations != 0 ? kGenerations : givenGenerations;
     constexpr auto kAll = static_cast<__mmask8>(0xFF);
     CAvx512Planes first = LoadPlanes(row, i, kAll);
     CAvx512Planes second = LoadPlanes(row, i + 8, kAll);
     Avx512AddSaturating(first, static_cast<unsigned>(generations));
     Avx512AddSaturating(second, static_cast<unsigned>(generations));
-    CAvx512Planes firstAlive{};
-    CAvx512Planes secondAlive{};
-    __m512i firstSeen = _mm512_setzero_si512();
-    __m512i secondSeen = _mm512_setzero_si512();
-    auto take = [](CAvx512Planes& a, __m512i n, __m512i seen, unsigned age) BRIMORA_AVX512_TARGET
-    {
-        if ((age & 1u) != 0)
-            a.a0 = _mm512_ternarylogic_epi64(a.a0, n, seen, kOrNewly);
-        if ((age & 2u) != 0)
-            a.a1 = _mm512_ternarylogic_epi64(a.a1, n, seen, kOrNewly);
-        if ((age & 4u) != 0)
-            a.a2 = _mm512_ternarylogic_epi64(a.a2, n, seen, kOrNewly);
-        if ((age & 8u) != 0)
-            a.a3 = _mm512_ternarylogic_epi64(a.a3, n, seen, kOrNewly);
-        if ((age & 16u) != 0)
-            a.a4 = _mm512_ternarylogic_epi64(a.a4, n, seen, kOrNewly);
-    };
+    CAvx512Newest firstNewest{};
+    CAvx512Newest secondNewest{};
 #pragma GCC unroll 16
     for (int j = generations - 1; j >= 0; --j)
     {
         const std::uint64_t* n = alive[static_cast<std::size_t>(j)] + i;
-        const __m512i n0 = _mm512_loadu_si512(n);
-        const __m512i n1 = _mm512_loadu_si512(n + 8);
         const auto age = static_cast<unsigned>(generations - 1 - j);
-        take(firstAlive, n0, firstSeen, age);
-        take(secondAlive, n1, secondSeen, age);
-        firstSeen = _mm512_or_si512(firstSeen, n0);
-        secondSeen = _mm512_or_si512(secondSeen, n1);
+        Avx512TakeNewest(firstNewest, _mm512_loadu_si512(n), age);
+        Avx512TakeNewest(secondNewest, _mm512_loadu_si512(n + 8), age);
     }
-    // The cells alive in some take their ages from the pass.
-    auto merge = [](CAvx512Planes& a, const CAvx512Planes& alivePlanes, __m512i seen)
-                     BRIMORA_AVX512_TARGET
-    {
-        a.a0 = _mm512_ternarylogic_epi64(seen, alivePlanes.a0, a.a0, kSelect);
-        a.a1 = _mm512_ternarylogic_epi64(seen, alivePlanes.a1, a.a1, kSelect);
-        a.a2 = _mm512_ternarylogic_epi64(seen, alivePlanes.a2, a.a2, kSelect);
-        a.a3 = _mm512_ternarylogic_epi64(seen, alivePlanes.a3, a.a3, kSelect);
-        a.a4 = _mm512_ternarylogic_epi64(seen, alivePlanes.a4, a.a4, kSelect);
-    };
-    merge(first, firstAlive, firstSeen);
-    merge(second, secondAlive, secondSeen);
+    Avx512MergeNewest(first, firstNewest);
+    Avx512MergeNewest(second, secondNewest);
     StorePlanes(row, i, kAll, first);
     StorePlanes(row, i + 8, kAll, second);
 }
 
-BRIMORA_ALWAYS_INLINE BRIMORA_AVX512_TARGET bool Avx512AgeBlockAtOnce(const CAliveRows& alive,
-                                                                      int generations,
-                                                                      CPlaneRow row, int i,
-                                                                      __mmask8 lanes, bool flags)
+// One block (lanes outside `lanes` untouched); with `flags`, a first pass
+// in order finds whether a word may fade (MayFadeFrom), and if so leaves the
+// words alone and returns false. kGenerations as Avx512AgeTwoBlocksAtOnce.
+template <int kGenerations>
+BRIMORA_ALWAYS_INLINE BRIMORA_AVX512_TARGET bool
+Avx512AgeBlockAtOnce(const CAliveRows& alive, int givenGenerations, CPlaneRow row, int i,
+                     __mmask8 lanes, bool flags)
 {
-    const CAvx512Planes before = LoadPlanes(row, i, lanes);
-    CAvx512Planes a = before;
-    Avx512AddSaturating(a, static_cast<unsigned>(generations));
-    __m512i dead = _mm512_set1_epi64(-1);
-    __m512i mayFade = _mm512_setzero_si512();
-    for (int j = 0; j < generations; ++j)
+    const int generations = kGenerations != 0 ? kGenerations : givenGenerations;
+    CAvx512Planes a = LoadPlanes(row, i, lanes);
+    auto live = [&](int j) BRIMORA_AVX512_TARGET
+    { return _mm512_maskz_loadu_epi64(lanes, alive[static_cast<std::size_t>(j)] + i); };
+    if (flags)
     {
-        const __m512i n = _mm512_maskz_loadu_epi64(lanes, alive[static_cast<std::size_t>(j)] + i);
-        Avx512SetAge(a, n, kAgeBits.words[static_cast<std::size_t>(generations - 1 - j)].data());
-        if (!flags)
-            continue;
-        dead = _mm512_ternarylogic_epi64(dead, n, dead, kAndNotB);
-        if (j % 4 == 0)
-            mayFade =
-                _mm512_ternarylogic_epi64(mayFade, dead, Avx512MayFadeFrom(j, before), kOrAnd);
+        __m512i dead = _mm512_set1_epi64(-1);
+        __m512i mayFade = _mm512_setzero_si512();
+        for (int j = 0; j < generations; ++j)
+        {
+            dead = _mm512_ternarylogic_epi64(dead, live(j), dead, kAndNotB);
+            if (j % 4 == 0)
+                mayFade = _mm512_ternarylogic_epi64(mayFade, dead, Avx512MayFadeFrom(j, a), kOrAnd);
+        }
+        // Empty cells never fade (lanes outside `lanes` are empty).
+        if (_mm512_test_epi64_mask(mayFade, _mm512_ternarylogic_epi64(a.a4, a.a3, a.a0, kNand3)) !=
+            0)
+            return false;
     }
-    // Empty cells never fade (lanes outside `lanes` are empty).
-    if (flags && _mm512_test_epi64_mask(mayFade, _mm512_ternarylogic_epi64(before.a4, before.a3,
-                                                                           before.a0, kNand3)) != 0)
-        return false;
+    Avx512AddSaturating(a, static_cast<unsigned>(generations));
+    CAvx512Newest newest{};
+#pragma GCC unroll 16
+    for (int j = generations - 1; j >= 0; --j)
+        Avx512TakeNewest(newest, live(j), static_cast<unsigned>(generations - 1 - j));
+    Avx512MergeNewest(a, newest);
     StorePlanes(row, i, lanes, a);
     return true;
 }
@@ -828,7 +826,11 @@ BRIMORA_AVX512_TARGET std::uint32_t Avx512AtOnce(const CAliveRows& alive, int ge
     {
         const int left = words - i;
         const auto lanes = static_cast<__mmask8>(left >= 8 ? 0xFF : (1u << left) - 1);
-        if (!Avx512AgeBlockAtOnce(alive, generations, row, i, lanes, flags))
+        const bool aged = generations == CBitAges::kQuickFlagGenerations
+                              ? Avx512AgeBlockAtOnce<CBitAges::kQuickFlagGenerations>(
+                                    alive, generations, row, i, lanes, flags)
+                              : Avx512AgeBlockAtOnce<0>(alive, generations, row, i, lanes, flags);
+        if (!aged)
         {
             Avx512AgeBlock(alive, generations, row, i, lanes, fades);
             counted = true;
