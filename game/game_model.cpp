@@ -368,12 +368,14 @@ void CGameModel::UndoOrRedo(bool undo)
         // A whole field comes back with its own changed state (an Open
         // undone brings back the game as it was), an edit taken back with
         // the state from before it.
-        if (outcome.kind != CUndoOutcome::Kind::None && !outcome.bChanged)
-            m_editor.MarkUnchanged();
-        else if (outcome.kind != CUndoOutcome::Kind::None)
-            m_editor.MarkChanged();
         if (outcome.kind != CUndoOutcome::Kind::None)
+        {
+            if (outcome.bChanged)
+                m_editor.MarkChanged();
+            else
+                m_editor.MarkUnchanged();
             m_host.FilePathChanged();
+        }
     }
     catch (const std::exception& e)
     {
