@@ -12,12 +12,8 @@
 // same live cells, the same rule, topology and generation number (which
 // decides the step of a rule with birth on 0, see EffectiveRule). The dead
 // cells' ages (CPlayfield's fading states 1 ... 25) are not kept here; code
-// that keeps them follows the live cells through the step's parts:
-//
-//     life.PrepareStep();
-//     const std::uint32_t population = life.StepRows(0, life.GetHeight());
-//     ... GetRow(y) is the current generation, GetNextRow(y) the next ...
-//     life.SwapGenerations(population);
+// that keeps them hears of each row of several generations from a pass
+// (PreparePass, StepPassRows, CompletePass below).
 //
 // Layout: bit b of word i of a row is cell x = 64 i + b. A row's words are
 // framed by one zero word on either side, and the rows by one zero row above
@@ -115,12 +111,6 @@ public:
         return m_current.data() + RowOffset(y);
     }
     [[nodiscard]] std::uint64_t* GetRow(std::int32_t y) { return m_current.data() + RowOffset(y); }
-    // The cell words of row y of the generation StepRows computes, before
-    // SwapGenerations makes it current; the same layout as GetRow.
-    [[nodiscard]] const std::uint64_t* GetNextRow(std::int32_t y) const
-    {
-        return m_next.data() + RowOffset(y);
-    }
 
     // Whether cell (x, y) of the current generation is alive; false outside.
     [[nodiscard]] bool IsAlive(std::int32_t x, std::int32_t y) const;
@@ -145,8 +135,6 @@ public:
     // Computes rows first ... last - 1 of the next generation and returns
     // their live cells; calls for disjoint bands may run at the same time.
     std::uint32_t StepRows(std::int32_t first, std::int32_t last);
-    // GetNextRow(y) is then row y of the next generation (bits past the width
-    // zero), until SwapGenerations.
     // Makes the next generation current with `population` live cells and
     // adds 1 to the generation number.
     void SwapGenerations(std::uint32_t population);
